@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the three targets and runs every test: the native ones directly,
+# the Windows ones under wine64 with one shared wineserver and display.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+kv_ensure_packages
+
+# The prefix is created while the compilers run.
+kv_wine_env
+( kv_wine_prefix ) &
+prefix_pid=$!
+
+kv_build native -DKORVALO_TESTS=ON
+kv_build x86_64 -DKORVALO_TESTS=ON
+kv_build i686 -DKORVALO_TESTS=ON
+
+wait "$prefix_pid"
+
+cleanup() {
+    "$KV_WINESERVER" -k >/dev/null 2>&1 || true
+    kv_stop_display
+}
+trap cleanup EXIT
+kv_start_display
+"$KV_WINESERVER" -p
+
+jobs=$(nproc)
+status=0
+summary=()
+for target in native x86_64; do
+    log=$KV_BUILD/$target/ctest.log
+    if ctest --test-dir "$KV_BUILD/$target" -j "$jobs" --no-tests=error --output-on-failure \
+        --timeout 600 >"$log" 2>&1; then
+        :
+    else
+        status=1
+        cat "$log"
+    fi
+    summary+=("$target: $(grep -E 'tests passed|No tests were found' "$log" | tail -n 1)")
+done
+
+for line in "${summary[@]}"; do
+    echo "$line"
+done
+exit $status
