@@ -15,6 +15,7 @@
 #include "base/CharModel.h"
 
 #include <cstdarg>
+#include <type_traits>
 #include <utility>
 
 class CString {
@@ -44,7 +45,8 @@ public:
     int GetLength() const;
     bool IsEmpty() const { return GetLength() == 0; }
     void Empty();
-    TCHAR GetAt(int nIndex) const;                 // nIndex in [0, length)
+    // nIndex in [0, length); outside it GetAt gives '\0' and SetAt does nothing.
+    TCHAR GetAt(int nIndex) const;
     void SetAt(int nIndex, TCHAR ch);
     TCHAR operator[](int nIndex) const { return GetAt(nIndex); }
 
@@ -117,7 +119,13 @@ public:
 private:
     static LPCTSTR FormatArg(const CString& s) { return s.m_pszData; }
     template <typename T>
-    static const T& FormatArg(const T& v) { return v; }
+    static const T& FormatArg(const T& v)
+    {
+        // Anything else would reach the printf engine as raw object bytes.
+        static_assert(std::is_scalar<T>::value || std::is_array<T>::value,
+                      "Format takes numbers, characters, pointers and CString");
+        return v;
+    }
     void FormatRaw(LPCTSTR pszFormat, ...);
 
     void AssignCopy(LPCTSTR pch, int nLength);
