@@ -486,10 +486,13 @@ void CFile::Abort()
 
 CString CFile::GetFileName() const
 {
-    int i = m_strFileName.GetLength();
-    while (i > 0 && !IsSeparator(m_strFileName[i - 1]))
-        i--;
-    return m_strFileName.Mid(i);
+    // Forwards by characters: the trail byte of a two-byte character may be '\\'.
+    LPCTSTR pszName = m_strFileName;
+    for (LPCTSTR p = pszName; *p; p += CharByteLength(p)) {
+        if (IsSeparator(*p))
+            pszName = p + 1;
+    }
+    return CString(pszName);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName)

@@ -176,7 +176,7 @@ bool CFileFind::LoadNext()
         std::string path = std::string(m_strRoot.GetString()) + "/" + entry->d_name;
         struct stat st;
         // A dangling link is still a name in the folder: a file of no length.
-        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0)
+        if (stat(path.c_str(), &st) != 0)
             st = {};
         m_next.bDirectory = S_ISDIR(st.st_mode);
         m_next.nLength = m_next.bDirectory ? 0 : (ULONGLONG)st.st_size;

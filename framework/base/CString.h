@@ -48,7 +48,14 @@ public:
     // nIndex in [0, length); outside it GetAt gives '\0' and SetAt does nothing.
     TCHAR GetAt(int nIndex) const;
     void SetAt(int nIndex, TCHAR ch);
-    TCHAR operator[](int nIndex) const { return GetAt(nIndex); }
+    // Any integer type: with an int parameter only, an INT_PTR or long index
+    // would be ambiguous with the built-in subscript of LPCTSTR on 64 bits.
+    template <typename TIndex, typename std::enable_if<std::is_integral<TIndex>::value, int>::type = 0>
+    TCHAR operator[](TIndex nIndex) const
+    {
+        long long n = static_cast<long long>(nIndex);
+        return (n < 0 || n >= GetLength()) ? '\0' : m_pszData[n];
+    }
 
     // Byte-wise comparisons; NoCase folds single-byte characters through the
     // code-page hook. Results are <0, 0, >0.

@@ -359,9 +359,10 @@ namespace kvcoll {
 // A chained hash table whose POSITION is an entry's address. Entries are
 // visited bucket by bucket, in no promised order. The table grows when
 // the chains get long, so a map filled with thousands of filter patterns
-// stays fast; entries added while iterating may therefore be visited or not,
-// as with the platform's maps. Removing the entry just returned by
-// GetNextAssoc is safe.
+// stays fast. A key added while iterating may grow the table, and then the
+// walk can miss or repeat entries: add new keys after it. Giving a present
+// key a new value and removing the entry just returned by GetNextAssoc are
+// safe.
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE, class TRAITS>
 class HashMap {
 public:
@@ -427,7 +428,7 @@ public:
         return FALSE;
     }
 
-    // Keeps the table size set by InitHashTable.
+    // Keeps the number of buckets.
     void RemoveAll()
     {
         for (CAssoc*& rHead : m_buckets) {

@@ -6,9 +6,9 @@
 
 // Copies lpszFormat to rString with each %1..%9 replaced by rglpsz[0..8]. A
 // placeholder with no matching argument (its number above nString) is left
-// out, as the platform does, and a NULL argument counts as "". Substituted
-// text is never scanned again, so an argument holding "%2" comes out as it
-// is. rString may be the format or one of the arguments.
+// out, and a NULL argument counts as "". Substituted text is never scanned
+// again, so an argument holding "%2" comes out as it is. rString may be the
+// format or one of the arguments.
 void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString);
 
 // The same with the pattern loaded by CString::LoadString (empty when the id

@@ -148,6 +148,21 @@ TEST_F(CFileFindTest, EachMatchDescribesItself)
     EXPECT_EQ(seen["noext"].title, "noext");
 }
 
+#ifndef _WIN32
+// Symbolic links need privileges on Windows. Elsewhere a link whose target
+// is gone still shows, as a file of no length.
+TEST_F(CFileFindTest, ADanglingLinkIsAnEmptyFile)
+{
+    fs::create_symlink(m_folder / "gone" / "somewhere-long", m_folder / "dangling");
+    CFileFind ff;
+    ASSERT_TRUE(ff.FindFile(P("dangling").c_str()));
+    EXPECT_FALSE(ff.FindNextFile());
+    EXPECT_EQ(Str(ff.GetFileName()), "dangling");
+    EXPECT_FALSE(ff.IsDirectory());
+    EXPECT_EQ(ff.GetLength(), 0u);
+}
+#endif
+
 TEST_F(CFileFindTest, NoPatternSearchesTheCurrentFolder)
 {
     fs::path saved = fs::current_path();

@@ -299,6 +299,34 @@ TEST_F(CFileTest, FilePathIsFullAndFileNameIsItsLastPart)
     EXPECT_EQ(Str(file.GetFilePath()), "");
 }
 
+// A file whose path is set as Open would set it, without touching the disk.
+class CNamedFile : public CFile {
+public:
+    explicit CNamedFile(LPCTSTR lpszPath) { m_strFileName = lpszPath; }
+};
+
+TEST(CFileName, ATrailByteIsNoSeparator)
+{
+    // Shift-JIS lead bytes: "\x95\x5C" is one character whose trail byte is '\\'.
+    CCodePageHooks hooks = {};
+    hooks.IsLeadByte = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    SetCodePageHooks(hooks);
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\dir\\\x95\x5C.txt", "\x95\x5C.txt"},
+        {"C:\\\x95\x5C\\a.txt", "a.txt"},
+        {"C:\\dir\\\x95\x5C", "\x95\x5C"},
+        {"/tmp/x/name.ini", "name.ini"},
+        {"name", "name"},
+        {"C:\\dir\\", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Str(CNamedFile(c.path).GetFileName()), c.name) << c.path;
+    ResetCodePageHooks();
+}
+
 TEST_F(CFileTest, RemoveAndRenameThrowOnFailure)
 {
     auto causeOf = [](auto&& call) {

@@ -126,6 +126,14 @@ TEST(CString, GetAtAndSetAtStayInsideTheText)
     CString empty;
     empty.SetAt(0, 'x');
     EXPECT_STREQ(CString(), "") << "the shared empty text is never written";
+
+    // The index types of the collections and the C library, on 64 bits too.
+    EXPECT_EQ(s[(INT_PTR)2], 'c');
+    EXPECT_EQ(s[(size_t)1], 'X');
+    EXPECT_EQ(s[(long)0], 'a');
+    EXPECT_EQ(s[(UINT)3], '\0');
+    EXPECT_EQ(s[(size_t)-1], '\0');
+    EXPECT_EQ(s[1LL << 32], '\0') << "not cut to an int";
 }
 
 // Comparison -------------------------------------------------------------------

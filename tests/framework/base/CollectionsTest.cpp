@@ -572,7 +572,7 @@ TEST(CMapStringToString, IterationVisitsEveryEntryOnceAfterRemovals)
     }
 }
 
-TEST(CMapStringToString, RemovingTheReturnedEntryWhileIterating)
+TEST(CMapStringToString, RemovingOrChangingTheReturnedEntryWhileIterating)
 {
     CMapStringToString map;
     map.InitHashTable(7);
@@ -581,7 +581,7 @@ TEST(CMapStringToString, RemovingTheReturnedEntryWhileIterating)
         std::string key = "k" + std::to_string(i);
         map.SetAt(key.c_str(), i % 2 ? "odd" : "even");
         if (i % 2 == 0)
-            kept[key] = "even";
+            kept[key] = "EVEN";
     }
     int visited = 0;
     POSITION pos = map.GetStartPosition();
@@ -591,6 +591,8 @@ TEST(CMapStringToString, RemovingTheReturnedEntryWhileIterating)
         visited++;
         if (value == "odd") {
             EXPECT_TRUE(map.RemoveKey(key));
+        } else {
+            map.SetAt(key, "EVEN");  // a present key: the walk goes on undisturbed
         }
     }
     EXPECT_EQ(visited, 50);
