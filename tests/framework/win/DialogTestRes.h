@@ -1,0 +1,27 @@
+// Resource ids of the dialog tests (DialogTest.rc).
+#pragma once
+
+#define IDD_TEST_MODAL 6100
+#define IDD_TEST_DDX 6101
+#define IDD_TEST_PAGE 6102
+#define IDD_TEST_HOST 6103
+
+#define IDC_MODAL_EDIT 6110
+#define IDC_PAGE_EDIT 6111
+
+#define IDC_DDX_TEXT 6120
+#define IDC_DDX_INT 6121
+#define IDC_DDX_UINT 6122
+#define IDC_DDX_RANGE 6123
+#define IDC_DDX_SHORT 6124
+#define IDC_DDX_CHECK 6125
+#define IDC_DDX_CHECK3 6126
+#define IDC_DDX_RADIO1 6127
+#define IDC_DDX_RADIO2 6128
+#define IDC_DDX_RADIO3 6129
+#define IDC_DDX_OTHER1 6130
+#define IDC_DDX_OTHER2 6131
+#define IDC_DDX_DROPDOWN 6132
+#define IDC_DDX_DROPLIST 6133
+#define IDC_DDX_INDEX 6134
+#define IDC_DDX_SLIDER 6135
