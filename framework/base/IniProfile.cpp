@@ -1,0 +1,1375 @@
+#include "base/IniProfile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The text model: what the system keeps of a file in memory.
+
+enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// The system's blanks: the C locale's white space and Ctrl-Z. NBSP and the
+// other control characters are not trimmed.
+bool IsProfileSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
+}
+
+struct Entry {
+    std::string name;
+    std::string value;
+    bool hasValue = false;   // the line had a '='
+};
+
+struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    // Folded name -> first entry of that name; built when first needed.
+    mutable std::unordered_map<std::string, size_t> index;
+    mutable bool indexed = false;
+};
+
+struct Model {
+    // Reading makes sections[0] the nameless one that holds the lines above
+    // the first header (possibly none); a deletion removes it only until the
+    // written file is read back.
+    std::vector<Section> sections;
+    Encoding encoding = Encoding::Ansi;
+    // Writing the model out and reading it back would change it: the system
+    // reads a file again after each write, so such a model is normalised
+    // that way after the next write.
+    bool unstable = false;
+    mutable std::unordered_map<std::string, size_t> index;
+    mutable bool indexed = false;
+};
+
+// Names compare without case for ASCII letters only (the system folds
+// nothing else); the second byte of a double-byte character is kept.
+std::string Fold(const char* p, size_t n, bool dbcs)
+{
+    std::string out(p, n);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)out[i];
+        if (c >= 'A' && c <= 'Z')
+            out[i] = (char)(c + 32);
+        else if (dbcs && c >= 0x80 && i + 1 < n && IsLeadByteChar(c))
+            i++;
+    }
+    return out;
+}
+
+bool IsDbcs(const Model& m)
+{
+    return m.encoding == Encoding::Ansi;
+}
+
+void Trim(const char* p, size_t& b, size_t& e)
+{
+    while (b < e && IsProfileSpace((unsigned char)p[b]))
+        b++;
+    while (e > b && IsProfileSpace((unsigned char)p[e - 1]))
+        e--;
+}
+
+// Names and values are C strings for the system: a NUL ends them.
+std::string CutAtNul(const char* p, size_t n, bool& cut)
+{
+    const void* z = memchr(p, '\0', n);
+    if (!z)
+        return std::string(p, n);
+    cut = true;
+    return std::string(p, (const char*)z - p);
+}
+
+struct ParsedLine {
+    bool isSection = false;
+    bool cut = false;        // a NUL shortened the name or value
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+
+// One line without its line end. False for a blank line.
+bool ParseLine(const char* p, size_t n, ParsedLine& out)
+{
+    size_t b = 0, e = n;
+    Trim(p, b, e);
+    if (b >= e)
+        return false;
+    out = ParsedLine();
+    if (p[b] == '[') {
+        // The header ends at the last ']' of the line; text after it is ignored.
+        size_t j = e - 1;
+        while (j > b && p[j] != ']')
+            j--;
+        if (j > b) {
+            size_t nb = b + 1, ne = j;
+            Trim(p, nb, ne);
+            out.isSection = true;
+            out.name = CutAtNul(p + nb, ne - nb, out.cut);
+            return true;
+        }
+        // No ']': an ordinary line.
+    }
+    const char* eq = (const char*)memchr(p + b, '=', e - b);
+    if (!eq) {
+        out.name = CutAtNul(p + b, e - b, out.cut);
+        return true;
+    }
+    size_t ne = eq - p, vb = ne + 1;
+    while (ne > b && IsProfileSpace((unsigned char)p[ne - 1]))
+        ne--;
+    while (vb < e && IsProfileSpace((unsigned char)p[vb]))
+        vb++;
+    out.name = CutAtNul(p + b, ne - b, out.cut);
+    out.value = CutAtNul(p + vb, e - vb, out.cut);
+    out.hasValue = true;
+    return true;
+}
+
+// Lines end at CR or LF, in any mix; blank lines are not kept.
+void ParseText(const std::string& text, Model& m)
+{
+    m.sections.clear();
+    m.sections.emplace_back();
+    m.unstable = false;
+    m.indexed = false;
+    const char* p = text.data();
+    size_t n = text.size(), pos = 0;
+    ParsedLine line;
+    while (pos < n) {
+        size_t b = pos;
+        while (pos < n && p[pos] != '\n' && p[pos] != '\r')
+            pos++;
+        size_t e = pos;
+        while (pos < n && (p[pos] == '\n' || p[pos] == '\r'))
+            pos++;
+        if (!ParseLine(p + b, e - b, line))
+            continue;
+        if (line.cut)
+            m.unstable = true;
+        if (line.isSection) {
+            // A nameless header is not written back, so its lines join the
+            // section above on the next read.
+            if (line.name.empty())
+                m.unstable = true;
+            m.sections.emplace_back();
+            m.sections.back().name = std::move(line.name);
+            continue;
+        }
+        // A line that is only a NUL is written back as an empty line.
+        if (line.name.empty() && !line.hasValue)
+            m.unstable = true;
+        Entry en;
+        en.name = std::move(line.name);
+        en.value = std::move(line.value);
+        en.hasValue = line.hasValue;
+        m.sections.back().entries.push_back(std::move(en));
+    }
+}
+
+// The system writes CR-LF line ends, "name=value" without blanks around '=',
+// no blank lines and no text after a header's ']': a file is rewritten in
+// that form on its first change. Comments and lines without '=' are kept.
+std::string Serialize(const Model& m)
+{
+    std::string out;
+    for (const Section& s : m.sections) {
+        if (!s.name.empty()) {
+            out += '[';
+            out += s.name;
+            out += "]\r\n";
+        }
+        for (const Entry& en : s.entries) {
+            out += en.name;
+            if (en.hasValue) {
+                out += '=';
+                out += en.value;
+            }
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Encodings: a byte-order mark selects UTF-8 or UTF-16, else the file is
+// ANSI. Unicode files are held as UTF-8 and written back with their mark.
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+Encoding Decode(const std::string& bytes, std::string& text)
+{
+    if (bytes.size() >= 3 && memcmp(bytes.data(), kUtf8Bom, 3) == 0) {
+        // Through UTF-16 and back, so that invalid sequences become U+FFFD
+        // as the system's conversion makes them (and writes them back).
+        CWideString w = MultiByteToWideString(bytes.data() + 3, (int)bytes.size() - 3, KV_CP_UTF8);
+        text = WideToMultiByteString(w.data(), (int)w.size(), KV_CP_UTF8);
+        return Encoding::Utf8;
+    }
+    if (bytes.size() >= 2) {
+        unsigned char b0 = (unsigned char)bytes[0], b1 = (unsigned char)bytes[1];
+        bool le = b0 == 0xFF && b1 == 0xFE, be = b0 == 0xFE && b1 == 0xFF;
+        if (le || be) {
+            CWideString w;
+            for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+                unsigned char lo = (unsigned char)bytes[le ? i : i + 1];
+                unsigned char hi = (unsigned char)bytes[le ? i + 1 : i];
+                w.push_back((WCHAR)(lo | (hi << 8)));
+            }
+            text = WideToMultiByteString(w.data(), (int)w.size(), KV_CP_UTF8);
+            return le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        }
+    }
+    text = bytes;
+    return Encoding::Ansi;
+}
+
+std::string Encode(const std::string& text, Encoding enc)
+{
+    switch (enc) {
+    case Encoding::Ansi:
+        return text;
+    case Encoding::Utf8:
+        return kUtf8Bom + text;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        bool le = enc == Encoding::Utf16LE;
+        CWideString w = MultiByteToWideString(text.data(), (int)text.size(), KV_CP_UTF8);
+        std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+        for (WCHAR c : w) {
+            char lo = (char)(c & 0xFF), hi = (char)(c >> 8);
+            out += le ? lo : hi;
+            out += le ? hi : lo;
+        }
+        return out;
+    }
+    }
+    return text;
+}
+
+// Names and values cross the API in the ANSI code page.
+std::string ToModel(const Model& m, const char* ansi)
+{
+    return m.encoding == Encoding::Ansi ? std::string(ansi) : AnsiToUtf8(ansi);
+}
+
+std::string FromModel(const Model& m, const std::string& text)
+{
+    return m.encoding == Encoding::Ansi ? text : Utf8ToAnsi(text.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Lookups.
+
+size_t FindSectionFolded(const Model& m, const std::string& folded)
+{
+    if (!m.indexed) {
+        m.index.clear();
+        for (size_t i = 0; i < m.sections.size(); i++) {
+            const std::string& nm = m.sections[i].name;
+            m.index.emplace(Fold(nm.data(), nm.size(), IsDbcs(m)), i);
+        }
+        m.indexed = true;
+    }
+    auto it = m.index.find(folded);
+    return it == m.index.end() ? std::string::npos : it->second;
+}
+
+size_t FindEntryFolded(const Model& m, const Section& s, const std::string& folded)
+{
+    if (!s.indexed) {
+        s.index.clear();
+        for (size_t i = 0; i < s.entries.size(); i++) {
+            const std::string& nm = s.entries[i].name;
+            s.index.emplace(Fold(nm.data(), nm.size(), IsDbcs(m)), i);
+        }
+        s.indexed = true;
+    }
+    auto it = s.index.find(folded);
+    return it == s.index.end() ? std::string::npos : it->second;
+}
+
+std::string FoldedQuery(const Model& m, const char* name, bool trim)
+{
+    std::string q = ToModel(m, name);
+    size_t b = 0, e = q.size();
+    if (trim)
+        Trim(q.data(), b, e);
+    return Fold(q.data() + b, e - b, IsDbcs(m));
+}
+
+// Reads look in the first section of the name only, and take the first key
+// of the name there; both names are trimmed first.
+const Entry* FindEntry(const Model& m, const char* app, const char* key)
+{
+    size_t si = FindSectionFolded(m, FoldedQuery(m, app, true));
+    if (si == std::string::npos)
+        return nullptr;
+    const Section& s = m.sections[si];
+    size_t ei = FindEntryFolded(m, s, FoldedQuery(m, key, true));
+    return ei == std::string::npos ? nullptr : &s.entries[ei];
+}
+
+// Section listings take the name as given, without trimming.
+const Section* FindSectionExact(const Model& m, const char* app)
+{
+    size_t si = FindSectionFolded(m, FoldedQuery(m, app, false));
+    return si == std::string::npos ? nullptr : &m.sections[si];
+}
+
+// ---------------------------------------------------------------------------
+// Results, byte for byte as the system's ANSI functions leave them. The
+// system works in UTF-16 and converts at the end; in a single-byte code page
+// that is the same as counting bytes. Under a double-byte code page value
+// reads count characters as the system does, listings count bytes, and no
+// character is cut in two. (There the system's results at the buffer's edge
+// include a byte it never wrote; that is not copied.)
+
+size_t CharPrefix(const char* p, size_t n, size_t maxBytes, bool dbcs)
+{
+    if (n <= maxBytes)
+        return n;
+    if (!dbcs)
+        return maxBytes;
+    size_t i = 0;
+    while (i < maxBytes) {
+        size_t len = (IsLeadByteChar((unsigned char)p[i]) && i + 1 < n) ? 2 : 1;
+        if (i + len > maxBytes)
+            break;
+        i += len;
+    }
+    return i;
+}
+
+// Characters of p[0..n) and the bytes of the first `chars` of them.
+size_t CountChars(const char* p, size_t n, bool dbcs)
+{
+    if (!dbcs)
+        return n;
+    size_t chars = 0;
+    for (size_t i = 0; i < n; chars++)
+        i += (IsLeadByteChar((unsigned char)p[i]) && i + 1 < n) ? 2 : 1;
+    return chars;
+}
+
+size_t BytesOfChars(const char* p, size_t n, size_t chars, bool dbcs)
+{
+    if (!dbcs)
+        return std::min(n, chars);
+    size_t i = 0;
+    for (; i < n && chars > 0; chars--)
+        i += (IsLeadByteChar((unsigned char)p[i]) && i + 1 < n) ? 2 : 1;
+    return i;
+}
+
+// A value or default as read: one pair of enclosing double or single quotes
+// removed, cut to len-1 characters. When the cut falls on the closing quote
+// the system still drops the last character kept ("x" in a 2-character
+// buffer reads as ""); that is followed here. The system counts characters;
+// where its double-byte result would not fit the buffer (it then returns a
+// byte it did not write), whole characters are cut to fit instead.
+std::string CopyEntry(const std::string& value, size_t len, bool dbcs)
+{
+    const char* p = value.data();
+    size_t n = value.size();
+    bool quoted = false;
+    if (n >= 2 && (p[0] == '"' || p[0] == '\'') && p[n - 1] == p[0]) {
+        quoted = true;
+        p++;
+        n--;
+    }
+    size_t chars = CountChars(p, n, dbcs);
+    size_t keep = std::min(chars, len - 1);
+    if (quoted && len >= chars && keep > 0)
+        keep--;
+    size_t bytes = BytesOfChars(p, n, keep, dbcs);
+    if (bytes > len - 1)
+        bytes = CharPrefix(p, n, len - 1, dbcs);
+    return std::string(p, bytes);
+}
+
+// The system trims trailing spaces (not tabs) of a default, keeping at least
+// one character.
+std::string TrimDefault(const char* def)
+{
+    std::string d = def ? def : "";
+    size_t e = d.size();
+    while (e > 1 && d[e - 1] == ' ')
+        e--;
+    d.resize(e);
+    return d;
+}
+
+// The section names, each NUL-terminated, in a buffer of len characters.
+// Returns the count the system returns; out holds at least that many bytes.
+long long SectionNames(const Model& m, size_t len, std::string& out)
+{
+    out.clear();
+    if (len <= 1)
+        return 0;
+    size_t room = len - 1;
+    for (const Section& s : m.sections) {
+        if (s.name.empty())
+            continue;
+        std::string name = FromModel(m, s.name);
+        if (name.size() + 1 >= room) {
+            out.append(name, 0, CharPrefix(name.data(), name.size(), room - 1, IsDbcs(m)));
+            out += '\0';
+            return (long long)len - 2;
+        }
+        out += name;
+        out += '\0';
+        room -= name.size() + 1;
+    }
+    return (long long)out.size();
+}
+
+// The key names (values false) or "key=value" lines (values true) of the
+// section, in a buffer of len characters. Comments, lines without '=' (in
+// the key list) and empty lines are skipped. An empty name is listed as an
+// empty string, as the system does.
+long long SectionList(const Model& m, const Section* s, size_t len, bool values, std::string& out)
+{
+    out.clear();
+    if (!s)
+        return 0;
+    bool dbcs = IsDbcs(m);
+    size_t rem = len;
+    auto put = [&](const std::string& text) {
+        size_t c = CharPrefix(text.data(), text.size(), rem - 2, dbcs);
+        out.append(text, 0, c);
+        out += '\0';
+        rem -= c + 1;
+    };
+    for (const Entry& en : s->entries) {
+        if (rem <= 2)
+            break;
+        if (en.name.empty() && !en.hasValue)
+            continue;
+        if (en.name[0] == ';')
+            continue;
+        if (!values && !en.hasValue)
+            continue;
+        put(FromModel(m, en.name));
+        if (rem < 2)
+            break;
+        if (values && en.hasValue) {
+            out.back() = '=';
+            put(FromModel(m, en.value));
+        }
+    }
+    if (rem <= 1)
+        return (long long)len - 2;
+    return (long long)(len - rem);
+}
+
+// GetPrivateProfileString on the model: the count, and the bytes the ANSI
+// function copies (the first count of them, then a NUL).
+long long GetStringResult(const Model& m, LPCTSTR app, LPCTSTR key, LPCTSTR def, size_t len, std::string& out)
+{
+    if (!app)
+        return SectionNames(m, len, out);
+    if (key) {
+        const Entry* en = FindEntry(m, app, key);
+        out = CopyEntry(en && en->hasValue ? FromModel(m, en->value) : TrimDefault(def), len, IsDbcs(m));
+        return (long long)out.size();
+    }
+    long long ret = SectionList(m, FindSectionExact(m, app), len, false, out);
+    if (out.empty() || out[0] == '\0') {
+        // No keys (or a first key without a name): the system answers with
+        // the default instead of a list, its trailing spaces kept.
+        out = CopyEntry(def ? def : "", len, IsDbcs(m));
+        return (long long)out.size();
+    }
+    return ret;
+}
+
+// The system's integer parse (RtlUnicodeStringToInteger, base 0): leading
+// control characters and blanks skipped, a sign, then 0x/0o/0b prefixes
+// (lower case only), digits up to the first that does not fit, wrapping
+// modulo 2^32.
+UINT ParseProfileInt(const char* p)
+{
+    while (*p && (unsigned char)*p <= ' ')
+        p++;
+    bool minus = false;
+    if (*p == '+' || *p == '-')
+        minus = *p++ == '-';
+    unsigned base = 10;
+    if (p[0] == '0' && p[1] != '\0') {
+        if (p[1] == 'x')
+            base = 16;
+        else if (p[1] == 'o')
+            base = 8;
+        else if (p[1] == 'b')
+            base = 2;
+        if (base != 10)
+            p += 2;
+    }
+    uint32_t total = 0;
+    for (; *p; p++) {
+        unsigned char c = (unsigned char)*p;
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 10;
+        else
+            break;
+        if (digit >= base)
+            break;
+        total = total * base + digit;
+    }
+    return minus ? (UINT)(0u - total) : (UINT)total;
+}
+
+// ---------------------------------------------------------------------------
+// Changes.
+
+struct Op {
+    enum Kind { SetKey, DeleteKey, DeleteSection, WriteSection } kind;
+    std::string section;
+    std::string key;
+    std::string value;     // SetKey: the value; WriteSection: the strings, each NUL-terminated
+};
+
+// A name or value as the system stores it when writing: leading blanks
+// skipped, trailing ones kept. Unlike the system, a CR or LF ends it: a name
+// or value from outside must not add lines to the file.
+std::string StoredText(const std::string& s)
+{
+    size_t b = 0;
+    while (b < s.size() && IsProfileSpace((unsigned char)s[b]))
+        b++;
+    size_t e = s.find_first_of("\r\n", b);
+    return s.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+std::string TrimmedName(const std::string& s)
+{
+    std::string n = StoredText(s);
+    size_t b = 0, e = n.size();
+    Trim(n.data(), b, e);
+    return n.substr(b, e - b);
+}
+
+// True when the written line reads back as the same key and value; else
+// the file must be read back to know what the system would hold.
+bool ReadsBackAsKey(const std::string& name, const std::string& value)
+{
+    std::string line = name + '=' + value;
+    ParsedLine pl;
+    return ParseLine(line.data(), line.size(), pl) && !pl.isSection && pl.hasValue && pl.name == name &&
+           pl.value == value;
+}
+
+bool ReadsBackAsHeader(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    std::string line = '[' + name + ']';
+    ParsedLine pl;
+    return ParseLine(line.data(), line.size(), pl) && pl.isSection && pl.name == name;
+}
+
+// WritePrivateProfileString with a value. The system stores new names and
+// the value as given less leading blanks; when that is not what reading the
+// written file gives, *readBack is set. createAlways appends the key even
+// when the section has one of that name (section writes).
+bool SetKey(Model& m, const std::string& app, const std::string& key, const std::string& value,
+            bool createAlways, bool* readBack)
+{
+    bool dbcs = IsDbcs(m);
+    std::string sq = TrimmedName(app), kq = TrimmedName(key);
+    std::string v = StoredText(value);
+    size_t si = FindSectionFolded(m, Fold(sq.data(), sq.size(), dbcs));
+    if (si == std::string::npos) {
+        // A new section goes at the end of the file.
+        Section s;
+        s.name = StoredText(app);
+        if (!ReadsBackAsHeader(s.name))
+            *readBack = true;
+        m.sections.push_back(std::move(s));
+        m.indexed = false;
+        si = m.sections.size() - 1;
+    }
+    Section& s = m.sections[si];
+    Entry* en = nullptr;
+    if (!createAlways) {
+        size_t ei = FindEntryFolded(m, s, Fold(kq.data(), kq.size(), dbcs));
+        if (ei != std::string::npos)
+            en = &s.entries[ei];
+    }
+    if (en) {
+        if (en->hasValue && en->value == v)
+            return false;
+    } else {
+        // A new key goes at the end of its section.
+        Entry e;
+        e.name = StoredText(key);
+        s.entries.push_back(std::move(e));
+        en = &s.entries.back();
+        if (s.indexed)
+            s.index.emplace(Fold(en->name.data(), en->name.size(), dbcs), s.entries.size() - 1);
+    }
+    en->value = v;
+    en->hasValue = true;
+    if (!ReadsBackAsKey(en->name, en->value))
+        *readBack = true;
+    return true;
+}
+
+// Deletions compare the names as given, untrimmed. A key is deleted from the
+// first section of the name that has it.
+bool DeleteKey(Model& m, const std::string& app, const std::string& key)
+{
+    bool dbcs = IsDbcs(m);
+    std::string sf = Fold(app.data(), app.size(), dbcs), kf = Fold(key.data(), key.size(), dbcs);
+    for (Section& s : m.sections) {
+        if (Fold(s.name.data(), s.name.size(), dbcs) != sf)
+            continue;
+        for (size_t i = 0; i < s.entries.size(); i++) {
+            const std::string& nm = s.entries[i].name;
+            if (Fold(nm.data(), nm.size(), dbcs) == kf) {
+                s.entries.erase(s.entries.begin() + i);
+                s.indexed = false;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DeleteSection(Model& m, const std::string& app)
+{
+    size_t si = FindSectionFolded(m, Fold(app.data(), app.size(), IsDbcs(m)));
+    if (si == std::string::npos)
+        return false;
+    m.sections.erase(m.sections.begin() + si);
+    m.indexed = false;
+    return true;
+}
+
+// WritePrivateProfileSection: every section of the name (untrimmed) loses
+// its lines, comments included; then each "key=value" string is appended as
+// a new key (strings without '=' are dropped), as one write.
+bool WriteSection(Model& m, const std::string& app, const std::string& strings, bool* readBack)
+{
+    bool dbcs = IsDbcs(m), changed = false;
+    std::string sf = Fold(app.data(), app.size(), dbcs);
+    for (Section& s : m.sections) {
+        if (!s.entries.empty() && Fold(s.name.data(), s.name.size(), dbcs) == sf) {
+            s.entries.clear();
+            s.indexed = false;
+            changed = true;
+        }
+    }
+    for (size_t pos = 0; pos < strings.size();) {
+        size_t end = strings.find('\0', pos);
+        if (end == std::string::npos)
+            end = strings.size();
+        std::string item = strings.substr(pos, end - pos);
+        pos = end + 1;
+        size_t eq = item.find('=');
+        if (eq != std::string::npos && SetKey(m, app, item.substr(0, eq), item.substr(eq + 1), true, readBack))
+            changed = true;
+    }
+    // Within one call the system matches sections by the names it stored,
+    // so only reading the written file back gives what it then holds.
+    *readBack = true;
+    return changed;
+}
+
+// An ANSI file whose first line starts with a byte-order mark's bytes is
+// read back as Unicode.
+bool StartsLikeMark(const Model& m)
+{
+    if (m.encoding != Encoding::Ansi || m.sections.empty() || m.sections[0].entries.empty())
+        return false;
+    const std::string& first = m.sections[0].entries[0].name;
+    return first.compare(0, 3, kUtf8Bom) == 0 || first.compare(0, 2, "\xFF\xFE") == 0 ||
+           first.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+// Applies a change; true when the model changed. The system writes the file
+// and reads it back after every changing call, so when the model would not
+// come back the same, *written gets the bytes to write and the model becomes
+// what reading them gives.
+bool ApplyOp(Model& m, const Op& op, std::string* written, bool* hasWritten)
+{
+    bool readBack = false, changed = false;
+    Op in = op;
+    if (m.encoding != Encoding::Ansi) {
+        in.section = AnsiToUtf8(op.section.c_str());
+        in.key = AnsiToUtf8(op.key.c_str());
+        if (op.kind == Op::WriteSection) {
+            in.value.clear();
+            for (size_t pos = 0; pos < op.value.size(); pos += strlen(op.value.c_str() + pos) + 1) {
+                in.value += AnsiToUtf8(op.value.c_str() + pos);
+                in.value += '\0';
+            }
+        } else {
+            in.value = AnsiToUtf8(op.value.c_str());
+        }
+    }
+    switch (op.kind) {
+    case Op::SetKey:
+        changed = SetKey(m, in.section, in.key, in.value, false, &readBack);
+        break;
+    case Op::DeleteKey:
+        changed = DeleteKey(m, in.section, in.key);
+        break;
+    case Op::DeleteSection:
+        changed = DeleteSection(m, in.section);
+        break;
+    case Op::WriteSection:
+        changed = WriteSection(m, in.section, in.value, &readBack);
+        break;
+    }
+    if (!changed)
+        return false;
+    *hasWritten = false;
+    written->clear();
+    // Reading always starts with the nameless section, so a model without it
+    // (its deletion) is not what the system holds after the write either.
+    if (readBack || m.unstable || m.sections.empty() || !m.sections[0].name.empty() || StartsLikeMark(m)) {
+        *written = Encode(Serialize(m), m.encoding);
+        std::string text;
+        m.encoding = Decode(*written, text);
+        ParseText(text, m);
+        *hasWritten = true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Files on disk.
+
+struct Stamp {
+    bool exists = false;
+    uint64_t size = 0;
+    int64_t mtime = 0;
+    int64_t ctime = 0;
+    uint64_t id = 0;
+
+    bool operator==(const Stamp& o) const
+    {
+        return exists == o.exists && size == o.size && mtime == o.mtime && ctime == o.ctime && id == o.id;
+    }
+    bool operator!=(const Stamp& o) const { return !(*this == o); }
+};
+
+// The temporary file of a replace: in the target's folder (a rename stays on
+// one volume), with a short name so that a long target path still fits.
+// Left behind only by a writer that was killed; never read.
+#ifdef _WIN32
+const char kSeparators[] = "\\/";
+#else
+const char kSeparators[] = "/";
+#endif
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of(kSeparators);
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string TempNameFor(const std::string& path, unsigned long pid, unsigned seq)
+{
+    char name[48];
+    snprintf(name, sizeof name, "~kv%lx-%x.tmp", pid, seq);
+    return FolderOf(path) + name;
+}
+
+#ifdef _WIN32
+
+int64_t FileTimeValue(const FILETIME& ft)
+{
+    return (int64_t)(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
+}
+
+Stamp StatFile(const std::string& path)
+{
+    Stamp st;
+    WIN32_FILE_ATTRIBUTE_DATA fad;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fad) &&
+        !(fad.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        st.exists = true;
+        st.size = ((uint64_t)fad.nFileSizeHigh << 32) | fad.nFileSizeLow;
+        st.mtime = FileTimeValue(fad.ftLastWriteTime);
+        st.ctime = FileTimeValue(fad.ftCreationTime);
+    }
+    return st;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bytes.clear();
+    char buf[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(h, buf, sizeof buf, &got, NULL) != FALSE) && got > 0)
+        bytes.append(buf, got);
+    CloseHandle(h);
+    return ok;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes, unsigned& seq)
+{
+    // The new file keeps the old one's hidden, system and archive marks.
+    DWORD attrs = GetFileAttributesA(path.c_str());
+    DWORD keep = attrs == INVALID_FILE_ATTRIBUTES
+                     ? 0
+                     : attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    std::string tmp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 8; attempt++) {
+        tmp = TempNameFor(path, (unsigned long)GetCurrentProcessId(), ++seq);
+        h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, keep ? keep : FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        DWORD chunk = (DWORD)std::min<size_t>(bytes.size() - done, 1u << 20), put = 0;
+        ok = WriteFile(h, bytes.data() + done, chunk, &put, NULL) && put == chunk;
+        done += put;
+    }
+    ok = ok && FlushFileBuffers(h);
+    CloseHandle(h);
+    // A reader that has the file open without delete sharing (the system's
+    // own profile functions, for a moment) makes the rename fail; try again
+    // briefly before giving up.
+    for (int attempt = 0; ok; attempt++) {
+        if (MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD err = GetLastError();
+        if (attempt >= 10 || (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED))
+            break;
+        Sleep(5);
+    }
+    DeleteFileA(tmp.c_str());
+    return false;
+}
+
+// A name without a folder is in the Windows folder, as with the system.
+std::string ResolvePath(LPCTSTR file, std::string& key)
+{
+    std::string name = file ? file : "win.ini";
+    if (name.find_first_of("\\/:") == std::string::npos) {
+        char dir[MAX_PATH];
+        UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
+        if (n > 0 && n < MAX_PATH)
+            name = std::string(dir) + "\\" + name;
+    }
+    bool plain = name.size() >= 3 && name[1] == ':' && name[2] == '\\' && name.find('/') == std::string::npos &&
+                 name.find("\\.") == std::string::npos;
+    if (!plain) {
+        DWORD n = GetFullPathNameA(name.c_str(), 0, NULL, NULL);
+        if (n > 0) {
+            std::string full(n, '\0');
+            n = GetFullPathNameA(name.c_str(), n, &full[0], NULL);
+            if (n > 0 && n < full.size()) {
+                full.resize(n);
+                name = full;
+            }
+        }
+    }
+    key = Fold(name.data(), name.size(), true);
+    return name;
+}
+
+#else
+
+Stamp StatFile(const std::string& path)
+{
+    Stamp st;
+    struct stat sb;
+    if (stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+        st.exists = true;
+        st.size = (uint64_t)sb.st_size;
+        st.mtime = (int64_t)sb.st_mtim.tv_sec * 1000000000 + sb.st_mtim.tv_nsec;
+        st.ctime = (int64_t)sb.st_ctim.tv_sec * 1000000000 + sb.st_ctim.tv_nsec;
+        st.id = (uint64_t)sb.st_ino;
+    }
+    return st;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char buf[65536];
+    ssize_t got;
+    while ((got = read(fd, buf, sizeof buf)) > 0)
+        bytes.append(buf, (size_t)got);
+    close(fd);
+    return got == 0;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes, unsigned& seq)
+{
+    struct stat sb;
+    mode_t mode = stat(path.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : 0666;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; attempt++) {
+        tmp = TempNameFor(path, (unsigned long)getpid(), ++seq);
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        ok = put > 0;
+        if (ok)
+            done += (size_t)put;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) {
+        // The rename itself is made durable through the folder.
+        std::string dir = FolderOf(path);
+        int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            fsync(dfd);
+            close(dfd);
+        }
+        return true;
+    }
+    unlink(tmp.c_str());
+    return false;
+}
+
+std::string ResolvePath(LPCTSTR file, std::string& key)
+{
+    key = file ? file : "win.ini";
+    return key;
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// The cache of files.
+
+using Clock = std::chrono::steady_clock;
+
+// Under Wine a stamp check (GetFileAttributesEx) costs 8-9 us and the
+// system's GetPrivateProfileString 230-290 us: checking on every read left
+// the engine 19-30 times faster, not reliably 20. So reads look at the disk
+// at most every 100 ms per file (and are then over 300 times faster); every
+// write looks first, so a write never works on a stale copy.
+const Clock::duration kReadCheckInterval = std::chrono::milliseconds(100);
+
+// Bounded memory: the program reads many small shortcut files once each.
+const size_t kMaxCachedFiles = 64;
+const size_t kMaxCachedBytes = 4u << 20;
+
+struct CachedFile {
+    std::string path;
+    std::string key;
+    Model model;
+    Stamp stamp;              // of the file the model was read from or written to
+    bool loaded = false;
+    bool readFailed = false;  // the file exists but could not be read
+    Clock::time_point checked;
+    size_t bytes = 0;
+    // Writes made while a batch lives, applied again when the file turns out
+    // to have changed on disk before they are written.
+    std::vector<Op> journal;
+    bool dirty = false;
+    std::string written;      // the bytes the system would have written last, when not the model's
+    bool hasWritten = false;
+};
+
+struct Engine {
+    std::mutex mutex;
+    std::list<CachedFile> files;  // most recently used first
+    std::unordered_map<std::string, std::list<CachedFile>::iterator> byKey;
+    size_t bytes = 0;
+    int batchDepth = 0;
+    unsigned tempSeq = 0;
+};
+
+Engine& TheEngine()
+{
+    // Never destroyed: threads and static destructors may still call in.
+    static Engine* engine = new Engine;
+    return *engine;
+}
+
+void Account(Engine& e, CachedFile& cf, size_t fileBytes)
+{
+    size_t entries = 0;
+    for (const Section& s : cf.model.sections)
+        entries += s.entries.size() + 1;
+    e.bytes -= cf.bytes;
+    cf.bytes = fileBytes + entries * 96;
+    e.bytes += cf.bytes;
+}
+
+void Drop(Engine& e, std::list<CachedFile>::iterator it)
+{
+    e.bytes -= it->bytes;
+    e.byKey.erase(it->key);
+    e.files.erase(it);
+}
+
+void Reload(Engine& e, CachedFile& cf, const Stamp& st)
+{
+    std::string bytes, text;
+    cf.readFailed = st.exists && !ReadWholeFile(cf.path, bytes);
+    if (cf.readFailed) {
+        // Locked by another program, say: answer as for a missing file and
+        // try again next time; pending writes wait for a good read.
+        ParseText(std::string(), cf.model);
+        cf.model.encoding = Encoding::Ansi;
+        cf.loaded = false;
+        Account(e, cf, 0);
+        return;
+    }
+    cf.model.encoding = Decode(bytes, text);
+    ParseText(text, cf.model);
+    cf.stamp = st;
+    cf.loaded = true;
+    cf.dirty = false;
+    cf.hasWritten = false;
+    cf.written.clear();
+    for (const Op& op : cf.journal)
+        if (ApplyOp(cf.model, op, &cf.written, &cf.hasWritten))
+            cf.dirty = true;
+    Account(e, cf, bytes.size());
+}
+
+// Brings the model up to date with the disk. Writes always look; reads look
+// at most once per kReadCheckInterval.
+void Refresh(Engine& e, CachedFile& cf, bool forWrite)
+{
+    Clock::time_point now = Clock::now();
+    if (cf.loaded && !forWrite && kReadCheckInterval.count() > 0 && now - cf.checked < kReadCheckInterval)
+        return;
+    // The stamp is taken before the file is read, so a change made while it
+    // is read shows at the next look.
+    Stamp st = StatFile(cf.path);
+    cf.checked = now;
+    if (cf.loaded && st == cf.stamp)
+        return;
+    Reload(e, cf, st);
+}
+
+std::list<CachedFile>::iterator Lookup(Engine& e, LPCTSTR file, bool create)
+{
+    std::string key;
+    std::string path = ResolvePath(file, key);
+    auto found = e.byKey.find(key);
+    if (found != e.byKey.end()) {
+        e.files.splice(e.files.begin(), e.files, found->second);
+        return found->second;
+    }
+    if (!create)
+        return e.files.end();
+    e.files.emplace_front();
+    CachedFile& cf = e.files.front();
+    cf.path = path;
+    cf.key = key;
+    e.byKey[key] = e.files.begin();
+    // Make room, oldest first, never dropping unwritten changes.
+    auto it = std::prev(e.files.end());
+    while ((e.files.size() > kMaxCachedFiles || e.bytes > kMaxCachedBytes) && it != e.files.begin()) {
+        auto prev = std::prev(it);
+        if (it->journal.empty() && !it->dirty)
+            Drop(e, it);
+        it = prev;
+    }
+    return e.files.begin();
+}
+
+CachedFile& Open(Engine& e, LPCTSTR file, bool forWrite)
+{
+    CachedFile& cf = *Lookup(e, file, true);
+    Refresh(e, cf, forWrite);
+    return cf;
+}
+
+bool WriteOut(Engine& e, std::list<CachedFile>::iterator it)
+{
+    CachedFile& cf = *it;
+    std::string bytes = cf.hasWritten ? cf.written : Encode(Serialize(cf.model), cf.model.encoding);
+    if (!ReplaceFile(cf.path, bytes, e.tempSeq)) {
+        Drop(e, it);
+        return false;
+    }
+    cf.stamp = StatFile(cf.path);
+    cf.checked = Clock::now();
+    cf.journal.clear();
+    cf.dirty = false;
+    cf.hasWritten = false;
+    cf.written.clear();
+    Account(e, cf, bytes.size());
+    return true;
+}
+
+bool Flush(Engine& e, std::list<CachedFile>::iterator it)
+{
+    CachedFile& cf = *it;
+    if (cf.dirty) {
+        Stamp st = StatFile(cf.path);
+        if (st != cf.stamp) {
+            // Someone else wrote the file since it was read: apply the
+            // pending writes to what is there now.
+            Reload(e, cf, st);
+            if (cf.readFailed) {
+                Drop(e, it);
+                return false;
+            }
+        }
+    }
+    if (!cf.dirty) {
+        cf.journal.clear();
+        return true;
+    }
+    return WriteOut(e, it);
+}
+
+bool FlushAll(Engine& e)
+{
+    bool ok = true;
+    for (auto it = e.files.begin(); it != e.files.end();) {
+        auto next = std::next(it);
+        if (!it->journal.empty() && !Flush(e, it))
+            ok = false;
+        it = next;
+    }
+    return ok;
+}
+
+BOOL Change(LPCTSTR file, const Op& op)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    auto it = Lookup(e, file, true);
+    CachedFile& cf = *it;
+    Refresh(e, cf, true);
+    if (cf.readFailed)
+        return FALSE;
+    bool changed = ApplyOp(cf.model, op, &cf.written, &cf.hasWritten);
+    if (e.batchDepth > 0) {
+        cf.journal.push_back(op);
+        if (changed)
+            cf.dirty = true;
+        return TRUE;
+    }
+    if (!changed)
+        return TRUE;
+    return WriteOut(e, it) ? TRUE : FALSE;
+}
+
+} // namespace
+
+DWORD IniGetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault,
+                                 LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
+{
+    if (!lpReturnedString || nSize == 0)
+        return 0;
+    std::string out;
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    const CachedFile& cf = Open(e, lpFileName, false);
+    long long ret = GetStringResult(cf.model, lpAppName, lpKeyName, lpDefault, nSize, out);
+    if (ret < 0)
+        ret = 0;
+    // A double-byte character left out at the cut leaves NULs in its place.
+    out.resize(std::max<size_t>(out.size(), (size_t)ret), '\0');
+    memcpy(lpReturnedString, out.data(), (size_t)ret);
+    lpReturnedString[ret] = '\0';
+    return (DWORD)ret;
+}
+
+UINT IniGetPrivateProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault, LPCTSTR lpFileName)
+{
+    // The system reads the value into a 30-character buffer first.
+    char buf[30];
+    if (IniGetPrivateProfileString(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName) == 0 || buf[0] == '\0')
+        return (UINT)nDefault;
+    return ParseProfileInt(buf);
+}
+
+DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
+{
+    if (!lpAppName || !lpReturnedString || nSize == 0)
+        return 0;
+    std::string out;
+    long long wret;
+    {
+        Engine& e = TheEngine();
+        std::lock_guard<std::mutex> lock(e.mutex);
+        const CachedFile& cf = Open(e, lpFileName, false);
+        // The system lists into twice the room, then converts what fits.
+        wret = SectionList(cf.model, FindSectionExact(cf.model, lpAppName), (size_t)std::min<DWORD>(nSize, 0x3FFFFFFF) * 2,
+                           true, out);
+    }
+    // The system converts the list with its closing NUL into the buffer;
+    // when that fills the buffer it counts as cut: two NULs end the buffer.
+    if (wret <= 0) {
+        lpReturnedString[0] = '\0';
+        if (nSize > 1)
+            lpReturnedString[1] = '\0';
+        return 0;
+    }
+    size_t n = (size_t)wret;
+    if (n + 1 < nSize) {
+        memcpy(lpReturnedString, out.data(), n);
+        lpReturnedString[n] = '\0';
+        return (DWORD)n;
+    }
+    n = nSize - 2;
+    out.resize(std::max(out.size(), n), '\0');
+    memcpy(lpReturnedString, out.data(), n);
+    lpReturnedString[n] = '\0';
+    lpReturnedString[n + 1] = '\0';
+    return (DWORD)n;
+}
+
+BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
+{
+    if (!lpAppName && !lpKeyName && !lpString) {
+        Engine& e = TheEngine();
+        std::lock_guard<std::mutex> lock(e.mutex);
+        if (!lpFileName) {
+            FlushAll(e);
+            while (!e.files.empty())
+                Drop(e, e.files.begin());
+        } else {
+            auto it = Lookup(e, lpFileName, false);
+            if (it != e.files.end() && (!it->dirty || Flush(e, it)))
+                Drop(e, it);
+        }
+        return FALSE;
+    }
+    if (!lpAppName)
+        return FALSE;
+    Op op;
+    op.section = lpAppName;
+    if (!lpKeyName) {
+        op.kind = Op::DeleteSection;
+    } else if (!lpString) {
+        op.kind = Op::DeleteKey;
+        op.key = lpKeyName;
+    } else {
+        op.kind = Op::SetKey;
+        op.key = lpKeyName;
+        op.value = lpString;
+    }
+    return Change(lpFileName, op);
+}
+
+BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName)
+{
+    if (!lpAppName && !lpString)
+        return IniWritePrivateProfileString(NULL, NULL, NULL, lpFileName);
+    if (!lpAppName)
+        return FALSE;
+    Op op;
+    op.section = lpAppName;
+    if (!lpString) {
+        op.kind = Op::DeleteSection;
+    } else {
+        op.kind = Op::WriteSection;
+        const char* p = lpString;
+        while (*p) {
+            size_t n = strlen(p);
+            op.value.append(p, n + 1);
+            p += n + 1;
+        }
+    }
+    return Change(lpFileName, op);
+}
+
+BOOL IniFlush(LPCTSTR lpFileName)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    if (!lpFileName)
+        return FlushAll(e) ? TRUE : FALSE;
+    auto it = Lookup(e, lpFileName, false);
+    if (it == e.files.end() || it->journal.empty())
+        return TRUE;
+    return Flush(e, it) ? TRUE : FALSE;
+}
+
+bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName)
+{
+    value.clear();
+    if (!lpAppName || !lpKeyName)
+        return false;
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    const CachedFile& cf = Open(e, lpFileName, false);
+    const Entry* en = FindEntry(cf.model, lpAppName, lpKeyName);
+    if (!en || !en->hasValue)
+        return false;
+    std::string v = FromModel(cf.model, en->value);
+    value = CopyEntry(v, v.size() + 1, IsDbcs(cf.model));
+    return true;
+}
+
+bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName)
+{
+    if (!lpAppName)
+        return false;
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    const CachedFile& cf = Open(e, lpFileName, false);
+    const Section* s = FindSectionExact(cf.model, lpAppName);
+    if (!s)
+        return false;
+    for (const Entry& en : s->entries)
+        if ((!en.name.empty() || en.hasValue) && (en.name.empty() || en.name[0] != ';'))
+            return true;
+    return false;
+}
+
+CIniWriteBatch::CIniWriteBatch()
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    e.batchDepth++;
+}
+
+CIniWriteBatch::~CIniWriteBatch()
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    if (--e.batchDepth == 0)
+        FlushAll(e);
+}

@@ -1,0 +1,59 @@
+// The INI profile engine: every profile read and write of the program.
+//
+// The Ini* functions take the system's profile functions' arguments and give
+// their results, as Wine implements them (Wine is the reference we test
+// against): names compared without case (ASCII letters only), one pair of
+// enclosing quotes removed on reading, the system's truncation rules and
+// return values, and after a write the same file bytes the system leaves.
+// Unlike the system they parse a file once and answer from memory, and they
+// replace a file atomically (temporary file, then rename), so that a crash
+// leaves the old or the new file, never a mix.
+//
+// A file name without a folder means the Windows folder, as with the system;
+// NULL means win.ini there. Files in UTF-8 (with BOM) and UTF-16 (with BOM)
+// are read and written back in their encoding; names and values cross the
+// API in the ANSI code page (CharModel.h hooks).
+//
+// Thread safe: one lock guards the engine.
+#pragma once
+
+#include "base/CharModel.h"
+
+#include <string>
+
+DWORD IniGetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault,
+                                 LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName);
+UINT IniGetPrivateProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault, LPCTSTR lpFileName);
+DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize,
+                                  LPCTSTR lpFileName);
+// All three NULL: writes what is pending for the file and forgets the cached
+// copy; returns FALSE, as the system does.
+BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString,
+                                  LPCTSTR lpFileName);
+// lpString: "key=value" strings, each NUL-terminated, the list ended by an
+// empty string. Replaces the keys of the section; NULL deletes the section.
+BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName);
+
+// Writes pending changes (see CIniWriteBatch) of the file, or of every file
+// when lpFileName is NULL. FALSE when a file could not be written; its
+// pending changes are then dropped and it is read again from disk.
+BOOL IniFlush(LPCTSTR lpFileName);
+
+// The value of the key, without the length limit of a buffer and with the
+// same quote removal as IniGetPrivateProfileString. False, and value emptied,
+// when the key is missing or its line has no '='.
+bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName);
+// True when IniGetPrivateProfileSection would list at least one line.
+bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName);
+
+// While any batch lives, writes of every thread go to memory only (reads see
+// them); the last batch to end writes the changed files. Meant for saves of
+// many keys at once. A file that changed on disk meanwhile is read again and
+// the batch's writes are applied to it, so no other writer's change is lost.
+class CIniWriteBatch {
+public:
+    CIniWriteBatch();
+    ~CIniWriteBatch();
+    CIniWriteBatch(const CIniWriteBatch&) = delete;
+    CIniWriteBatch& operator=(const CIniWriteBatch&) = delete;
+};
