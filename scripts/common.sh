@@ -52,8 +52,18 @@ kv_wine_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$(dirname "$WINEPREFIX")"
         "$KV_WINE" wineboot -i >/dev/null 2>&1
+        # Without a window manager Wine waits 2 s for every shown window it
+        # destroys unless it manages the windows itself.
+        "$KV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         "$KV_WINESERVER" -w
     fi
+}
+
+# Starts the prefix's wineserver and background services for a run, with
+# their output away from the caller's pipes (ctest waits for every holder).
+kv_wine_start() {
+    "$KV_WINESERVER" -p
+    "$KV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 # Starts Xvfb on a free display when there is no display; kv_stop_display ends it.

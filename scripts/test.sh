@@ -23,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 kv_start_display
-"$KV_WINESERVER" -p
+kv_wine_start
 
 jobs=$(nproc)
 status=0
