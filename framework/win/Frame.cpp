@@ -22,7 +22,8 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
         UINT nID = (UINT)::GetDlgCtrlID(hChild);
         if (nID == nIDLeftOver)
             hWndLeftOver = hChild;
-        else if (nID >= nIDFirst && nID <= nIDLast && ::IsWindowVisible(hChild))
+        // The bar's own style, not IsWindowVisible: a frame not yet shown is laid out too.
+        else if (nID >= nIDFirst && nID <= nIDLast && (::GetWindowLongPtr(hChild, GWL_STYLE) & WS_VISIBLE))
             ::SendMessage(hChild, WM_SIZEPARENT, 0, (LPARAM)&layout);
     }
 
