@@ -31,30 +31,36 @@ bool IsProfileSpace(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
+// Offsets are into Model::text: a line runs from its start to the end of its
+// text, then its line end.
 struct Entry {
     std::string name;
     std::string value;
     bool hasValue = false;   // the line had a '='
+    size_t begin = 0, end = 0, next = 0;
 };
 
 struct Section {
     std::string name;
     std::vector<Entry> entries;
+    size_t begin = 0;        // the header line (the nameless one: 0)
+    size_t bodyBegin = 0;    // the line after the header
+    size_t contentEnd = 0;   // after the last non-blank line, the header's if none
+    size_t end = 0;          // the next header line, or the end of the text
     // Folded name -> first entry of that name; built when first needed.
     mutable std::unordered_map<std::string, size_t> index;
     mutable bool indexed = false;
 };
 
+// The file's text as it is on disk (Unicode files as UTF-8, without their
+// mark) and what reading it gives. Changes edit the text and parse it again,
+// so the model is always what a fresh read of the written file gives.
 struct Model {
-    // Reading makes sections[0] the nameless one that holds the lines above
-    // the first header (possibly none); a deletion removes it only until the
-    // written file is read back.
+    std::string text;
+    // sections[0] is the nameless one that holds the lines above the first
+    // header (possibly none).
     std::vector<Section> sections;
     Encoding encoding = Encoding::Ansi;
-    // Writing the model out and reading it back would change it: the system
-    // reads a file again after each write, so such a model is normalised
-    // that way after the next write.
-    bool unstable = false;
     mutable std::unordered_map<std::string, size_t> index;
     mutable bool indexed = false;
 };
@@ -88,18 +94,14 @@ void Trim(const char* p, size_t& b, size_t& e)
 }
 
 // Names and values are C strings for the system: a NUL ends them.
-std::string CutAtNul(const char* p, size_t n, bool& cut)
+std::string CutAtNul(const char* p, size_t n)
 {
     const void* z = memchr(p, '\0', n);
-    if (!z)
-        return std::string(p, n);
-    cut = true;
-    return std::string(p, (const char*)z - p);
+    return std::string(p, z ? (size_t)((const char*)z - p) : n);
 }
 
 struct ParsedLine {
     bool isSection = false;
-    bool cut = false;        // a NUL shortened the name or value
     std::string name;
     std::string value;
     bool hasValue = false;
@@ -122,14 +124,14 @@ bool ParseLine(const char* p, size_t n, ParsedLine& out)
             size_t nb = b + 1, ne = j;
             Trim(p, nb, ne);
             out.isSection = true;
-            out.name = CutAtNul(p + nb, ne - nb, out.cut);
+            out.name = CutAtNul(p + nb, ne - nb);
             return true;
         }
         // No ']': an ordinary line.
     }
     const char* eq = (const char*)memchr(p + b, '=', e - b);
     if (!eq) {
-        out.name = CutAtNul(p + b, e - b, out.cut);
+        out.name = CutAtNul(p + b, e - b);
         return true;
     }
     size_t ne = eq - p, vb = ne + 1;
@@ -137,75 +139,51 @@ bool ParseLine(const char* p, size_t n, ParsedLine& out)
         ne--;
     while (vb < e && IsProfileSpace((unsigned char)p[vb]))
         vb++;
-    out.name = CutAtNul(p + b, ne - b, out.cut);
-    out.value = CutAtNul(p + vb, e - vb, out.cut);
+    out.name = CutAtNul(p + b, ne - b);
+    out.value = CutAtNul(p + vb, e - vb);
     out.hasValue = true;
     return true;
 }
 
-// Lines end at CR or LF, in any mix; blank lines are not kept.
-void ParseText(const std::string& text, Model& m)
+// Lines end at CR-LF, CR or LF, in any mix. Blank lines give nothing to
+// read but stay in the text.
+void ParseText(Model& m)
 {
     m.sections.clear();
     m.sections.emplace_back();
-    m.unstable = false;
     m.indexed = false;
-    const char* p = text.data();
-    size_t n = text.size(), pos = 0;
+    const char* p = m.text.data();
+    size_t n = m.text.size(), pos = 0;
     ParsedLine line;
     while (pos < n) {
         size_t b = pos;
         while (pos < n && p[pos] != '\n' && p[pos] != '\r')
             pos++;
         size_t e = pos;
-        while (pos < n && (p[pos] == '\n' || p[pos] == '\r'))
-            pos++;
+        if (pos < n)
+            pos += (p[pos] == '\r' && pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
         if (!ParseLine(p + b, e - b, line))
             continue;
-        if (line.cut)
-            m.unstable = true;
         if (line.isSection) {
-            // A nameless header is not written back, so its lines join the
-            // section above on the next read.
-            if (line.name.empty())
-                m.unstable = true;
-            m.sections.emplace_back();
-            m.sections.back().name = std::move(line.name);
+            Section s;
+            s.name = std::move(line.name);
+            s.begin = b;
+            s.bodyBegin = s.contentEnd = pos;
+            m.sections.push_back(std::move(s));
             continue;
         }
-        // A line that is only a NUL is written back as an empty line.
-        if (line.name.empty() && !line.hasValue)
-            m.unstable = true;
         Entry en;
         en.name = std::move(line.name);
         en.value = std::move(line.value);
         en.hasValue = line.hasValue;
+        en.begin = b;
+        en.end = e;
+        en.next = pos;
         m.sections.back().entries.push_back(std::move(en));
+        m.sections.back().contentEnd = pos;
     }
-}
-
-// The system writes CR-LF line ends, "name=value" without blanks around '=',
-// no blank lines and no text after a header's ']': a file is rewritten in
-// that form on its first change. Comments and lines without '=' are kept.
-std::string Serialize(const Model& m)
-{
-    std::string out;
-    for (const Section& s : m.sections) {
-        if (!s.name.empty()) {
-            out += '[';
-            out += s.name;
-            out += "]\r\n";
-        }
-        for (const Entry& en : s.entries) {
-            out += en.name;
-            if (en.hasValue) {
-                out += '=';
-                out += en.value;
-            }
-            out += "\r\n";
-        }
-    }
-    return out;
+    for (size_t i = 0; i < m.sections.size(); i++)
+        m.sections[i].end = i + 1 < m.sections.size() ? m.sections[i + 1].begin : n;
 }
 
 // ---------------------------------------------------------------------------
@@ -572,86 +550,80 @@ std::string TrimmedName(const std::string& s)
     return n.substr(b, e - b);
 }
 
-// True when the written line reads back as the same key and value; else
-// the file must be read back to know what the system would hold.
-bool ReadsBackAsKey(const std::string& name, const std::string& value)
+// The line end of new lines: the file's first one, CR-LF in a file without.
+std::string LineEndStyle(const std::string& text)
 {
-    std::string line = name + '=' + value;
-    ParsedLine pl;
-    return ParseLine(line.data(), line.size(), pl) && !pl.isSection && pl.hasValue && pl.name == name &&
-           pl.value == value;
+    size_t i = text.find_first_of("\r\n");
+    if (i == std::string::npos)
+        return "\r\n";
+    if (text[i] == '\n')
+        return "\n";
+    return text.compare(i, 2, "\r\n") == 0 ? "\r\n" : "\r";
 }
 
-bool ReadsBackAsHeader(const std::string& name)
+// Inserts a line with its line end at a line start; at the end of a text
+// whose last line has no line end, that line gets one first.
+void InsertLine(Model& m, size_t pos, const std::string& line)
 {
-    if (name.empty())
-        return false;
-    std::string line = '[' + name + ']';
-    ParsedLine pl;
-    return ParseLine(line.data(), line.size(), pl) && pl.isSection && pl.name == name;
+    std::string eol = LineEndStyle(m.text), add;
+    if (pos > 0 && m.text[pos - 1] != '\n' && m.text[pos - 1] != '\r')
+        add = eol;
+    add += line;
+    add += eol;
+    m.text.insert(pos, add);
 }
 
-// WritePrivateProfileString with a value. The system stores new names and
-// the value as given less leading blanks; when that is not what reading the
-// written file gives, *readBack is set. createAlways appends the key even
-// when the section has one of that name (section writes).
-bool SetKey(Model& m, const std::string& app, const std::string& key, const std::string& value,
-            bool createAlways, bool* readBack)
+// The section a write goes to: the first of the trimmed name, else a new
+// one at the end of the file. The system stores new names as given less
+// leading blanks.
+size_t SectionFor(Model& m, const std::string& app)
 {
-    bool dbcs = IsDbcs(m);
-    std::string sq = TrimmedName(app), kq = TrimmedName(key);
-    std::string v = StoredText(value);
-    size_t si = FindSectionFolded(m, Fold(sq.data(), sq.size(), dbcs));
+    std::string sq = TrimmedName(app);
+    size_t si = FindSectionFolded(m, Fold(sq.data(), sq.size(), IsDbcs(m)));
     if (si == std::string::npos) {
-        // A new section goes at the end of the file.
-        Section s;
-        s.name = StoredText(app);
-        if (!ReadsBackAsHeader(s.name))
-            *readBack = true;
-        m.sections.push_back(std::move(s));
-        m.indexed = false;
+        InsertLine(m, m.text.size(), '[' + StoredText(app) + ']');
+        ParseText(m);
         si = m.sections.size() - 1;
     }
-    Section& s = m.sections[si];
-    Entry* en = nullptr;
-    if (!createAlways) {
-        size_t ei = FindEntryFolded(m, s, Fold(kq.data(), kq.size(), dbcs));
-        if (ei != std::string::npos)
-            en = &s.entries[ei];
-    }
-    if (en) {
-        if (en->hasValue && en->value == v)
+    return si;
+}
+
+// WritePrivateProfileString with a value, stored less leading blanks. A
+// changed key rewrites its own line as "name=value", the name as the file
+// has it, the line end kept. A new key goes after the last non-blank line
+// of its section, so blank lines that part it from the next header stay
+// after it.
+bool SetKey(Model& m, const std::string& app, const std::string& key, const std::string& value)
+{
+    std::string kq = TrimmedName(key), v = StoredText(value);
+    const Section& s = m.sections[SectionFor(m, app)];
+    size_t ei = FindEntryFolded(m, s, Fold(kq.data(), kq.size(), IsDbcs(m)));
+    if (ei != std::string::npos) {
+        const Entry& en = s.entries[ei];
+        std::string line = en.name + '=' + v;
+        if ((en.hasValue && en.value == v) || m.text.compare(en.begin, en.end - en.begin, line) == 0)
             return false;
+        m.text.replace(en.begin, en.end - en.begin, line);
     } else {
-        // A new key goes at the end of its section.
-        Entry e;
-        e.name = StoredText(key);
-        s.entries.push_back(std::move(e));
-        en = &s.entries.back();
-        if (s.indexed)
-            s.index.emplace(Fold(en->name.data(), en->name.size(), dbcs), s.entries.size() - 1);
+        InsertLine(m, s.contentEnd, StoredText(key) + '=' + v);
     }
-    en->value = v;
-    en->hasValue = true;
-    if (!ReadsBackAsKey(en->name, en->value))
-        *readBack = true;
+    ParseText(m);
     return true;
 }
 
 // Deletions compare the names as given, untrimmed. A key is deleted from the
-// first section of the name that has it.
+// first section of the name that has it; its line goes, nothing else.
 bool DeleteKey(Model& m, const std::string& app, const std::string& key)
 {
     bool dbcs = IsDbcs(m);
     std::string sf = Fold(app.data(), app.size(), dbcs), kf = Fold(key.data(), key.size(), dbcs);
-    for (Section& s : m.sections) {
+    for (const Section& s : m.sections) {
         if (Fold(s.name.data(), s.name.size(), dbcs) != sf)
             continue;
-        for (size_t i = 0; i < s.entries.size(); i++) {
-            const std::string& nm = s.entries[i].name;
-            if (Fold(nm.data(), nm.size(), dbcs) == kf) {
-                s.entries.erase(s.entries.begin() + i);
-                s.indexed = false;
+        for (const Entry& en : s.entries) {
+            if (Fold(en.name.data(), en.name.size(), dbcs) == kf) {
+                m.text.erase(en.begin, en.next - en.begin);
+                ParseText(m);
                 return true;
             }
         }
@@ -659,30 +631,37 @@ bool DeleteKey(Model& m, const std::string& app, const std::string& key)
     return false;
 }
 
+// A deleted section takes its header and every line up to the next header
+// with it, blank lines included: the blank lines that parted it from the
+// section above stay, so one separator is left where there were two.
 bool DeleteSection(Model& m, const std::string& app)
 {
     size_t si = FindSectionFolded(m, Fold(app.data(), app.size(), IsDbcs(m)));
-    if (si == std::string::npos)
+    if (si == std::string::npos || m.sections[si].end == m.sections[si].begin)
         return false;
-    m.sections.erase(m.sections.begin() + si);
-    m.indexed = false;
+    m.text.erase(m.sections[si].begin, m.sections[si].end - m.sections[si].begin);
+    ParseText(m);
     return true;
 }
 
 // WritePrivateProfileSection: every section of the name (untrimmed) loses
-// its lines, comments included; then each "key=value" string is appended as
-// a new key (strings without '=' are dropped), as one write.
-bool WriteSection(Model& m, const std::string& app, const std::string& strings, bool* readBack)
+// its lines, comments included, but keeps the blank lines before the next
+// header; then the "key=value" strings (those without '=' are dropped) go
+// in as new keys, one block of lines in their order, as one write.
+bool WriteSection(Model& m, const std::string& app, const std::string& strings)
 {
     bool dbcs = IsDbcs(m), changed = false;
     std::string sf = Fold(app.data(), app.size(), dbcs);
-    for (Section& s : m.sections) {
+    for (size_t i = m.sections.size(); i-- > 0;) {
+        const Section& s = m.sections[i];
         if (!s.entries.empty() && Fold(s.name.data(), s.name.size(), dbcs) == sf) {
-            s.entries.clear();
-            s.indexed = false;
+            m.text.erase(s.bodyBegin, s.contentEnd - s.bodyBegin);
             changed = true;
         }
     }
+    if (changed)
+        ParseText(m);
+    std::vector<std::string> lines;
     for (size_t pos = 0; pos < strings.size();) {
         size_t end = strings.find('\0', pos);
         if (end == std::string::npos)
@@ -690,33 +669,44 @@ bool WriteSection(Model& m, const std::string& app, const std::string& strings, 
         std::string item = strings.substr(pos, end - pos);
         pos = end + 1;
         size_t eq = item.find('=');
-        if (eq != std::string::npos && SetKey(m, app, item.substr(0, eq), item.substr(eq + 1), true, readBack))
-            changed = true;
+        if (eq != std::string::npos)
+            lines.push_back(StoredText(item.substr(0, eq)) + '=' + StoredText(item.substr(eq + 1)));
     }
-    // Within one call the system matches sections by the names it stored,
-    // so only reading the written file back gives what it then holds.
-    *readBack = true;
-    return changed;
+    if (lines.empty())
+        return changed;
+    // A section the call creates keeps the trailing blanks of the name; the
+    // system then finds it for none of the later strings, and each of them
+    // makes a section of its own.
+    std::string stored = StoredText(app), sq = TrimmedName(app);
+    if (stored != sq && FindSectionFolded(m, Fold(sq.data(), sq.size(), dbcs)) == std::string::npos) {
+        for (const std::string& line : lines) {
+            InsertLine(m, m.text.size(), '[' + stored + ']');
+            InsertLine(m, m.text.size(), line);
+        }
+    } else {
+        std::string eol = LineEndStyle(m.text), block;
+        for (const std::string& line : lines)
+            block += (block.empty() ? "" : eol) + line;
+        InsertLine(m, m.sections[SectionFor(m, app)].contentEnd, block);
+    }
+    ParseText(m);
+    return true;
 }
 
-// An ANSI file whose first line starts with a byte-order mark's bytes is
-// read back as Unicode.
-bool StartsLikeMark(const Model& m)
+// An ANSI file that starts with a byte-order mark's bytes (once the lines
+// above them are deleted, say) is read back as Unicode.
+bool StartsLikeMark(const std::string& text)
 {
-    if (m.encoding != Encoding::Ansi || m.sections.empty() || m.sections[0].entries.empty())
-        return false;
-    const std::string& first = m.sections[0].entries[0].name;
-    return first.compare(0, 3, kUtf8Bom) == 0 || first.compare(0, 2, "\xFF\xFE") == 0 ||
-           first.compare(0, 2, "\xFE\xFF") == 0;
+    return text.compare(0, 3, kUtf8Bom) == 0 || text.compare(0, 2, "\xFF\xFE") == 0 ||
+           text.compare(0, 2, "\xFE\xFF") == 0;
 }
 
-// Applies a change; true when the model changed. The system writes the file
-// and reads it back after every changing call, so when the model would not
-// come back the same, *written gets the bytes to write and the model becomes
-// what reading them gives.
+// Applies a change; true when the model changed. When the written bytes
+// would read back in another encoding, *written gets them and the model
+// becomes what reading them gives.
 bool ApplyOp(Model& m, const Op& op, std::string* written, bool* hasWritten)
 {
-    bool readBack = false, changed = false;
+    bool changed = false;
     Op in = op;
     if (m.encoding != Encoding::Ansi) {
         in.section = AnsiToUtf8(op.section.c_str());
@@ -733,7 +723,7 @@ bool ApplyOp(Model& m, const Op& op, std::string* written, bool* hasWritten)
     }
     switch (op.kind) {
     case Op::SetKey:
-        changed = SetKey(m, in.section, in.key, in.value, false, &readBack);
+        changed = SetKey(m, in.section, in.key, in.value);
         break;
     case Op::DeleteKey:
         changed = DeleteKey(m, in.section, in.key);
@@ -742,21 +732,18 @@ bool ApplyOp(Model& m, const Op& op, std::string* written, bool* hasWritten)
         changed = DeleteSection(m, in.section);
         break;
     case Op::WriteSection:
-        changed = WriteSection(m, in.section, in.value, &readBack);
+        changed = WriteSection(m, in.section, in.value);
         break;
     }
     if (!changed)
         return false;
     *hasWritten = false;
     written->clear();
-    // Reading always starts with the nameless section, so a model without it
-    // (its deletion) is not what the system holds after the write either.
-    if (readBack || m.unstable || m.sections.empty() || !m.sections[0].name.empty() || StartsLikeMark(m)) {
-        *written = Encode(Serialize(m), m.encoding);
-        std::string text;
-        m.encoding = Decode(*written, text);
-        ParseText(text, m);
+    if (m.encoding == Encoding::Ansi && StartsLikeMark(m.text)) {
+        *written = m.text;
         *hasWritten = true;
+        m.encoding = Decode(*written, m.text);
+        ParseText(m);
     }
     return true;
 }
@@ -1008,7 +995,7 @@ struct CachedFile {
     // to have changed on disk before they are written.
     std::vector<Op> journal;
     bool dirty = false;
-    std::string written;      // the bytes the system would have written last, when not the model's
+    std::string written;      // the bytes to write, when not the model's text (see ApplyOp)
     bool hasWritten = false;
 };
 
@@ -1047,19 +1034,20 @@ void Drop(Engine& e, std::list<CachedFile>::iterator it)
 
 void Reload(Engine& e, CachedFile& cf, const Stamp& st)
 {
-    std::string bytes, text;
+    std::string bytes;
     cf.readFailed = st.exists && !ReadWholeFile(cf.path, bytes);
     if (cf.readFailed) {
         // Locked by another program, say: answer as for a missing file and
         // try again next time; pending writes wait for a good read.
-        ParseText(std::string(), cf.model);
+        cf.model.text.clear();
         cf.model.encoding = Encoding::Ansi;
+        ParseText(cf.model);
         cf.loaded = false;
         Account(e, cf, 0);
         return;
     }
-    cf.model.encoding = Decode(bytes, text);
-    ParseText(text, cf.model);
+    cf.model.encoding = Decode(bytes, cf.model.text);
+    ParseText(cf.model);
     cf.stamp = st;
     cf.loaded = true;
     cf.dirty = false;
@@ -1124,7 +1112,7 @@ CachedFile& Open(Engine& e, LPCTSTR file, bool forWrite)
 bool WriteOut(Engine& e, std::list<CachedFile>::iterator it)
 {
     CachedFile& cf = *it;
-    std::string bytes = cf.hasWritten ? cf.written : Encode(Serialize(cf.model), cf.model.encoding);
+    std::string bytes = cf.hasWritten ? cf.written : Encode(cf.model.text, cf.model.encoding);
     if (!ReplaceFile(cf.path, bytes, e.tempSeq)) {
         Drop(e, it);
         return false;

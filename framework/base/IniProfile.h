@@ -4,10 +4,19 @@
 // their results, as Wine implements them (Wine is the reference we test
 // against): names compared without case (ASCII letters only), one pair of
 // enclosing quotes removed on reading, the system's truncation rules and
-// return values, and after a write the same file bytes the system leaves.
-// Unlike the system they parse a file once and answer from memory, and they
-// replace a file atomically (temporary file, then rename), so that a crash
-// leaves the old or the new file, never a mix.
+// return values. Unlike the system they parse a file once and answer from
+// memory, and they replace a file atomically (temporary file, then rename),
+// so that a crash leaves the old or the new file, never a mix.
+//
+// A write edits the file in place, as Windows does; these files are edited
+// by hand and shared with the shell, so every line a write does not touch
+// keeps its bytes (line ends, blanks, comments, blank lines, odd headers, a
+// missing final newline). A changed value rewrites its own line as
+// "name=value" with the name as the file spells it and the line's own line
+// end. A new key goes after the last non-blank line of its section, a new
+// section at the end of the file; new lines take the file's first line end
+// (CR-LF in a new file). A deleted key takes its line; a deleted section
+// its header and every line up to the next header.
 //
 // A file name without a folder means the Windows folder, as with the system;
 // NULL means win.ini there. Files in UTF-8 (with BOM) and UTF-16 (with BOM)

@@ -433,7 +433,7 @@ TEST_F(IniProfileTest, AMissingFileReadsAsAnEmptyOne)
     EXPECT_FALSE(fs::exists(file));
 }
 
-// A write sequence and the file it leaves, as the system leaves it.
+// A write sequence and the file each write leaves.
 const char kUnchanged[] = "(unchanged)";
 
 struct Write {
@@ -444,39 +444,55 @@ struct Write {
     std::string after;
 };
 
-TEST_F(IniProfileTest, WritesLeaveTheBytesTheSystemLeaves)
+TEST_F(IniProfileTest, WritesTouchOnlyTheirOwnLines)
 {
     struct Case {
         const char* what;
         std::string initial;
         std::vector<Write> writes;
     } cases[] = {
-        {"the first change rewrites the file in the system's form; new keys end their section",
+        {"blank lines, spacing and line ends of other lines stay; new keys follow the last non-blank line",
          B("; head comment\r\n\r\n[A]\r\n  k  =  v  \r\nnoeq\r\n;c=1\r\n\r\n\r\n[B]\n x = 1 \nK=dup1\n\n[A]\nk=dup2\n"),
          {{"A", "new", "n1", TRUE,
-           B("; head comment\r\n[A]\r\nk=v\r\nnoeq\r\n;c=1\r\nnew=n1\r\n[B]\r\nx=1\r\nK=dup1\r\n[A]\r\nk=dup2\r\n")},
+           B("; head comment\r\n\r\n[A]\r\n  k  =  v  \r\nnoeq\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[B]\n x = 1 \nK=dup1\n\n[A]\n"
+             "k=dup2\n")},
           {"a", "K", "changed", TRUE,
-           B("; head comment\r\n[A]\r\nk=changed\r\nnoeq\r\n;c=1\r\nnew=n1\r\n[B]\r\nx=1\r\nK=dup1\r\n[A]\r\nk=dup2\r\n")},
+           B("; head comment\r\n\r\n[A]\r\nk=changed\r\nnoeq\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[B]\n x = 1 \nK=dup1\n\n[A]\n"
+             "k=dup2\n")},
           {"C", "y", "3", TRUE,
-           B("; head comment\r\n[A]\r\nk=changed\r\nnoeq\r\n;c=1\r\nnew=n1\r\n[B]\r\nx=1\r\nK=dup1\r\n[A]\r\nk=dup2\r\n"
-             "[C]\r\ny=3\r\n")},
+           B("; head comment\r\n\r\n[A]\r\nk=changed\r\nnoeq\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[B]\n x = 1 \nK=dup1\n\n[A]\n"
+             "k=dup2\n[C]\r\ny=3\r\n")},
           {"A", "noeq", NULL, TRUE,
-           B("; head comment\r\n[A]\r\nk=changed\r\n;c=1\r\nnew=n1\r\n[B]\r\nx=1\r\nK=dup1\r\n[A]\r\nk=dup2\r\n"
+           B("; head comment\r\n\r\n[A]\r\nk=changed\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[B]\n x = 1 \nK=dup1\n\n[A]\nk=dup2\n"
              "[C]\r\ny=3\r\n")},
-          {"B", NULL, NULL, TRUE, B("; head comment\r\n[A]\r\nk=changed\r\n;c=1\r\nnew=n1\r\n[A]\r\nk=dup2\r\n[C]\r\ny=3\r\n")}}},
-        {"a missing final newline", B("[A]\r\na=1"), {{"A", "b", "2", TRUE, B("[A]\r\na=1\r\nb=2\r\n")}}},
-        {"CR line ends", B("[A]\ra=1\rb=2\r"), {{"A", "c", "3", TRUE, B("[A]\r\na=1\r\nb=2\r\nc=3\r\n")}}},
-        {"a value keeps trailing blanks until the file is read back",
-         B("[A]\r\na=1\r\n"),
-         {{"A", "a", "  sp  ", TRUE, B("[A]\r\na=sp  \r\n")}, {"A", "x", "q", TRUE, B("[A]\r\na=sp\r\nx=q\r\n")}}},
-        {"new names keep trailing blanks until read back",
+          {"B", "X", "2", TRUE,
+           B("; head comment\r\n\r\n[A]\r\nk=changed\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[B]\nx=2\nK=dup1\n\n[A]\nk=dup2\n"
+             "[C]\r\ny=3\r\n")},
+          {"B", NULL, NULL, TRUE,
+           B("; head comment\r\n\r\n[A]\r\nk=changed\r\n;c=1\r\nnew=n1\r\n\r\n\r\n[A]\nk=dup2\n[C]\r\ny=3\r\n")}}},
+        {"new lines take the file's first line end",
+         B("[A]\nx = 1 \r\ny=2\r"),
+         {{"A", "x", "9", TRUE, B("[A]\nx=9\r\ny=2\r")}, {"A", "z", "3", TRUE, B("[A]\nx=9\r\ny=2\rz=3\n")}}},
+        {"CR line ends", B("[A]\ra=1\rb=2\r"), {{"A", "c", "3", TRUE, B("[A]\ra=1\rb=2\rc=3\r")}}},
+        {"a missing final newline stays unless a line goes after it",
+         B("[A]\r\na=1\r\n[B]\r\nb=1"),
+         {{"A", "c", "3", TRUE, B("[A]\r\na=1\r\nc=3\r\n[B]\r\nb=1")},
+          {"B", "b", "2", TRUE, B("[A]\r\na=1\r\nc=3\r\n[B]\r\nb=2")},
+          {"B", "d", "4", TRUE, B("[A]\r\na=1\r\nc=3\r\n[B]\r\nb=2\r\nd=4\r\n")}}},
+        {"a new section after a missing final newline", B("[A]\na=1"), {{"B", "b", "2", TRUE, B("[A]\na=1\n[B]\nb=2\n")}}},
+        {"a value is written with its trailing blanks", B("[A]\r\na=1\r\n"),
+         {{"A", "a", "  sp  ", TRUE, B("[A]\r\na=sp  \r\n")}, {"A", "x", "q", TRUE, B("[A]\r\na=sp  \r\nx=q\r\n")}}},
+        {"new names are written with their trailing blanks",
          B("[S]\r\na=1\r\n"),
          {{"  N  ", "  k  ", "v", TRUE, B("[S]\r\na=1\r\n[N  ]\r\nk  =v\r\n")},
-          {"N", "z", "1", TRUE, B("[S]\r\na=1\r\n[N]\r\nk=v\r\nz=1\r\n")}}},
-        {"text after ']', nameless headers and NUL lines are not written back",
+          {"N", "z", "1", TRUE, B("[S]\r\na=1\r\n[N  ]\r\nk  =v\r\nz=1\r\n")}}},
+        {"text after ']', nameless headers and NUL lines stay",
          B("[ C ]\r\n[D] tail\r\nk=1\r\n[]\r\ng=1\r\n\0\r\n"),
-         {{"C", "x", "1", TRUE, B("[C]\r\nx=1\r\n[D]\r\nk=1\r\ng=1\r\n\r\n")}}},
-        {"a NUL ends a value written back", B("[A]\r\na=x\0y\r\n"), {{"A", "b", "1", TRUE, B("[A]\r\na=x\r\nb=1\r\n")}}},
+         {{"C", "x", "1", TRUE, B("[ C ]\r\nx=1\r\n[D] tail\r\nk=1\r\n[]\r\ng=1\r\n\0\r\n")},
+          {"D", "k", "2", TRUE, B("[ C ]\r\nx=1\r\n[D] tail\r\nk=2\r\n[]\r\ng=1\r\n\0\r\n")}}},
+        {"a line cut by a NUL stays until its key is written",
+         B("[A]\r\na=x\0y\r\n"),
+         {{"A", "b", "1", TRUE, B("[A]\r\na=x\0y\r\nb=1\r\n")}, {"A", "a", "z", TRUE, B("[A]\r\na=z\r\nb=1\r\n")}}},
         {"deletions compare names untrimmed and look in every section of the name",
          B("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nz=3\r\n"),
          {{"A", "z", NULL, TRUE, B("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\n")},
@@ -484,29 +500,38 @@ TEST_F(IniProfileTest, WritesLeaveTheBytesTheSystemLeaves)
           {"A", "k", NULL, TRUE, B("[A]\r\n[B]\r\n[a]\r\nk=2\r\n")},
           {"  a  ", NULL, NULL, TRUE, kUnchanged},
           {"a", NULL, NULL, TRUE, B("[B]\r\n[a]\r\nk=2\r\n")}}},
+        {"a deleted section takes its blank lines, the one above keeps its own",
+         B("[A]\r\na=1\r\n; about B\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=1\r\n"),
+         {{"A", "n", "1", TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=1\r\n")},
+          {"B", NULL, NULL, TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n[C]\r\nc=1\r\n")},
+          {"C", NULL, NULL, TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n")}}},
         {"keys that read back otherwise",
          B("[A]\r\nk=1\r\n"),
          {{"A", "[X]", "1", TRUE, B("[A]\r\nk=1\r\n[X]=1\r\n")},
-          {"A", "q=r", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n[X]\r\n")},
-          {"A", ";c", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n;c=1\r\n[X]\r\n")}}},
+          {"A", "q=r", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n[X]=1\r\n")},
+          {"A", ";c", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n;c=1\r\n[X]=1\r\n")}}},
         {"the same value leaves the file alone",
          B("[A]\r\n k = 1 \r\n"),
          {{"A", "k", "1", TRUE, kUnchanged},
           {"A", "K", "  1", TRUE, kUnchanged},
           {"A", "missing", NULL, TRUE, kUnchanged},
           {"Z", NULL, NULL, TRUE, kUnchanged},
-          {"A", "k", "1  ", TRUE, B("[A]\r\nk=1  \r\n")}}},
+          {"A", "k", "1  ", TRUE, B("[A]\r\nk=1  \r\n")},
+          {"A", "k", "1  ", TRUE, kUnchanged}}},
         {"the nameless top section",
-         B("[A]\r\na=1\r\n"),
-         {{"", "top", "1", TRUE, B("top=1\r\n[A]\r\na=1\r\n")},
+         B("; top\r\n\r\n[A]\r\na=1\r\n"),
+         {{"", "top", "1", TRUE, B("; top\r\ntop=1\r\n\r\n[A]\r\na=1\r\n")},
           {NULL, "k", "1", FALSE, kUnchanged},
-          {"", "k2", "2", TRUE, B("top=1\r\nk2=2\r\n[A]\r\na=1\r\n")},
           {"", NULL, NULL, TRUE, B("[A]\r\na=1\r\n")},
           {"", "k3", "3", TRUE, B("k3=3\r\n[A]\r\na=1\r\n")}}},
         {"leading line ends of a value are blanks", B("[A]\r\n"), {{"A", "k", "\r\nj=1", TRUE, B("[A]\r\nk=j=1\r\n")}}},
         {"the last key and section go",
          B("[A]\r\na=1\r\n"),
          {{"A", "a", NULL, TRUE, B("[A]\r\n")}, {"A", NULL, NULL, TRUE, B("")}, {"A", "a", "1", TRUE, B("[A]\r\na=1\r\n")}}},
+        {"a deleted top line that uncovers a mark makes the file Unicode",
+         B("x\r\n\xFF\xFE[\0S\0]\0\r\0\n\0"),
+         {{"", "x", NULL, TRUE, B("\xFF\xFE[\0S\0]\0\r\0\n\0")},
+          {"S", "k", "1", TRUE, B("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0")}}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -521,6 +546,79 @@ TEST_F(IniProfileTest, WritesLeaveTheBytesTheSystemLeaves)
             before = Bytes(name);
         }
     }
+}
+
+// The file's lines, each with its own line end.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t e = text.find_first_of("\r\n", pos);
+        if (e == std::string::npos)
+            e = text.size();
+        else
+            e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back(text.substr(pos, e - pos));
+        pos = e;
+    }
+    return lines;
+}
+
+// A file as its user edits it; each write must change only the lines it
+// names and leave every other line as it was, in its place.
+TEST_F(IniProfileTest, AHandEditedFileKeepsEveryLineAWriteDoesNotTouch)
+{
+    const std::string original = [] {
+        std::ifstream in(KORVALO_TEST_DATA "/ini/preserve/hand-edited.ini", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const std::vector<std::string> lines = Lines(original);
+    ASSERT_EQ(lines.size(), 17u);
+    ASSERT_EQ(lines[16], "url1=http://b/");
+    struct Case {
+        const char* app;
+        const char* key;
+        const char* value;         // NULL: delete
+        size_t first, removed;     // the lines the write replaces
+        std::vector<std::string> inserted;
+    } cases[] = {
+        {"Settings", "height", "600", 3, 1, {"Height=600\n"}},
+        {"SETTINGS", "Title", "\"Caf\xE9\"", 6, 1, {"Title=\"Caf\xE9\"\n"}},
+        {"Proxy", "bypass", "*.local", 11, 1, {"Bypass=*.local\n"}},
+        {"LastVisit", "url1", "http://c/", 16, 1, {"url1=http://c/"}},
+        {"Settings", "Width", "700", 0, 0, {}},
+        {"Settings", "New", "1", 7, 0, {"New=1\n"}},
+        {"Proxy", "Port", "80", 13, 0, {"Port=80\n"}},
+        {"LastVisit", "url2", "x", 16, 1, {"url1=http://b/\n", "url2=x\n"}},
+        {"Other", "k", "v", 16, 1, {"url1=http://b/\n", "[Other]\n", "k=v\n"}},
+        {"Settings", "Width", NULL, 4, 1, {}},
+        {"Proxy", "noequals line", NULL, 12, 1, {}},
+        {"Proxy", NULL, NULL, 9, 5, {}},
+        {"LastVisit", NULL, NULL, 14, 3, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "p" + std::to_string(n++) + ".ini";
+        std::string file = Put(name, original);
+        EXPECT_TRUE(IniWritePrivateProfileString(c.app, c.key, c.value, file.c_str()));
+        std::vector<std::string> expected = lines;
+        expected.erase(expected.begin() + c.first, expected.begin() + c.first + c.removed);
+        expected.insert(expected.begin() + c.first, c.inserted.begin(), c.inserted.end());
+        std::vector<std::string> got = Lines(Bytes(name));
+        std::string what = std::string(c.app) + "/" + (c.key ? c.key : "NULL") + "=" + (c.value ? c.value : "NULL");
+        ASSERT_EQ(got.size(), expected.size()) << what << ": " << Printable(Bytes(name));
+        for (size_t i = 0; i < got.size(); i++)
+            EXPECT_EQ(Printable(got[i]), Printable(expected[i])) << what << ", line " << i;
+    }
+
+    // A section write replaces the section's lines, not the blank line
+    // before the next header.
+    std::string file = Put("section.ini", original);
+    EXPECT_TRUE(IniWritePrivateProfileSection("Proxy", B("a=1\0\0").data(), file.c_str()));
+    std::vector<std::string> expected = lines;
+    expected.erase(expected.begin() + 10, expected.begin() + 13);
+    expected.insert(expected.begin() + 10, "a=1\n");
+    EXPECT_EQ(Lines(Bytes("section.ini")), expected);
 }
 
 TEST_F(IniProfileTest, WritesThatChangeNothingOrFailCreateNothing)
@@ -562,23 +660,25 @@ TEST_F(IniProfileTest, LineBreaksInNamesAndValuesAddNoLines)
 TEST_F(IniProfileTest, SectionWritesReplaceEveryLineOfTheSection)
 {
     std::string name = "sec.ini";
-    std::string file = Put(name, "[A]\r\nk=1\r\n;c\r\nnoeq\r\n[B]\r\nb=1\r\n[a]\r\nz=2\r\n");
+    std::string file = Put(name, "[A]\r\nk=1\r\n;c\r\n\r\nnoeq\r\n\r\n[B]\r\nb=1\r\n[a]\r\nz=2\r\n");
     struct Case {
         const char* app;
         std::string strings; // NULL when empty
         BOOL ok;
         std::string after;
     } cases[] = {
-        // Every section of the name loses its lines, comments included; the
-        // strings are appended to the first, duplicates and all; strings
-        // without '=' are dropped.
+        // Every section of the name loses its lines, comments included, but
+        // not the blank lines before the next header; the strings are
+        // appended to the first, duplicates and all; strings without '='
+        // are dropped.
         {"A", B("x=1\0y = 2 \0noeq\0x=3\0 sp =  v \0=e\0;cm=1\0\0"), TRUE,
-         B("[A]\r\nx=1\r\ny =2 \r\nx=3\r\nsp =v \r\n=e\r\n;cm=1\r\n[B]\r\nb=1\r\n[a]\r\n")},
-        {"B", "", TRUE, B("[A]\r\nx=1\r\ny=2\r\nx=3\r\nsp=v\r\n=e\r\n;cm=1\r\n[a]\r\n")},
-        {"C", B("c=1\0\0"), TRUE, B("[A]\r\nx=1\r\ny=2\r\nx=3\r\nsp=v\r\n=e\r\n;cm=1\r\n[a]\r\n[C]\r\nc=1\r\n")},
+         B("[A]\r\nx=1\r\ny =2 \r\nx=3\r\nsp =v \r\n=e\r\n;cm=1\r\n\r\n[B]\r\nb=1\r\n[a]\r\n")},
+        {"B", "", TRUE, B("[A]\r\nx=1\r\ny =2 \r\nx=3\r\nsp =v \r\n=e\r\n;cm=1\r\n\r\n[a]\r\n")},
+        {"C", B("c=1\0\0"), TRUE,
+         B("[A]\r\nx=1\r\ny =2 \r\nx=3\r\nsp =v \r\n=e\r\n;cm=1\r\n\r\n[a]\r\n[C]\r\nc=1\r\n")},
         {NULL, "", FALSE, kUnchanged},
-        {"A", B("\0\0"), TRUE, B("[A]\r\n[a]\r\n[C]\r\nc=1\r\n")},
-        {"  c  ", B("q=1\0\0"), TRUE, B("[A]\r\n[a]\r\n[C]\r\nc=1\r\nq=1\r\n")},
+        {"A", B("\0\0"), TRUE, B("[A]\r\n\r\n[a]\r\n[C]\r\nc=1\r\n")},
+        {"  c  ", B("q=1\0\0"), TRUE, B("[A]\r\n\r\n[a]\r\n[C]\r\nc=1\r\nq=1\r\n")},
         {"Z", B("k\0\0"), TRUE, kUnchanged},
         {"Y", B("\0\0"), TRUE, kUnchanged},
     };

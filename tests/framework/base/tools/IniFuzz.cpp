@@ -3,6 +3,8 @@
 // - every listing stays inside its buffer and the counts agree with it;
 // - IniReadString agrees with IniGetPrivateProfileString;
 // - a key written with a plain name and value reads back as written;
+// - every line a write does not touch is still in the file, in its order
+//   and with its bytes;
 // - what the engine holds after the write is what a fresh read of the
 //   written file gives (the engine's in-memory edit equals a re-parse).
 #include "base/IniProfile.h"
@@ -230,6 +232,86 @@ std::string ReadBack(const std::string& v)
     return r;
 }
 
+// The file's lines, each with its line end (CR-LF, CR or LF).
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t e = text.find_first_of("\r\n", pos);
+        if (e == std::string::npos)
+            e = text.size();
+        else
+            e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back(text.substr(pos, e - pos));
+        pos = e;
+    }
+    return lines;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + 32);
+    return s;
+}
+
+// What a line names, read the engine's way: a header's name (true) or a
+// key's, trimmed, cut at a NUL, lower case.
+bool LineName(std::string line, std::string& name)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    size_t b = 0, e = line.size();
+    while (b < e && IsBlank(line[b]))
+        b++;
+    while (e > b && IsBlank(line[e - 1]))
+        e--;
+    size_t close = line.rfind(']', e ? e - 1 : 0);
+    bool header = b < e && line[b] == '[' && close != std::string::npos && close > b;
+    size_t nb = header ? b + 1 : b, ne = header ? close : std::min(e, line.find('=', b));
+    while (nb < ne && IsBlank(line[nb]))
+        nb++;
+    while (ne > nb && IsBlank(line[ne - 1]))
+        ne--;
+    name = Lower(line.substr(nb, ne - nb));
+    name = name.substr(0, name.find('\0'));
+    return header;
+}
+
+enum class Touch { Key, Section };
+
+// Every line of `before` but those of the key (in any section) or of the
+// sections of the name must be found in `after`, in order, each starting
+// a line. Unicode files are converted on reading, so their bytes are not
+// compared.
+void CheckKept(const std::string& before, const std::string& after, Touch touch, const std::string& name)
+{
+    if (before.compare(0, 3, "\xEF\xBB\xBF") == 0 || before.compare(0, 2, "\xFF\xFE") == 0 ||
+        before.compare(0, 2, "\xFE\xFF") == 0)
+        return;
+    std::string want = Lower(name), got;
+    bool inSection = false;
+    size_t pos = 0;
+    for (const std::string& line : Lines(before)) {
+        bool header = LineName(line, got);
+        if (header)
+            inSection = got == want;
+        bool touched = touch == Touch::Key ? !header && got == want : inSection;
+        if (touched)
+            continue;
+        size_t at = after.find(line, pos);
+        while (at != std::string::npos && at > 0 && after[at - 1] != '\r' && after[at - 1] != '\n')
+            at = after.find(line, at + 1);
+        if (at == std::string::npos) {
+            fprintf(stderr, "line %s\nbefore: %s\nafter:  %s\n", Printable(line).c_str(), Printable(before).c_str(),
+                    Printable(after).c_str());
+            Check(false, "a line the write did not touch is gone or out of order");
+        }
+        pos = at + line.size();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -270,6 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             value += c;
     }
     BOOL ok = TRUE;
+    std::string before = ReadFile(file);
     switch (choice[7] % 4) {
     case 0:
         ok = IniWritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file.c_str());
@@ -288,26 +371,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     }
     Check(ok, "a write failed");
+    CheckKept(before, ReadFile(file), choice[7] % 4 < 2 ? Touch::Key : Touch::Section, choice[7] % 4 < 2 ? key : section);
 
-    // Changing writes bring the file into the system's form. In it, a key
-    // written to a listed section reads back. (Before, it need not: a name
-    // that a NUL cut to "A " is "A" once written back, and then a second
-    // section "A" hides the one written to.) One write is not always enough:
-    // dropping an empty first line can bring a line that starts with a
-    // byte-order mark's bytes to the top, and the next write makes the file
-    // Unicode.
-    for (int i = 0; i < 3; i++) {
-        std::string mark;
-        IniReadString(section.c_str(), "Fuzz", mark, file.c_str());
-        Check(IniWritePrivateProfileString(section.c_str(), "Fuzz", mark == "1" ? "2" : "1", file.c_str()),
-              "a write failed");
-    }
+    // A key written to a listed section reads back.
     GetString(nullptr, nullptr, nullptr, 70000, file, &names);
     sections = SplitList(names.data(), (DWORD)names.size());
     if (!sections.empty())
         section = sections[choice[1] % sections.size()];
+    before = ReadFile(file);
     ok = IniWritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file.c_str());
     Check(ok, "a write failed");
+    CheckKept(before, ReadFile(file), Touch::Key, key);
     std::string got;
     IniReadString(section.c_str(), key.c_str(), got, file.c_str());
     if (got != ReadBack(value)) {

@@ -1,10 +1,17 @@
 // The engine against the system's own profile functions, on copies of the
 // same fixtures: every read must give the same count and the same buffer
-// bytes, every write the same result and the same file bytes.
+// bytes; every write the same result, and files that read back the same
+// (every section, key list and value, through both). The bytes differ: the
+// system rewrites the whole file in its own form, the engine edits only the
+// lines a write touches (IniProfileTest checks those bytes).
 //
 // Known differences, each tested below rather than compared:
 // - a CR or LF in a written name or value ends it here; the system writes
 //   it out and so adds lines to the file;
+// - the system's rewrite drops lines that the engine keeps, and some of them
+//   count for reading: an empty header "[]" (its keys then join the section
+//   above) and blank or NUL-only lines above a line that starts with a
+//   byte-order mark's bytes (the file then reads as Unicode);
 // - GetPrivateProfileSectionA with a 1-byte buffer writes a second byte past
 //   it in the system; the engine stays inside, so bytes past the buffer are
 //   not compared.
@@ -87,6 +94,21 @@ std::vector<std::string> SplitList(const std::vector<char>& buf, DWORD count)
     return out;
 }
 
+// A list as the count gives it: names each ended by a NUL, or (a default
+// instead of a list) one text without.
+std::vector<std::string> Split(const std::string& list)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < list.size();) {
+        size_t e = list.find('\0', pos);
+        if (e == std::string::npos)
+            e = list.size();
+        out.push_back(list.substr(pos, e - pos));
+        pos = e + 1;
+    }
+    return out;
+}
+
 const char* const kFixtures[] = {"quotes.ini", "structure.ini", "spacing.ini", "values.ini", "nul.ini",
                                  "ansi.ini",   "utf8.ini",      "utf16.ini",   "duplicates.ini",
                                  "empty.ini",  "comments.ini",  "mark.ini"};
@@ -165,9 +187,52 @@ protected:
         m_compared++;
     }
 
-    void CompareFiles(const std::string& step)
+    // What a reader sees of the file, read afresh through the system or the
+    // engine: section names, and of the nameless section, the first
+    // `sections` named ones and `also`, the key list, the lines and every
+    // key's value.
+    static std::string ReadBack(const std::string& path, bool system, size_t sections, const std::string& also)
     {
-        EXPECT_EQ(Printable(ReadBytes(m_eng)), Printable(ReadBytes(m_sys))) << m_what << ": after " << step;
+        WritePrivateProfileStringA(NULL, NULL, NULL, path.c_str());
+        IniWritePrivateProfileString(NULL, NULL, NULL, path.c_str());
+        std::vector<char> buf(1 << 16);
+        auto str = [&](const char* app, const char* key) {
+            DWORD n = system ? GetPrivateProfileStringA(app, key, "d", buf.data(), (DWORD)buf.size(), path.c_str())
+                             : IniGetPrivateProfileString(app, key, "d", buf.data(), (DWORD)buf.size(), path.c_str());
+            return std::string(buf.data(), n);
+        };
+        auto section = [&](const char* app) {
+            DWORD n = system ? GetPrivateProfileSectionA(app, buf.data(), (DWORD)buf.size(), path.c_str())
+                             : IniGetPrivateProfileSection(app, buf.data(), (DWORD)buf.size(), path.c_str());
+            return std::string(buf.data(), n);
+        };
+        std::string names = str(NULL, NULL), out = names + "\n";
+        std::vector<std::string> shown = Split(names);
+        if (shown.size() > sections)
+            shown.resize(sections);
+        shown.insert(shown.begin(), "");
+        shown.push_back(also);
+        for (const std::string& s : shown) {
+            std::string keys = str(s.c_str(), NULL);
+            out += "[" + s + "] " + keys + " | " + section(s.c_str()) + "\n";
+            for (const std::string& k : Split(keys))
+                out += "  " + k + " = " + str(s.c_str(), k.c_str()) + "\n";
+        }
+        return out;
+    }
+
+    // Both files read the same through the system, and the engine reads
+    // its file as the system does (with `both`, the system's file too).
+    void CompareReadBack(const std::string& step, size_t sections, const std::string& also, bool both)
+    {
+        std::string sys = ReadBack(m_sys, true, sections, also);
+        EXPECT_EQ(Printable(ReadBack(m_eng, true, sections, also)), Printable(sys)) << m_what << ": after " << step;
+        EXPECT_EQ(Printable(ReadBack(m_eng, false, sections, also)), Printable(sys))
+            << m_what << ": the engine's file, after " << step;
+        if (both) {
+            EXPECT_EQ(Printable(ReadBack(m_sys, false, sections, also)), Printable(sys))
+                << m_what << ": the system's file, after " << step;
+        }
     }
 
     // The names the system lists, and the names of every line of a section
@@ -276,17 +341,34 @@ TEST_F(IniDifferentialTest, MissingFilesReadTheSame)
     CompareInt("S", "k", -3);
 }
 
+// The fixtures without the lines whose loss in the system's rewrite changes
+// what the file reads (see the top of the file).
+std::string WithoutEmptyHeaders(const std::string& bytes)
+{
+    std::string out;
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t e = bytes.find('\n', pos);
+        e = e == std::string::npos ? bytes.size() : e + 1;
+        if (bytes.compare(pos, e - pos, "[]\r\n") != 0)
+            out.append(bytes, pos, e - pos);
+        pos = e;
+    }
+    return out;
+}
+
 // A random sequence of writes, the same on both sides, drawn from names and
 // values that exercise trimming, quotes, case, duplicates and odd keys.
-TEST_F(IniDifferentialTest, WritesLeaveTheSystemsBytes)
+TEST_F(IniDifferentialTest, WrittenFilesReadBackAsTheSystems)
 {
     std::mt19937 random(2024);
     const char* const kValues[] = {"v", "", " v ", "v  ", "\"q\"", "'q'", "x=y", "\xE9", "\xE9\xC9", "[s]",
                                    ";c", "a b c"};
     std::string longValue(300, 'L');
     for (const char* name : kFixtures) {
+        if (strcmp(name, "mark.ini") == 0)
+            continue;
         m_what = name;
-        MakePair(name, ReadBytes(std::string(KORVALO_TEST_DATA "/ini/differential/") + name));
+        MakePair(name, WithoutEmptyHeaders(ReadBytes(std::string(KORVALO_TEST_DATA "/ini/differential/") + name)));
         std::vector<std::string> apps = SystemSections();
         apps.insert(apps.end(), {"New", " New ", "NEW", "", "A b", "[x", "x]y", "\xC9t\xE9"});
         std::vector<std::string> keys = {"k", "K", " k ", "new", "", ";c", "[X]", "q=r", "a b", "\xC9" "cole"};
@@ -322,16 +404,43 @@ TEST_F(IniDifferentialTest, WritesLeaveTheSystemsBytes)
                 rb = IniWritePrivateProfileString(NULL, NULL, NULL, m_eng.c_str());
             }
             EXPECT_EQ(rb, ra) << m_what << ": " << what;
-            CompareFiles(what);
-            CompareString(app.c_str(), key.c_str(), "d", 64);
-            CompareString(app.c_str(), NULL, "d", 256);
-            CompareString(NULL, NULL, "d", 256);
-            CompareSection(app.c_str(), 256);
+            // After each write the section written and the first few; at the
+            // end all of them.
+            CompareReadBack(what, 4, app, false);
             if (HasFailure())
                 return;
         }
+        CompareReadBack("the last write", (size_t)-1, "", true);
         CompareWhole();
     }
+}
+
+TEST_F(IniDifferentialTest, TheSystemsRewriteDropsLinesThatCountForReading)
+{
+    // The empty header goes, so "g" joins [A] in the system's file.
+    m_what = "an empty header";
+    MakePair("empty-header.ini", "[A]\r\na=1\r\n[]\r\ng=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "b", "2", m_sys.c_str()));
+    EXPECT_TRUE(IniWritePrivateProfileString("A", "b", "2", m_eng.c_str()));
+    EXPECT_EQ(ReadBytes(m_eng), "[A]\r\na=1\r\nb=2\r\n[]\r\ng=1\r\n");
+    char buf[16];
+    GetPrivateProfileStringA("A", "g", "d", buf, sizeof buf, m_sys.c_str());
+    EXPECT_STREQ(buf, "1");
+    GetPrivateProfileStringA("A", "g", "d", buf, sizeof buf, m_eng.c_str());
+    EXPECT_STREQ(buf, "d");
+    CompareString("A", "b", "d", 16);
+
+    // Two writes drop the NUL line and then the blank one it left, which
+    // brings a UTF-16 mark's bytes to the top of the system's file.
+    m_what = "a mark's bytes";
+    MakePair("mark.ini", B("\0\r\n\xFE\xFF\r\n[A]\r\nk=1\r\n"));
+    for (const char* value : {"1", "2"}) {
+        EXPECT_TRUE(WritePrivateProfileStringA("A", "n", value, m_sys.c_str()));
+        EXPECT_TRUE(IniWritePrivateProfileString("A", "n", value, m_eng.c_str()));
+    }
+    EXPECT_EQ(ReadBytes(m_sys).compare(0, 2, "\xFE\xFF"), 0) << Printable(ReadBytes(m_sys));
+    EXPECT_EQ(Printable(ReadBytes(m_eng)), Printable(B("\0\r\n\xFE\xFF\r\n[A]\r\nk=1\r\nn=2\r\n")));
+    EXPECT_EQ(GetPrivateProfileIntA("A", "k", 0, m_eng.c_str()), 1u);
 }
 
 TEST_F(IniDifferentialTest, FailedWritesFailOnBothSides)
