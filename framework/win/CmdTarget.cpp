@@ -172,3 +172,74 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     }
     return bResult;
 }
+
+// ---- interface maps ------------------------------------------------------------
+
+const AFX_INTERFACEMAP* CCmdTarget::GetThisInterfaceMap()
+{
+    static const AFX_INTERFACEMAP_ENTRY entries[] = {{nullptr, nullptr}};
+    static const AFX_INTERFACEMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+LPUNKNOWN CCmdTarget::GetInterface(const void* iid)
+{
+    const IID& riid = *static_cast<const IID*>(iid);
+    if (IsEqualIID(riid, IID_IUnknown)) {
+        // One answer whichever part is asked: the most basic map's first part
+        // stays the same for every class derived from it.
+        const AFX_INTERFACEMAP_ENTRY* pIdentity = nullptr;
+        for (const AFX_INTERFACEMAP* pMap = GetInterfaceMap(); pMap;
+             pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
+            if (pMap->pEntries->piid)
+                pIdentity = pMap->pEntries;
+        }
+        return pIdentity ? pIdentity->pfnGetPart(this) : nullptr;
+    }
+    // Most derived first, so a derived class may answer an interface of its base.
+    for (const AFX_INTERFACEMAP* pMap = GetInterfaceMap(); pMap;
+         pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
+        for (const AFX_INTERFACEMAP_ENTRY* e = pMap->pEntries; e->piid; e++) {
+            if (IsEqualIID(riid, *e->piid))
+                return e->pfnGetPart(this);
+        }
+    }
+    return nullptr;
+}
+
+HRESULT CCmdTarget::InternalQueryInterface(const void* iid, LPVOID* ppvObj)
+{
+    if (!ppvObj)
+        return E_POINTER;
+    LPUNKNOWN pUnk = iid ? GetInterface(iid) : nullptr;
+    *ppvObj = pUnk;
+    if (!pUnk)
+        return E_NOINTERFACE;
+    ExternalAddRef();
+    return S_OK;
+}
+
+HRESULT CCmdTarget::ExternalQueryInterface(const void* iid, LPVOID* ppvObj)
+{
+    return InternalQueryInterface(iid, ppvObj);
+}
+
+DWORD CCmdTarget::ExternalAddRef()
+{
+    return ++m_dwRef;
+}
+
+DWORD CCmdTarget::ExternalRelease()
+{
+    if (m_dwRef == 0)
+        return 0;  // one Release too many: the object is not released twice
+    DWORD dwRef = --m_dwRef;
+    if (dwRef == 0)
+        OnFinalRelease();
+    return dwRef;
+}
+
+void CCmdTarget::OnFinalRelease()
+{
+    delete this;
+}

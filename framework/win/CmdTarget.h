@@ -10,15 +10,22 @@
 // Commands (WM_COMMAND, update-UI, WM_NOTIFY) go through OnCmdMsg, which
 // frames override to route: active child frame, its view, the frame, then
 // the application.
+//
+// A command target may also be a COM object: its interfaces are nested
+// parts listed in an interface map (at the end of this file).
 #pragma once
 
 #include "base/Object.h"
 #include "win/WinTypes.h"
 
+#include <type_traits>
+
 class CCmdTarget;
 class CCmdUI;
 class CMenu;
 class CWnd;
+
+struct AFX_INTERFACEMAP;
 
 // Codes of OnCmdMsg besides control notification codes.
 #define CN_COMMAND 0
@@ -98,6 +105,32 @@ public:
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMsg) const;
     // Finds the entry for a command, update-UI or notification.
     const AFX_MSGMAP_ENTRY* FindCommandEntry(UINT nKind, UINT nCode, UINT nID) const;
+
+    // ---- COM objects: the interface map (macros at the end of this file)
+    //
+    // One reference count for the object and all its interface parts. It
+    // starts at 1, the reference of whoever made the object: COM clients
+    // come and go above it, and the maker ends its own share with
+    // ExternalRelease (or deletes the object when no client holds it).
+    // Objects are used on the thread that made them (single-threaded
+    // apartment), so the count is a plain number.
+    DWORD m_dwRef = 1;
+
+    // The part answering iid (an IID*), without AddRef; NULL when there is
+    // none. IUnknown is the first part of the most basic map that has one.
+    LPUNKNOWN GetInterface(const void* iid);
+    HRESULT InternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    // What the parts' IUnknown methods forward to. There is no aggregation,
+    // so these are the object's own lookup and count.
+    HRESULT ExternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    DWORD ExternalAddRef();
+    DWORD ExternalRelease();
+    // Runs when the count reaches 0; deletes the object. An object owned
+    // elsewhere (a member, one the program deletes itself) overrides it.
+    virtual void OnFinalRelease();
+
+    virtual const AFX_INTERFACEMAP* GetInterfaceMap() const { return GetThisInterfaceMap(); }
+    static const AFX_INTERFACEMAP* GetThisInterfaceMap();
 };
 
 // Update-UI: the one object that tells a menu item, a toolbar button or a
@@ -303,3 +336,84 @@ private:
 #define ON_WM_MENUSELECT() AFX_ON_WM(WM_MENUSELECT, AFX_THIS(t)->OnMenuSelect((UINT)LOWORD(c.wParam), (UINT)HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam)))
 #define ON_WM_SETTEXT() AFX_ON_WM(WM_SETTEXT, c.lResult = AFX_THIS(t)->OnSetText(c.wParam, c.lParam))
 #define ON_WM_GETTEXT() AFX_ON_WM(WM_GETTEXT, c.lResult = AFX_THIS(t)->OnGetText(c.wParam, c.lParam))
+
+// ---- interface map macros ------------------------------------------------
+//
+// A framework object implements COM interfaces as nested "parts", one per
+// interface, each a member object deriving from the interface:
+//
+//     class CSite : public CCmdTarget {
+//         DECLARE_INTERFACE_MAP()
+//         BEGIN_INTERFACE_PART(OleCommandTarget, IOleCommandTarget)
+//             STDMETHOD(QueryStatus)(...);
+//             STDMETHOD(Exec)(...);
+//         END_INTERFACE_PART(OleCommandTarget)    // member m_xOleCommandTarget
+//     };
+//     BEGIN_INTERFACE_MAP(CSite, CCmdTarget)
+//         INTERFACE_PART(CSite, IID_IOleCommandTarget, OleCommandTarget)
+//     END_INTERFACE_MAP()
+//
+// The part's own QueryInterface, AddRef and Release (declared by the macro)
+// forward to pThis->ExternalQueryInterface, ExternalAddRef and
+// ExternalRelease, with pThis from METHOD_PROLOGUE(CSite, OleCommandTarget).
+//
+// No offset arithmetic: offsetof is undefined for classes with virtual
+// functions, so each part keeps a pointer to its owner, set by a default
+// member initializer, and METHOD_PROLOGUE casts it down to the class that
+// declared the part. The map reaches a part through a small function written
+// inside that class. Parts cannot be copied, so neither can their owner.
+
+struct AFX_INTERFACEMAP_ENTRY {
+    const IID* piid;                          // NULL ends the table
+    LPUNKNOWN (*pfnGetPart)(CCmdTarget* pThis);
+};
+
+struct AFX_INTERFACEMAP {
+    const AFX_INTERFACEMAP* (*pfnGetBaseMap)();  // NULL for CCmdTarget's
+    const AFX_INTERFACEMAP_ENTRY* pEntries;
+};
+
+#define DECLARE_INTERFACE_MAP()                                                                   \
+protected:                                                                                        \
+    static const AFX_INTERFACEMAP* GetThisInterfaceMap();                                         \
+    const AFX_INTERFACEMAP* GetInterfaceMap() const override { return GetThisInterfaceMap(); }    \
+                                                                                                  \
+private:
+
+#define BEGIN_INTERFACE_MAP(theClass, baseClass)                                                  \
+    const AFX_INTERFACEMAP* theClass::GetThisInterfaceMap()                                       \
+    {                                                                                             \
+        typedef baseClass TheBaseClass;                                                           \
+        static const AFX_INTERFACEMAP_ENTRY _interfaceEntries[] = {
+
+#define INTERFACE_PART(theClass, iid, localClass)                                                 \
+    {&(iid), [](CCmdTarget* p) -> LPUNKNOWN { return &static_cast<theClass*>(p)->m_x##localClass; }},
+
+#define END_INTERFACE_MAP()                                                                       \
+    {nullptr, nullptr}};                                                                          \
+        static const AFX_INTERFACEMAP interfaceMap = {&TheBaseClass::GetThisInterfaceMap,        \
+                                                      &_interfaceEntries[0]};                     \
+        return &interfaceMap;                                                                     \
+    }
+
+#define BEGIN_INTERFACE_PART(localClass, baseInterface)                                           \
+    class X##localClass : public baseInterface {                                                  \
+    public:                                                                                       \
+        explicit X##localClass(CCmdTarget* pOwner) : m_pOwner(pOwner) {}                          \
+        X##localClass(const X##localClass&) = delete;                                             \
+        X##localClass& operator=(const X##localClass&) = delete;                                  \
+        STDMETHOD_(ULONG, AddRef)();                                                              \
+        STDMETHOD_(ULONG, Release)();                                                             \
+        STDMETHOD(QueryInterface)(REFIID iid, LPVOID* ppvObj);                                    \
+        CCmdTarget* const m_pOwner;
+
+#define END_INTERFACE_PART(localClass)                                                            \
+    } m_x##localClass{this};
+
+// Inside a method of part X##localClass: pThis, the theClass that owns it.
+#define METHOD_PROLOGUE(theClass, localClass)                                                     \
+    static_assert(std::is_same<std::remove_cv_t<std::remove_pointer_t<decltype(this)>>,           \
+                               theClass::X##localClass>::value,                                   \
+                  "METHOD_PROLOGUE names the part it is used in");                                \
+    theClass* pThis = static_cast<theClass*>(m_pOwner);                                           \
+    (void)pThis;
