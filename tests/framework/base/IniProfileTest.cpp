@@ -1,4 +1,5 @@
 #include "base/IniProfile.h"
+#include "framework/base/IniTestText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A literal with embedded NULs, all of it.
-template <size_t N>
-std::string B(const char (&s)[N])
-{
-    return std::string(s, N - 1);
-}
-
-std::string Printable(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) {
-        char hex[8];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += (char)c;
-        } else {
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 // One call's result: the count and the whole buffer, which was filled with
 // '#' first so that bytes the call did not touch show.

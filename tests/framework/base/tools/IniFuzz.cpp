@@ -8,6 +8,7 @@
 // - what the engine holds after the write is what a fresh read of the
 //   written file gives (the engine's in-memory edit equals a re-parse).
 #include "base/IniProfile.h"
+#include "framework/base/IniTestText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -181,21 +182,6 @@ void ExerciseReads(const std::string& file)
         Check(IniSectionHasContent(s.c_str(), file.c_str()) == (GetSection(s.c_str(), 70000, file, nullptr) > 0),
               "IniSectionHasContent disagrees with the section listing");
     }
-}
-
-std::string Printable(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) {
-        char hex[8];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += (char)c;
-        } else {
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 // A plain name: no blanks at the ends, none of [ ] = ; and no control bytes.

@@ -16,6 +16,7 @@
 //   it in the system; the engine stays inside, so bytes past the buffer are
 //   not compared.
 #include "base/IniProfile.h"
+#include "framework/base/IniTestText.h"
 
 #include <windows.h>
 
@@ -28,29 +29,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-std::string B(const char (&s)[N])
-{
-    return std::string(s, N - 1);
-}
-
-std::string Printable(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) {
-        char hex[8];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += (char)c;
-        } else {
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    if (out.size() > 400)
-        out = out.substr(0, 200) + "..." + out.substr(out.size() - 100);
-    return out;
-}
 
 std::string Show(const char* s)
 {

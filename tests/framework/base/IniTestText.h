@@ -1,0 +1,29 @@
+// Text helpers shared by the INI engine's tests and fuzz target.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A literal with embedded NULs, all of it.
+template <size_t N>
+std::string B(const char (&s)[N])
+{
+    return std::string(s, N - 1);
+}
+
+// The bytes of s with everything outside printable ASCII as \xNN, for
+// comparisons whose failure message must show every byte.
+inline std::string Printable(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        char hex[8];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += (char)c;
+        } else {
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
