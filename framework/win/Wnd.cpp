@@ -2,6 +2,7 @@
 
 #include "win/Frame.h"
 #include "win/Gdi.h"
+#include "win/ImageList.h"
 #include "win/Menu.h"
 #include "win/WinApp.h"
 
@@ -191,6 +192,7 @@ void AfxDeleteTempMaps()
     CMenu::DeleteTempMap();
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();
+    CImageList::DeleteTempMap();
 }
 
 BOOL CWnd::Attach(HWND hWndNew)
