@@ -21,7 +21,7 @@ kv_ensure_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq >/dev/null
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 # kv_build <target> [cmake args...]: configure (quick when nothing changed), then build
