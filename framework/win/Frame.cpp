@@ -54,6 +54,35 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 
 // ---- CFrameWnd ---------------------------------------------------------------
 
+namespace {
+
+// The text of string resource nID before its first '\n' (a frame's title,
+// a command's status prompt).
+CString FirstLineOfString(UINT nID)
+{
+    CString str;
+    if (nID == 0 || !str.LoadString(nID))
+        return CString();
+    int nNewline = str.Find('\n');
+    return nNewline >= 0 ? str.Left(nNewline) : str;
+}
+
+// The window class of frames and views: double clicks, arrow, window colour.
+LPCTSTR FrameWindowClass(HICON hIcon = nullptr)
+{
+    return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1), hIcon);
+}
+
+// The class of a frame loaded from resource nID, with its icon.
+LPCTSTR FrameWindowClassFor(UINT nIDResource)
+{
+    HICON hIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource), IMAGE_ICON, 0, 0,
+                                      LR_DEFAULTSIZE);
+    return FrameWindowClass(hIcon);
+}
+
+} // namespace
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -87,10 +116,8 @@ CFrameWnd::~CFrameWnd()
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!cs.lpszClass) {
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                           (HBRUSH)(COLOR_WINDOW + 1), nullptr);
-    }
+    if (!cs.lpszClass)
+        cs.lpszClass = FrameWindowClass();
     if (cs.style & FWS_ADDTOTITLE)
         cs.style |= FWS_PREFIXTITLE;
     return cs.lpszClass != nullptr;
@@ -120,14 +147,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
     HINSTANCE hInst = AfxGetResourceHandle();
-    CString strFull;
-    strFull.LoadString(nIDResource);
-    int nNewline = strFull.Find('\n');
-    m_strTitle = nNewline >= 0 ? strFull.Left(nNewline) : strFull;
-
-    HICON hIcon = (HICON)::LoadImageA(hInst, MAKEINTRESOURCEA(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                            (HBRUSH)(COLOR_WINDOW + 1), hIcon);
+    m_strTitle = FirstLineOfString(nIDResource);
+    LPCTSTR lpszClass = FrameWindowClassFor(nIDResource);
     m_nIDHelp = nIDResource;
     CString strTitle = m_strTitle;
     if (!Create(lpszClass, strTitle, dwDefaultStyle, rectDefault, pParentWnd,
@@ -352,13 +373,7 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
 
 void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
 {
-    CString str;
-    if (nID == 0 || !str.LoadString(nID)) {
-        rMessage.Empty();
-        return;
-    }
-    int nNewline = str.Find('\n');
-    rMessage = nNewline >= 0 ? str.Left(nNewline) : str;
+    rMessage = FirstLineOfString(nID);
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
@@ -630,10 +645,8 @@ END_MESSAGE_MAP()
 
 BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!cs.lpszClass) {
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                           (HBRUSH)(COLOR_WINDOW + 1), nullptr);
-    }
+    if (!cs.lpszClass)
+        cs.lpszClass = FrameWindowClass();
     cs.style |= WS_CHILD;
     return cs.lpszClass != nullptr;
 }
@@ -702,14 +715,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
-    CString strFull;
-    strFull.LoadString(nIDResource);
-    int nNewline = strFull.Find('\n');
-    CString strTitle = nNewline >= 0 ? strFull.Left(nNewline) : strFull;
-    HICON hIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource), IMAGE_ICON, 0, 0,
-                                      LR_DEFAULTSIZE);
-    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                            (HBRUSH)(COLOR_WINDOW + 1), hIcon);
+    CString strTitle = FirstLineOfString(nIDResource);
+    LPCTSTR lpszClass = FrameWindowClassFor(nIDResource);
     m_nIDHelp = nIDResource;
     CMDIFrameWnd* pFrame = pParentWnd && pParentWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))
                                ? static_cast<CMDIFrameWnd*>(pParentWnd)
@@ -807,7 +814,7 @@ END_MESSAGE_MAP()
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+        cs.lpszClass = FrameWindowClass();
     if (cs.style & WS_BORDER) {
         cs.style &= ~WS_BORDER;
         cs.dwExStyle |= WS_EX_CLIENTEDGE;
