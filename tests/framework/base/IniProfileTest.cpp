@@ -527,22 +527,6 @@ TEST_F(IniProfileTest, WritesTouchOnlyTheirOwnLines)
     }
 }
 
-// The file's lines, each with its own line end.
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t e = text.find_first_of("\r\n", pos);
-        if (e == std::string::npos)
-            e = text.size();
-        else
-            e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back(text.substr(pos, e - pos));
-        pos = e;
-    }
-    return lines;
-}
-
 // A file as its user edits it; each write must change only the lines it
 // names and leave every other line as it was, in its place.
 TEST_F(IniProfileTest, AHandEditedFileKeepsEveryLineAWriteDoesNotTouch)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A literal with embedded NULs, all of it.
 template <size_t N>
@@ -26,4 +27,20 @@ inline std::string Printable(const std::string& s)
         }
     }
     return out;
+}
+
+// The file's lines, each with its own line end (CR-LF, CR or LF).
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t e = text.find_first_of("\r\n", pos);
+        if (e == std::string::npos)
+            e = text.size();
+        else
+            e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back(text.substr(pos, e - pos));
+        pos = e;
+    }
+    return lines;
 }

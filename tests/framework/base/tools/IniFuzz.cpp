@@ -218,22 +218,6 @@ std::string ReadBack(const std::string& v)
     return r;
 }
 
-// The file's lines, each with its line end (CR-LF, CR or LF).
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t e = text.find_first_of("\r\n", pos);
-        if (e == std::string::npos)
-            e = text.size();
-        else
-            e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back(text.substr(pos, e - pos));
-        pos = e;
-    }
-    return lines;
-}
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
