@@ -1,5 +1,6 @@
 #include "win/Frame.h"
 
+#include "win/DockBar.h"
 #include "win/Menu.h"
 #include "win/WinApp.h"
 
@@ -100,10 +101,13 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_MESSAGE(WM_RECALCPARENT, OnRecalcParent)
     ON_MESSAGE(WM_SETFOCUS, OnSetFocusMsg)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -112,6 +116,15 @@ CFrameWnd::~CFrameWnd()
 {
     if (m_hAccelTable)
         ::DestroyAcceleratorTable(m_hAccelTable);
+    ForgetControlBars();
+}
+
+void CFrameWnd::ForgetControlBars()
+{
+    // Bars that outlive the frame (members of a derived frame) must not reach back.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;)
+        static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->m_pDockSite = nullptr;
+    m_listControlBars.RemoveAll();
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -231,8 +244,100 @@ void CFrameWnd::RecalcLayout(BOOL)
         return;
     m_bInRecalcLayout = TRUE;
     m_nIdleFlags &= ~idleLayout;
+    // An empty dock bar, or one whose bars are all hidden, takes no room.
+    for (UINT nID = AFX_IDW_DOCKBAR_TOP; nID <= AFX_IDW_DOCKBAR_BOTTOM; nID++) {
+        if (CDockBar* pDockBar = GetDockBar(nID))
+            pDockBar->ShowIfInUse();
+    }
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault);
     m_bInRecalcLayout = FALSE;
+}
+
+// ---- the frame's bars ------------------------------------------------------------
+
+void CFrameWnd::AddControlBar(CControlBar* pBar)
+{
+    if (!m_listControlBars.Find(pBar))
+        m_listControlBars.AddTail(pBar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar)
+{
+    if (POSITION pos = m_listControlBars.Find(pBar))
+        m_listControlBars.RemoveAt(pos);
+    if (pBar->m_pDockSite == this)
+        pBar->m_pDockSite = nullptr;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID)
+{
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        CControlBar* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (pBar->m_hWnd && (UINT)pBar->GetDlgCtrlID() == nID)
+            return pBar;
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (!pBar || !pBar->m_hWnd)
+        return;
+    pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    if (pBar->IsFloating()) {
+        // The floating frame shows while it holds a visible bar.
+        if (CMiniDockFrameWnd* pMini = CMiniDockFrameWnd::FrameOf(pBar)) {
+            pMini->RecalcLayout();
+            pMini->ShowWindow(pMini->HasVisibleBars() ? SW_SHOWNA : SW_HIDE);
+        }
+    }
+    if (bDelay)
+        DelayRecalcLayout();
+    else
+        RecalcLayout();
+}
+
+namespace {
+
+// The bar a View command names: the frame's own, else that of a frame around
+// it (a child frame has no status bar; its MDI frame has).
+CControlBar* BarOfCommand(CFrameWnd* pFrame, UINT nID)
+{
+    for (; pFrame; pFrame = pFrame->GetParentFrame()) {
+        if (CControlBar* pBar = pFrame->GetControlBar(nID))
+            return pBar;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CFrameWnd::OnBarCheck(UINT nID)
+{
+    if (CControlBar* pBar = BarOfCommand(this, nID)) {
+        if (CFrameWnd* pSite = pBar->GetDockingFrame())
+            pSite->ShowControlBar(pBar, !pBar->IsVisible(), FALSE);
+    }
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    CControlBar* pBar = BarOfCommand(this, pCmdUI->m_nID);
+    pCmdUI->Enable(pBar != nullptr);
+    pCmdUI->SetCheck(pBar && pBar->IsVisible());
+}
+
+void CFrameWnd::UpdateControlBarsCmdUI(BOOL bDisableIfNoHndler)
+{
+    // A copy: an update handler may create or destroy bars.
+    CPtrList bars;
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;)
+        bars.AddTail(m_listControlBars.GetNext(pos));
+    for (POSITION pos = bars.GetHeadPosition(); pos;) {
+        CControlBar* pBar = static_cast<CControlBar*>(bars.GetNext(pos));
+        if (m_listControlBars.Find(pBar) && pBar->m_hWnd)
+            pBar->SendMessage(WM_IDLEUPDATECMDUI, (WPARAM)bDisableIfNoHndler);
+    }
 }
 
 void CFrameWnd::DelayRecalcLayout(BOOL bNotify)
@@ -269,6 +374,8 @@ void CFrameWnd::OnDestroy()
 {
     if (m_pViewActive)
         m_pViewActive = nullptr;
+    // The bars' windows go after the frame's WM_DESTROY; the list is done now.
+    ForgetControlBars();
     CWnd::OnDestroy();
 }
 
@@ -418,7 +525,7 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL)
         SetWindowText(m_strTitle);
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (m_nIdleFlags & idleTitle) {
         m_nIdleFlags &= ~idleTitle;
@@ -427,6 +534,26 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     if (m_nIdleFlags & idleLayout)
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
     m_nIdleFlags &= ~(idleLayout | idleNotify);
+    // The idle pass reaches the frame's descendants; floating bars live in
+    // frames of their own and get their update here (and pass it on to what
+    // they hold).
+    CPtrList floating;
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        CControlBar* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (pBar->m_hWnd && pBar->IsFloating())
+            floating.AddTail(pBar);
+    }
+    for (POSITION pos = floating.GetHeadPosition(); pos;) {
+        CControlBar* pBar = static_cast<CControlBar*>(floating.GetNext(pos));
+        if (m_listControlBars.Find(pBar) && pBar->m_hWnd)
+            pBar->SendMessage(WM_IDLEUPDATECMDUI, wParam);
+    }
+    return 0;
+}
+
+LRESULT CFrameWnd::OnRecalcParent(WPARAM, LPARAM)
+{
+    RecalcLayout();
     return 0;
 }
 
@@ -447,26 +574,8 @@ BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
                                                   : (((NMTTDISPINFOW*)pNMHDR)->uFlags & TTF_IDISHWND);
     if (bIsHwnd)
         nID = (UINT_PTR)::GetDlgCtrlID((HWND)nID);
-    if (nID == 0)
+    if (!AfxFillToolTipText((UINT)nID, pNMHDR))
         return FALSE;
-    CString strFull;
-    if (!strFull.LoadString((UINT)nID))
-        return FALSE;
-    int nNewline = strFull.Find('\n');
-    CString strTip = nNewline >= 0 ? strFull.Mid(nNewline + 1) : strFull;
-    // The tip text lives in a per-thread buffer: the tooltip copies it at once.
-    thread_local char szTipA[256];
-    thread_local WCHAR szTipW[256];
-    if (pNMHDR->code == TTN_NEEDTEXTA) {
-        lstrcpynA(szTipA, strTip, (int)sizeof(szTipA));
-        ((NMTTDISPINFOA*)pNMHDR)->lpszText = szTipA;
-    } else {
-        CWideString w = MultiByteToWideString(strTip);
-        size_t n = w.size() < 255 ? w.size() : 255;
-        memcpy(szTipW, w.data(), n * sizeof(WCHAR));
-        szTipW[n] = 0;
-        ((NMTTDISPINFOW*)pNMHDR)->lpszText = szTipW;
-    }
     *pResult = 0;
     // Tooltips sit over other windows; keep them on top as the system does not.
     ::SetWindowPos(pNMHDR->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER);

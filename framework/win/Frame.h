@@ -7,14 +7,27 @@
 // handler decides a command's state wherever it shows.
 #pragma once
 
+#include "base/Collections.h"
+#include "win/ControlBar.h"
 #include "win/Wnd.h"
 
+class CDockBar;
 class CMenu;
 class CView;
 
 // Standard ids the framework knows.
 #define AFX_IDW_TOOLBAR 0xE800
 #define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDW_REBAR 0xE804
+// The View commands that show and hide the bar with the same id.
+#define ID_VIEW_TOOLBAR 0xE800
+#define ID_VIEW_STATUS_BAR 0xE801
+// The frame's dock bars (EnableDocking) and the one inside a floating frame.
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
+#define AFX_IDW_DOCKBAR_FLOAT 0xE81F
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define AFX_IDM_FIRST_MDICHILD 0xFF00
@@ -81,6 +94,35 @@ public:
     // Lays out the bars and gives what is left to the pane (the view or the MDI client).
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     void DelayRecalcLayout(BOOL bNotify = TRUE);
+
+    // ---- control bars (ControlBar.cpp, DockBar.cpp)
+    //
+    // Every bar made inside the frame (docked, in a rebar, in another bar, or
+    // floating in a frame of its own) is on the frame's list from its
+    // creation to its destruction.
+    CPtrList m_listControlBars;  // of CControlBar*
+    // The bar with window id nID, or NULL.
+    CControlBar* GetControlBar(UINT nID);
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    // Shows or hides the bar (and its floating frame), then lays out now or at idle.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // One update-UI pass over every visible bar on the list, docked or
+    // floating, as the idle pass gives it; for a program that updates its
+    // bars from a timer of its own.
+    void UpdateControlBarsCmdUI(BOOL bDisableIfNoHndler = TRUE);
+
+    // Docking: dock bars for the sides in dwDockStyle (CBRS_ALIGN_*), made once.
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks pBar on dock bar nDockBarID (0: the first side both allow, top,
+    // bottom, left, right); lpRect (screen) places it among the bars there.
+    // A floating bar leaves its floating frame, which goes when it is empty.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // Puts pBar in a floating frame whose top-left corner is point (screen).
+    // dwStyle: CBRS_ALIGN_TOP lays the bar out horizontally, else vertically.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
+    CDockBar* GetDockBar(UINT nDockBarID) const;
     // Status text: a string id (first part, before '\n') or a text.
     void SetMessageText(LPCTSTR lpszText);
     void SetMessageText(UINT nID);
@@ -98,6 +140,8 @@ public:
 protected:
     enum { idleMenu = 1, idleTitle = 2, idleLayout = 4, idleNotify = 8 };
     UINT m_nIdleFlags = 0;
+    // Empties the list, and leaves no bar pointing back at this frame.
+    void ForgetControlBars();
     UINT m_nIDTracking = 0;
     UINT m_nIDLastMessage = 0;
     CView* m_pViewActive = nullptr;
@@ -115,6 +159,9 @@ protected:
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRecalcParent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnBarCheck(UINT nID);
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     afx_msg LRESULT OnSetFocusMsg(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnAppExit();
