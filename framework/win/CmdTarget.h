@@ -26,6 +26,7 @@ class CMenu;
 class CWnd;
 
 struct AFX_INTERFACEMAP;
+struct AFX_EVENTSINKMAP;
 
 // Codes of OnCmdMsg besides control notification codes.
 #define CN_COMMAND 0
@@ -131,6 +132,15 @@ public:
 
     virtual const AFX_INTERFACEMAP* GetInterfaceMap() const { return GetThisInterfaceMap(); }
     static const AFX_INTERFACEMAP* GetThisInterfaceMap();
+
+    // ---- events of hosted controls: the event sink map (win/EventSink.h)
+    //
+    // Runs the handler of event dispid from control nCtlID, most derived map
+    // first; FALSE when there is none. *phr is what the entry answered: S_OK,
+    // or a DISP_E_ code when the arguments did not fit the handler.
+    BOOL OnEvent(UINT nCtlID, DISPID dispid, DISPPARAMS* pDispParams, UINT* puArgErr, HRESULT* phr);
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const { return GetThisEventSinkMap(); }
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
 };
 
 // Update-UI: the one object that tells a menu item, a toolbar button or a

@@ -244,7 +244,7 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
                 return TRUE;
         }
     }
-    return ::IsDialogMessageA(m_hWnd, pMsg);
+    return IsDialogMessage(pMsg);
 }
 
 // ---- data exchange -------------------------------------------------------------

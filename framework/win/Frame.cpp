@@ -996,6 +996,6 @@ BOOL CFormView::PreTranslateMessage(MSG* pMsg)
         return FALSE;
     if ((pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) ||
         (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST))
-        return ::IsDialogMessageA(m_hWnd, pMsg);
+        return IsDialogMessage(pMsg);
     return FALSE;
 }

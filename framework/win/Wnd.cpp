@@ -4,6 +4,7 @@
 #include "win/Gdi.h"
 #include "win/ImageList.h"
 #include "win/Menu.h"
+#include "win/OleControlSite.h"
 #include "win/WinApp.h"
 
 #include <mutex>
@@ -121,6 +122,9 @@ LRESULT CallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM l
         // No exception crosses into the system; the message counts as handled.
         lResult = 0;
     }
+    // Hosted controls close after the host's own handler, while their windows still stand.
+    if (message == WM_DESTROY && pWnd->m_pCtrlCont)
+        pWnd->m_pCtrlCont->OnHostDestroy();
     st.lastSentMsg = saved;
     return lResult;
 }
@@ -138,6 +142,11 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    // Hosted controls are closed through their sites, not just lose their window.
+    if (m_pCtrlSite)
+        m_pCtrlSite->DestroyControl();
+    if (m_pCtrlCont)
+        m_pCtrlCont->OnHostDestroy();
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         // The object goes first: the window must not keep calling into it.
         HWND hWnd = m_hWnd;
@@ -337,6 +346,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 
 BOOL CWnd::DestroyWindow()
 {
+    if (m_pCtrlSite)
+        return m_pCtrlSite->DestroyControl();
     if (!m_hWnd)
         return FALSE;
     return ::DestroyWindow(m_hWnd);
@@ -532,6 +543,8 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
+    if (m_pCtrlSite)
+        return m_pCtrlSite->SetWindowPos(pWndInsertAfter, x, y, cx, cy, nFlags);
     // The special positions (&wndTop, &wndTopMost...) are passed as their handle values.
     return ::SetWindowPos(m_hWnd, AfxGetSafeHwnd(pWndInsertAfter), x, y, cx, cy, nFlags);
 }

@@ -19,6 +19,8 @@ class CDC;
 class CFont;
 class CFrameWnd;
 class CMenu;
+class COleControlContainer;
+class COleControlSite;
 class CScrollBar;
 
 class CWnd;
@@ -101,7 +103,11 @@ public:
     BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE)
     {
-        ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+        if (m_pCtrlSite)  // a hosted control is moved through its site
+            SetWindowPos(nullptr, x, y, nWidth, nHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+        else
+            ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
     }
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE)
     {
@@ -163,7 +169,7 @@ public:
     BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, AfxGetSafeHwnd(pWnd)); }
 
     // ---- input
-    CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+    CWnd* SetFocus() { return m_pCtrlSite ? SetControlFocus() : FromHandle(::SetFocus(m_hWnd)); }
     static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
     CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
     static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
@@ -186,6 +192,30 @@ public:
     enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
     void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
                         LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
+    // ---- control containment (win/OccManager.h, win/OleControlSite.h)
+    //
+    // Creates the control of clsid as a child of pParentWnd, activated in
+    // place at rect, with the id nID; this object then wraps the control's
+    // window. FALSE, with no window made, when the class is unknown, is not a
+    // control, or does not activate, or when AfxEnableControlContainer was
+    // never called. Moving, sizing, focusing and destroying this window go
+    // through the control's site.
+    BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID);
+    // The hosted control's IUnknown, not AddRef'ed; NULL for other windows.
+    LPUNKNOWN GetControlUnknown();
+    // An ambient property that a control hosted by this window asks for.
+    // TRUE with *pvar filled answers it; the base answers nothing (FALSE),
+    // so the site's defaults apply.
+    virtual BOOL OnAmbientProperty(COleControlSite* pSite, DISPID dispid, VARIANT* pvar);
+    // The dialog keys of this window's children, for a host's
+    // PreTranslateMessage: a key meant for a hosted control is offered to
+    // the control's accelerator hand-off first, then to ::IsDialogMessage.
+    BOOL IsDialogMessage(LPMSG lpMsg);
+
+    COleControlSite* m_pCtrlSite = nullptr;       // set when this window is a hosted control
+    COleControlContainer* m_pCtrlCont = nullptr;  // set when this window hosts controls
 
     // ---- window handlers: each runs the default procedure unless overridden
 protected:
@@ -221,6 +251,9 @@ protected:
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+
+private:
+    CWnd* SetControlFocus();
 
 public:
     WNDPROC m_pfnSuper = nullptr;  // the class procedure of a subclassed window
