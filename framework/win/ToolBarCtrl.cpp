@@ -69,6 +69,16 @@ CImageList* CToolBarCtrl::GetImageList() const
     return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETIMAGELIST));
 }
 
+CImageList* CToolBarCtrl::GetHotImageList() const
+{
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETHOTIMAGELIST));
+}
+
+CImageList* CToolBarCtrl::GetDisabledImageList() const
+{
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETDISABLEDIMAGELIST));
+}
+
 int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID)
 {
     TBADDBITMAP tbab = {AfxGetResourceHandle(), nBitmapID};

@@ -62,6 +62,8 @@ public:
     CImageList* SetHotImageList(CImageList* pImageList);
     CImageList* SetDisabledImageList(CImageList* pImageList);
     CImageList* GetImageList() const;
+    CImageList* GetHotImageList() const;
+    CImageList* GetDisabledImageList() const;
     // nNumButtons images from bitmap resource nBitmapID of
     // AfxGetResourceHandle(), or from pBitmap; the first one's index, or -1.
     int AddBitmap(int nNumButtons, UINT nBitmapID);

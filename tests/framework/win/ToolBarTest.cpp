@@ -183,8 +183,8 @@ TEST_F(TextBarTest, HitTestsHotItemAndAttachedObjects)
     ASSERT_TRUE(disabled.Create(IDB_TEST_STRIP, 16, 1, kMagenta));
     EXPECT_EQ(m_bar.SetHotImageList(&hot), nullptr);
     EXPECT_EQ(m_bar.SetDisabledImageList(&disabled), nullptr);
-    EXPECT_EQ((HIMAGELIST)m_bar.SendMessage(TB_GETHOTIMAGELIST), hot.m_hImageList);
-    EXPECT_EQ((HIMAGELIST)m_bar.SendMessage(TB_GETDISABLEDIMAGELIST), disabled.m_hImageList);
+    EXPECT_EQ(m_bar.GetHotImageList(), &hot);
+    EXPECT_EQ(m_bar.GetDisabledImageList(), &disabled);
     EXPECT_EQ(m_bar.SetHotImageList(nullptr), &hot);
     EXPECT_EQ(m_bar.SetDisabledImageList(nullptr), &disabled);
     EXPECT_EQ(m_bar.SetImageList(nullptr), &m_images);
