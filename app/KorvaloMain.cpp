@@ -1,8 +1,9 @@
-// Entry point of Korvalo.exe. The application object does not exist yet:
-// the program starts, registers nothing and ends cleanly.
-#include <windows.h>
+// Entry point of Korvalo.exe and its one application object.
+#include "app/PellbrookApp.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+CPellbrookApp theApp;
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
-    return 0;
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }

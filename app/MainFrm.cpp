@@ -1,0 +1,409 @@
+#include "app/MainFrm.h"
+
+#include "app/AppMessages.h"
+#include "app/PellbrookApp.h"
+#include "app/SettingsAccess.h"
+#include "app/core/FileUtil.h"
+#include "app/core/StartupRules.h"
+#include "res/resource.h"
+#include "win/Dialog.h"
+#include "win/Ole.h"
+
+#include <string>
+#include <vector>
+
+CMainFrame* g_pMainFrame = nullptr;
+PFN_GETFREESYSTEMRESOURCES g_pfnGetFreeSystemResources = nullptr;
+const UINT g_uMshMouseWheel = ::RegisterWindowMessageA("MSWHEEL_ROLLMSG");
+BSTR g_bstrYes = nullptr;
+CString g_strIEProxyName;
+BOOL g_bEndSession = FALSE;
+BOOL g_bConfirmExit = FALSE;
+BOOL g_bConfirmExitDowning = FALSE;
+BOOL g_bKillPop = FALSE;
+BOOL g_bCompactFavBar = FALSE;
+BOOL g_bSingleMenu = FALSE;
+BOOL g_bHotKeyRegistered = FALSE;
+
+namespace {
+
+// A system library by its full path in the system folder, never by bare
+// name: a DLL of that name in the current folder is not ours to load.
+HMODULE LoadSystemLibrary(const char* pszName)
+{
+    char szFolder[MAX_PATH];
+    UINT n = ::GetSystemDirectoryA(szFolder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return nullptr;
+    std::string path = std::string(szFolder) + "\\" + pszName;
+    return ::LoadLibraryExA(path.c_str(), nullptr, 0);
+}
+
+// Top-level dialogs of this process that another thread runs: Internet
+// Explorer's download boxes.
+BOOL CALLBACK CollectDownloadDialog(HWND hWnd, LPARAM lParam)
+{
+    auto* pDialogs = reinterpret_cast<std::vector<HWND>*>(lParam);
+    DWORD dwProcess = 0;
+    DWORD dwThread = ::GetWindowThreadProcessId(hWnd, &dwProcess);
+    char szClass[16];
+    if (dwProcess == ::GetCurrentProcessId() && dwThread != ::GetCurrentThreadId() &&
+        ::GetClassNameA(hWnd, szClass, sizeof(szClass)) && lstrcmpA(szClass, "#32770") == 0)
+        pDialogs->push_back(hWnd);
+    return TRUE;
+}
+
+BOOL AskYesNo(UINT nIDPrompt)
+{
+    return AfxMessageBox(nIDPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
+    ON_MESSAGE(WM_FINISH_INIT, OnFinishInit)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame()
+{
+    m_nVScrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
+    m_nHScrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+    g_bstrYes = ::SysAllocString(L"yes");
+    g_strIEProxyName.LoadString(IDS_IE_PROXY_NAME);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_hWnd) {
+        ::KillTimer(m_hWnd, TIMER_UI_UPDATE);
+        ::KillTimer(m_hWnd, TIMER_ANIMATE_ICON);
+        ::KillTimer(m_hWnd, TIMER_OPEN_QUEUE);
+    }
+    if (m_hIconInsecure)
+        ::DestroyIcon(m_hIconInsecure);
+    if (m_hIconSecure)
+        ::DestroyIcon(m_hIconSecure);
+    if (m_hMenuDefault)
+        ::DestroyMenu(m_hMenuDefault);
+    ::SysFreeString(g_bstrYes);
+    g_bstrYes = nullptr;
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    // The whole primary screen; LoadSettings moves the frame to its saved place.
+    cs.x = 0;
+    cs.y = 0;
+    cs.cx = ::GetSystemMetrics(SM_CXSCREEN);
+    cs.cy = ::GetSystemMetrics(SM_CYSCREEN);
+    return CMDIFrameWnd::PreCreateWindow(cs);
+}
+
+void CMainFrame::RemoveWindowMenu()
+{
+    ::SetMenu(m_hWnd, nullptr);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    g_pMainFrame = this;
+    AfxOleInit();
+    // Marks the window a later copy hands its address to.
+    ::SetPropA(m_hWnd, AfxGetApp()->m_pszAppName, (HANDLE)1);
+    if (CMDIFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+
+    if (!CreateReBar())
+        return -1;
+
+    m_bLockToolbar = ReadSetting(Settings::LockToolbar);
+    m_strSkinName = ReadSetting(Settings::SkinName);
+    if (!PathExists(theApp.m_strSkinPath + m_strSkinName + "\\"))
+        m_strSkinName = "default";
+    m_dwFullScreenShow = (DWORD)ReadSetting(Settings::FullScreenShow);
+    m_dwAutoHideShow = (DWORD)ReadSetting(Settings::AutoHideShow);
+
+    if (!CreateMenuBar())
+        return -1;
+
+    m_nTabPos = ReadSetting(Settings::TabPos);
+    m_menuTab.LoadMenu(IDR_MENU_TAB);
+    BuildTabMenu();
+    m_menuTray.LoadMenu(IDR_MENU_TRAY);
+    BuildTrayMenu();
+
+    if (!CreateSystemBar())
+        return -1;
+    for (int i = 0; i < Settings::WinButtonCount; i++)
+        m_bSystemBarButtons[i] = ReadSetting(Settings::WinButton, i);
+    BuildSystemBar();
+
+    g_bCompactFavBar = ReadSetting(Settings::CompactFavBar);
+    m_nMenuSize = ReadSetting(Settings::MenuSize);
+    m_bDisplayOpenAll = ReadSetting(Settings::DisplayOpenAll);
+    m_bDisplayAddFav = ReadSetting(Settings::DisplayAddFav);
+    m_bShowHiddenFav = ReadSetting(Settings::ShowHiddenFav);
+    g_bSingleMenu = ReadSetting(Settings::SingleMenu);
+    m_bUseDefaultFavPath = ReadSetting(Settings::UseDefaultFavPath);
+    m_strFavPath = ReadSetting(Settings::FavPath);
+    m_bUseDefaultLinkPath = ReadSetting(Settings::UseDefaultLinkPath);
+    m_strLinkPath = ReadSetting(Settings::LinkPath);
+    m_bFavShowUrl = ReadSetting(Settings::FavShowUrl);
+
+    if (!CreateLinksBar() || !CreateFavBar())
+        return -1;
+    BuildFavoritesMenu();
+
+    if (!CreateMainToolBar())
+        return -1;
+    m_bSmallToolbar = ReadSetting(Settings::SmallToolbar);
+    m_bTextLabel = ReadSetting(Settings::TextLabel);
+    m_bColorIcon = ReadSetting(Settings::ColorIcon);
+    BuildMainToolBar();
+    m_bShowToolbarLabel = ReadSetting(Settings::ShowToolbarLabel);
+    m_bShowAddressBarButton = ReadSetting(Settings::ShowAddressBarButton);
+    m_bShowSearchBarButton = ReadSetting(Settings::ShowSearchBarButton);
+    m_bComboShowIcon = ReadSetting(Settings::ComboShowIcon);
+
+    if (!CreateAddressBar())
+        return -1;
+
+    if (!CreateToolsBar())
+        return -1;
+    LoadExternalTools();
+    BuildToolsBar();
+
+    if (!CreateSearchBar())
+        return -1;
+    LoadSearchEngines();
+    LoadSearchKeywords();
+    BuildSearchButtons();
+
+    if (!CreateStatusBar())
+        return -1;
+    m_hIconInsecure = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_INSECURE), IMAGE_ICON, 16, 16, 0);
+    m_hIconSecure = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_SECURE), IMAGE_ICON, 16, 16, 0);
+    ShowSecureIcon(FALSE);
+    if (!ReadSetting(Settings::StatusBarShown))
+        ShowStatusBar(FALSE);
+
+    if (!CreateTabReBar())
+        return -1;
+    m_bMultiLineTab = ReadSetting(Settings::MultiLineTab);
+    m_bAutoTab = ReadSetting(Settings::AutoTab);
+    m_nTabStyle = ReadSetting(Settings::TabStyle);
+    if (!CreateTabBar())
+        return -1;
+
+    RestoreBandLayout();
+    if (m_bLockToolbar)
+        LockBands(TRUE);
+    m_bDisableBackground = ReadSetting(Settings::DisableBackground);
+    if (!m_bDisableBackground)
+        ApplySkinBackground();
+
+    if (!ReadSetting(Settings::TabBandShown, 0))
+        ShowTabBand(FALSE);
+
+    EnableAddressAutoComplete();
+
+    m_hRsrc32 = LoadSystemLibrary("RSRC32.dll");
+    if (m_hRsrc32)
+        g_pfnGetFreeSystemResources =
+            (PFN_GETFREESYSTEMRESOURCES)(void*)::GetProcAddress(m_hRsrc32, "_MyGetFreeSystemResources32@4");
+
+    m_crUnSelColor = (COLORREF)ReadSetting(Settings::UnSelColor);
+    m_crUnSelFontColor = (COLORREF)ReadSetting(Settings::UnSelFontColor);
+    m_crSelFontColor = (COLORREF)ReadSetting(Settings::SelFontColor);
+    m_crSepColor = (COLORREF)ReadSetting(Settings::SepColor);
+    ApplyTabBarStyle();
+
+    int nModifiers = ReadSetting(Settings::ShowHideModifiers);
+    int nKey = ReadSetting(Settings::ShowHideKey);
+    g_bHotKeyRegistered = FALSE;
+    if (nKey)
+        g_bHotKeyRegistered = ::RegisterHotKey(m_hWnd, HOTKEY_ID_SHOW_HIDE, (UINT)nModifiers, (UINT)nKey);
+
+    m_bMenuLoadLastClose = ReadSetting(Settings::MenuLoadLastClose);
+    if (m_bMenuLoadLastClose)
+        LoadUndoCloseList();
+    return 0;
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    // A log-off that was cancelled ends nothing.
+    if (!bEnding)
+        return;
+    g_bEndSession = TRUE;
+    HWND hWnd = m_hWnd;
+    OnClose();
+    if (::IsWindow(hWnd))
+        CMDIFrameWnd::OnEndSession(bEnding);
+    else
+        theApp.ExitInstance();  // what the base handler does, for a frame that is gone
+}
+
+void CMainFrame::OnClose()
+{
+    if (!ConfirmClose())
+        return;
+
+    try {
+        if (m_hIconInsecure)
+            ::DestroyIcon(m_hIconInsecure);
+        if (m_hIconSecure)
+            ::DestroyIcon(m_hIconSecure);
+        m_hIconInsecure = m_hIconSecure = nullptr;
+        DeleteTabDropTarget();
+
+        CloseModelessWindows();
+
+        KillTimer(TIMER_UI_UPDATE);
+        KillTimer(TIMER_ANIMATE_ICON);
+        m_nUiTimer = m_nAnimTimer = 0;
+        if (m_hRsrc32) {
+            ::FreeLibrary(m_hRsrc32);
+            m_hRsrc32 = nullptr;
+            g_pfnGetFreeSystemResources = nullptr;
+        }
+
+        SaveWindowState();
+
+        WriteSetting(Settings::Running, 0);
+        WriteSetting(Settings::EnableProxy, m_bEnableProxy);
+
+        SaveBandLayout();
+        if (IsWindowVisible())
+            WriteSetting(Settings::StatusBarShown, IsStatusBarShown());
+
+        ShowWindow(SW_HIDE);
+        UpdateWindow();
+        ::UnregisterHotKey(m_hWnd, HOTKEY_ID_SHOW_HIDE);
+        DeleteTrayIcon();
+    } catch (...) {
+    }
+
+    try {
+        SaveOpenPages(FALSE);
+        SaveUndoCloseList();
+        RunExitCleanUps();
+        CloseExternalTools();
+        m_dwEnableFilter = FiltersToRemember(g_bKillPop != 0, m_bUseUrlFilter != 0, m_bUseDialogFilter != 0,
+                                             m_bUseFlyingFilter != 0, m_dwEnableFilter);
+        theApp.SaveSettings();
+        SaveTypedUrls();
+        UnregisterFilterNameSpace();
+        CloseDialUpCounter();
+    } catch (...) {
+    }
+
+    // Destroys the frame (and this object) and ends the message loop.
+    CMDIFrameWnd::OnClose();
+    g_pMainFrame = nullptr;
+}
+
+BOOL CMainFrame::ConfirmClose()
+{
+    if (g_bConfirmExit && !g_bEndSession && !AskYesNo(IDS_CONFIRM_EXIT))
+        return FALSE;
+    std::vector<HWND> downloads;
+    ::EnumWindows(CollectDownloadDialog, (LPARAM)&downloads);
+    for (size_t i = 0; i < downloads.size(); i++) {
+        if (!AskYesNo(IDS_CONFIRM_EXIT_DOWNLOADING))
+            return FALSE;
+    }
+    if (g_bConfirmExitDowning && IsAnyPageBusy() && !AskYesNo(IDS_CONFIRM_EXIT_LOADING))
+        return FALSE;
+    return TRUE;
+}
+
+void CMainFrame::CloseModelessWindows()
+{
+    CRect rc;
+    if (m_pCollectorDlg && m_pCollectorDlg->m_hWnd) {
+        m_pCollectorDlg->GetWindowRect(&rc);
+        WriteSetting(Settings::CollectorTop, rc.top);
+        WriteSetting(Settings::CollectorLeft, rc.left);
+        WriteSetting(Settings::CollectorWidth, rc.Width());
+        WriteSetting(Settings::CollectorHeight, rc.Height());
+        m_pCollectorDlg->DestroyWindow();
+    }
+    delete m_pCollectorDlg;
+    m_pCollectorDlg = nullptr;
+
+    if (m_pLinkListDlg && m_pLinkListDlg->m_hWnd) {
+        if (m_pLinkListDlg->IsZoomed()) {
+            WriteSetting(Settings::LinkListWidth, -1);
+        } else {
+            m_pLinkListDlg->GetWindowRect(&rc);
+            WriteSetting(Settings::LinkListTop, rc.top);
+            WriteSetting(Settings::LinkListLeft, rc.left);
+            WriteSetting(Settings::LinkListWidth, rc.Width());
+            WriteSetting(Settings::LinkListHeight, rc.Height());
+        }
+        m_pLinkListDlg->DestroyWindow();
+    }
+    delete m_pLinkListDlg;
+    m_pLinkListDlg = nullptr;
+
+    if (m_pMonitorDlg && m_pMonitorDlg->m_hWnd) {
+        WriteSetting(Settings::ShowMonitor, m_pMonitorDlg->IsWindowVisible());
+        m_pMonitorDlg->GetWindowRect(&rc);
+        WriteSetting(Settings::MonitorTop, rc.top);
+        WriteSetting(Settings::MonitorLeft, rc.left);
+        m_pMonitorDlg->DestroyWindow();
+    }
+    delete m_pMonitorDlg;
+    m_pMonitorDlg = nullptr;
+}
+
+void CMainFrame::SaveWindowState()
+{
+    // Auto hide and full screen are left first, so that the rectangle
+    // written below is the normal one.
+    WriteSetting(Settings::AutoHide, m_bAutoHide);
+    if (m_bAutoHide)
+        OnViewAutoHide();
+    WriteSetting(Settings::FullScreen, m_bFullScreen);
+    if (m_bFullScreen)
+        OnViewFullScreen();
+
+    // Maximized keeps the last normal rectangle in the file.
+    if (IsZoomed()) {
+        WriteSetting(Settings::Zoomed, 1);
+    } else if (!IsIconic()) {
+        CRect rc;
+        GetWindowRect(&rc);
+        WriteSetting(Settings::Zoomed, 0);
+        WriteSetting(Settings::WindowTop, rc.top);
+        WriteSetting(Settings::WindowLeft, rc.left);
+        WriteSetting(Settings::WindowWidth, rc.Width());
+        WriteSetting(Settings::WindowHeight, rc.Height());
+    }
+}
+
+void CMainFrame::RunExitCleanUps()
+{
+    if (m_bCloseCleanCache)
+        CleanCache();
+    if (m_bCloseCleanCookies)
+        CleanCookies();
+    if (m_bCloseCleanFormData)
+        CleanFormData();
+    if (m_bCloseCleanHistory)
+        CleanHistory();
+    if (m_bCloseCleanTypedAddress)
+        CleanTypedAddress();
+    if (m_bCloseCleanTypedSearch)
+        CleanTypedSearch();
+    if (m_bCloseCleanUndoClose)
+        CleanUndoClose();
+}

@@ -1,0 +1,16 @@
+// Application members whose features are not in the program yet; each
+// does nothing (or lets start-up go on) until its feature takes it over.
+#include "app/PellbrookApp.h"
+
+BOOL CPellbrookApp::HandOffToFirstInstance(const CCommandLineInfo&)
+{
+    return TRUE;
+}
+void CPellbrookApp::RunSelectLanguageDialog() {}
+void CPellbrookApp::LoadLngFile(LPCTSTR) {}
+void CPellbrookApp::CreatePageObjects() {}
+void CPellbrookApp::DestroyPageObjects() {}
+void CPellbrookApp::LoadFilterSettings() {}
+void CPellbrookApp::LoadPageSettings() {}
+void CPellbrookApp::SaveSettings() {}
+void CPellbrookApp::OnAppAbout() {}

@@ -1,0 +1,39 @@
+// Resource ids of Korvalo.exe. Shared by the resource script and the code;
+// several INI and language files store these numbers, so they never change.
+#pragma once
+
+// ---- the main frame: menu, icon and title string
+#define IDR_MAINFRAME 128
+#define IDR_MENU_TAB 140
+#define IDR_MENU_TRAY 267
+
+// ---- icons
+#define IDI_TRAY 249
+#define IDI_SECURE 286
+#define IDI_INSECURE 290
+
+// ---- registry scripts ("REGISTRY" resources)
+#define IDR_KORVALO 102
+#define IDR_KORVALONSHANDLE 105
+
+// ---- strings
+#define IDS_KORVALONSHANDLE_DESC 103
+#define IDS_CONFIRM_EXIT_DOWNLOADING 120
+#define IDS_CONFIRM_EXIT 133
+#define IDS_IE_PROXY_NAME 61317
+#define IDS_CONFIRM_EXIT_LOADING 61333
+// The product name: names the instance semaphore and the window property.
+#define IDS_APP_TITLE 57344
+
+// ---- commands
+#define ID_FILE_NEW_BLANK 32772
+#define ID_FILE_NEW_CURRENT 32773
+#define ID_FILE_CLOSE_ALL 32775
+#define ID_FILE_CLOSE_WINDOW 32776
+#define ID_VIEW_TAB_BAR 32792
+#define ID_FILE_NEW_HOME 32852
+// The framework's standard ids, spelled as its headers spell them so that
+// both definitions agree.
+#define ID_EDIT_COPY 0xE122
+#define ID_APP_ABOUT 0xE140
+#define ID_APP_EXIT 0xE141

@@ -1,0 +1,248 @@
+#include "e2e/ProgramFolder.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char kAppName[] = "Korvalo";
+
+void CopyTree(const std::string& from, const std::string& to)
+{
+    ::CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((from + "\\*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + "\\" + name, to + "\\" + name);
+        else
+            ::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
+}
+
+void RemoveTree(const std::string& dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = dir + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileA(path.c_str());
+            }
+        } while (::FindNextFileA(hFind, &fd));
+        ::FindClose(hFind);
+    }
+    ::RemoveDirectoryA(dir.c_str());
+}
+
+struct FindWindowOfProcess {
+    DWORD dwProcessId;
+    HWND hWnd;
+};
+
+BOOL CALLBACK MatchMainWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<FindWindowOfProcess*>(lParam);
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+    if (dwProcessId == pFind->dwProcessId && ::GetPropA(hWnd, kAppName)) {
+        pFind->hWnd = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string WindowsPath(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+ProgramFolder::ProgramFolder()
+{
+    static std::atomic<int> s_nFolder{0};
+    char szTemp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, szTemp);
+    m_root = std::string(szTemp) + "kv-e2e-" + std::to_string(::GetCurrentProcessId()) + "-" +
+             std::to_string(++s_nFolder);
+    RemoveTree(m_root);
+    ::CreateDirectoryA(m_root.c_str(), nullptr);
+    m_dir = m_root + "\\Korvalo Program\\";
+    ::CreateDirectoryA(m_dir.c_str(), nullptr);
+    ::CopyFileA(WindowsPath(KORVALO_EXE).c_str(), ExePath().c_str(), FALSE);
+    CopyTree(WindowsPath(KORVALO_DATA), m_dir.substr(0, m_dir.size() - 1));
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    for (HANDLE hProcess : m_processes) {
+        if (::WaitForSingleObject(hProcess, 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(hProcess, 1);
+            ::WaitForSingleObject(hProcess, 10000);
+        }
+        ::CloseHandle(hProcess);
+    }
+    RemoveTree(m_root);
+}
+
+ProgramFolder::Process ProgramFolder::Start(const std::string& arguments)
+{
+    std::string commandLine = "\"" + ExePath() + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA(ExePath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, m_root.c_str(),
+                          &si, &pi))
+        return Process{nullptr, 0};
+    ::CloseHandle(pi.hThread);
+    m_processes.push_back(pi.hProcess);
+    return Process{pi.hProcess, pi.dwProcessId};
+}
+
+HWND ProgramFolder::FindMainWindow(DWORD dwProcessId)
+{
+    FindWindowOfProcess find = {dwProcessId, nullptr};
+    ::EnumWindows(MatchMainWindow, (LPARAM)&find);
+    return find.hWnd;
+}
+
+HWND ProgramFolder::WaitForMainWindow(const Process& process, DWORD dwTimeoutMs)
+{
+    HWND hWnd = nullptr;
+    WaitUntil(
+        [&] {
+            hWnd = FindMainWindow(process.dwProcessId);
+            return hWnd != nullptr || ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        dwTimeoutMs);
+    return hWnd;
+}
+
+bool ProgramFolder::WaitForExit(const Process& process, DWORD dwTimeoutMs, DWORD* pdwExitCode, bool* pbSawWindow)
+{
+    bool bSawWindow = false;
+    bool bEnded = WaitUntil(
+        [&] {
+            if (FindMainWindow(process.dwProcessId))
+                bSawWindow = true;
+            return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        dwTimeoutMs);
+    if (pbSawWindow)
+        *pbSawWindow = bSawWindow;
+    if (pdwExitCode) {
+        *pdwExitCode = STILL_ACTIVE;
+        ::GetExitCodeProcess(process.hProcess, pdwExitCode);
+    }
+    return bEnded;
+}
+
+bool ProgramFolder::WaitUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = ::GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (::GetTickCount() - dwStart > dwTimeoutMs)
+            return false;
+        ::Sleep(50);
+    }
+}
+
+void ProgramFolder::Kill(const Process& process)
+{
+    ::TerminateProcess(process.hProcess, 99);
+    ::WaitForSingleObject(process.hProcess, 10000);
+}
+
+int ProgramFolder::ReadSetting(const char* section, const char* key, int nDefault) const
+{
+    // Read from disk each time: no cache of this process may stand between
+    // the test and what the program wrote.
+    std::istringstream in(ReadFile("User\\Korvalo.ini"));
+    std::string line;
+    bool bInSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            bInSection = lstrcmpiA(line.c_str(), ("[" + std::string(section) + "]").c_str()) == 0;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (bInSection && eq != std::string::npos && lstrcmpiA(line.substr(0, eq).c_str(), key) == 0)
+            return atoi(line.c_str() + eq + 1);
+    }
+    return nDefault;
+}
+
+void ProgramFolder::WriteFile(const std::string& relative, const std::string& text) const
+{
+    std::string path = Path(relative);
+    size_t slash = relative.rfind('\\');
+    if (slash != std::string::npos)
+        ::CreateDirectoryA(Path(relative.substr(0, slash)).c_str(), nullptr);
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ProgramFolder::ReadFile(const std::string& relative) const
+{
+    std::ifstream in(Path(relative), std::ios::binary);
+    if (!in)
+        return "<missing>";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool ProgramFolder::Exists(const std::string& relative) const
+{
+    return ::GetFileAttributesA(Path(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ReadRegistryString(HKEY root, const std::string& subKey, const char* name, std::string& value)
+{
+    HKEY hKey;
+    if (::RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    char szValue[1024] = {};
+    DWORD cb = sizeof(szValue) - 1;
+    DWORD dwType = 0;
+    LONG lResult = ::RegQueryValueExA(hKey, name, nullptr, &dwType, (BYTE*)szValue, &cb);
+    ::RegCloseKey(hKey);
+    if (lResult != ERROR_SUCCESS || dwType != REG_SZ)
+        return false;
+    value = szValue;
+    return true;
+}
+
+bool RegistryKeyExists(HKEY root, const std::string& subKey)
+{
+    HKEY hKey;
+    if (::RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(hKey);
+    return true;
+}
