@@ -1,5 +1,7 @@
 #include "app/Utility.h"
 
+#include "app/PellbrookApp.h"
+
 #include "win/ListCtrl.h"
 #include "win/WinApp.h"
 
@@ -26,10 +28,12 @@ void GetFtpOpenSettings(int& nFtpOpenType, CString& strFtpExePath)
     strFtpExePath.Empty();
 }
 
-// CPellbrookApp::m_strFormDataFile of theApp.
+// CPellbrookApp::m_strFormDataFile of the running application; none while
+// there is no application object (the utilities' own tests).
 CString GetFormDataFile()
 {
-    return CString();
+    CPellbrookApp* pApp = dynamic_cast<CPellbrookApp*>(AfxGetApp());
+    return pApp ? pApp->m_strFormDataFile : CString();
 }
 
 // The view of the active page (CMainFrame's active child frame), NULL when
