@@ -1,0 +1,52 @@
+// Addresses as pages write them: splitting and resolving relative
+// references (RFC 3986, section 5, with the leniency browsers show for
+// http:, https: and file:: back slashes as slashes, blanks trimmed).
+// Addresses are bytes; nothing here decodes or encodes %-escapes except
+// where named.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvengine {
+
+struct UrlParts {
+    std::string_view scheme;     // without ':'; "" for a relative reference
+    std::string_view authority;  // without "//"
+    std::string_view path;
+    std::string_view query;      // without '?'
+    std::string_view fragment;   // without '#'
+    bool hasAuthority = false;
+    bool hasQuery = false;
+    bool hasFragment = false;
+};
+
+// Splits a reference into its five parts (views into `url`). Never fails:
+// text that is no URI still splits as a relative path.
+UrlParts SplitUrl(std::string_view url);
+
+// Resolves `ref` against the absolute address `base`. An absolute ref is
+// returned normalised (dot segments removed); an empty base leaves ref as it
+// is, trimmed.
+std::string ResolveUrl(std::string_view base, std::string_view ref);
+
+// RFC 3986 5.2.4: removes "." and ".." segments from a path.
+std::string RemoveDotSegments(std::string_view path);
+
+// The scheme lower-cased ("" when there is none).
+std::string UrlScheme(std::string_view url);
+// The host lower-cased: the authority without user info and port.
+std::string UrlHost(std::string_view url);
+// The port as written ("" when absent).
+std::string UrlPort(std::string_view url);
+std::string UrlPath(std::string_view url);
+// The address without its fragment.
+std::string_view StripFragment(std::string_view url);
+// TRUE when `url` starts with a scheme.
+bool IsAbsoluteUrl(std::string_view url);
+
+// Form encoding (application/x-www-form-urlencoded) of UTF-8 or code-page
+// bytes: space as '+', unreserved kept, the rest %XX.
+std::string FormUrlEncode(std::string_view bytes);
+
+}  // namespace kvengine

@@ -1,0 +1,128 @@
+// Parses and lays out about 1 MB of HTML (a generated page of articles,
+// tables, lists, forms and links, or the file named on the command line)
+// and prints the time of each step and the peak memory of the process.
+// Goal: under 50 ms and 20 MB for both steps together.
+//
+//   EngineBench [file.html] [rounds]
+#include "engine/core/HtmlParser.h"
+#include "engine/core/Layout.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace kvengine;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::time_point t0, Clock::time_point t1)
+{
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// Peak memory of the process so far, in MB.
+double PeakMegabytes()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return (double)pmc.PeakPagefileUsage / (1024.0 * 1024.0);
+#else
+    struct rusage ru = {};
+    getrusage(RUSAGE_SELF, &ru);
+    return (double)ru.ru_maxrss / 1024.0;
+#endif
+}
+
+std::string GeneratedPage(size_t bytes)
+{
+    std::string html = "<!DOCTYPE html><html><head><title>Benchmark page</title>"
+                       "<meta http-equiv=Content-Type content='text/html; charset=windows-1252'>"
+                       "<style>body { font-family: sans-serif }</style><script>var x = 1;</script></head>"
+                       "<body bgcolor=#FFFFFF>";
+    int n = 0;
+    while (html.size() < bytes) {
+        std::string i = std::to_string(n++);
+        html += "<div class=article id=a" + i + "><h2>Article " + i + " &mdash; caf\xE9 &amp; more</h2>"
+                "<p>Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit, <i>sed do eiusmod</i> tempor "
+                "incididunt ut labore et dolore magna aliqua. <a href=\"/articles/" + i + ".html?ref=list&amp;p=2\">"
+                "Read more</a> or <a href=#top>go back</a>.<br>Ut enim ad minim veniam, quis nostrud exercitation "
+                "ullamco laboris nisi ut aliquip ex ea commodo consequat.</p>"
+                "<ul><li>First point<li>Second point with <code>code</code><li>Third</ul>"
+                "<table border=1 cellpadding=2><tr><th>Name<th>Value<tr><td>alpha<td>1<tr><td>beta<td>2</table>"
+                "<p><img src=\"img/" + i + ".png\" alt=\"Picture " + i + "\" width=120 height=80> "
+                "<font color=red size=2>Small red print</font></p>"
+                "<form action=/search><input name=q value=\"search " + i + "\"><select name=s><option>one"
+                "<option selected>two</select><input type=submit value=Go></form></div>\n";
+    }
+    return html + "</body></html>";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string html;
+    if (argc > 1 && argv[1][0] != '\0' && !(argv[1][0] >= '0' && argv[1][0] <= '9')) {
+        std::ifstream f(argv[1], std::ios::binary);
+        if (!f) {
+            fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        std::stringstream ss;
+        ss << f.rdbuf();
+        html = ss.str();
+        --argc;
+        ++argv;
+    } else {
+        html = GeneratedPage(1 << 20);
+    }
+    int rounds = argc > 1 ? atoi(argv[1]) : 10;
+    if (rounds < 1)
+        rounds = 1;
+
+    double before = PeakMegabytes();
+    double bestParse = 1e30, bestLayout = 1e30, bestTotal = 1e30, peak = 0;
+    size_t nodes = 0, items = 0;
+    int height = 0;
+    for (int round = 0; round < rounds; ++round) {
+        FixedTextMeasurer measurer;
+        LayoutOptions options;
+        options.width = 1000;
+        options.height = 700;
+        auto t0 = Clock::now();
+        ParseResult r = ParseHtml(html, "http://bench.test/page.html", "");
+        auto t1 = Clock::now();
+        PageLayout layout;
+        layout.Build(*r.document, options, measurer);
+        auto t2 = Clock::now();
+        bestParse = std::min(bestParse, Millis(t0, t1));
+        bestLayout = std::min(bestLayout, Millis(t1, t2));
+        bestTotal = std::min(bestTotal, Millis(t0, t2));
+        if (round == 0)
+            peak = PeakMegabytes();
+        nodes = r.document->NodeCount();
+        items = layout.Items().size();
+        height = layout.Height();
+    }
+    printf("input %zu bytes: %zu nodes, %zu layout items, page height %d\n", html.size(), nodes, items, height);
+    printf("best of %d: parse %.1f ms, layout %.1f ms, together %.1f ms (goal < 50 ms)\n", rounds, bestParse,
+           bestLayout, bestTotal);
+    printf("peak memory: %.1f MB before, %.1f MB after the first round: %.1f MB for parse + layout (goal < 20 MB)\n",
+           before, peak, peak - before);
+    return 0;
+}
