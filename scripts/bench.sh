@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Times the INI engine against the system's profile functions under wine64:
-# a 224-key settings file read key by key through both.
+# The benchmarks, run by hand (not tests):
+# - the INI engine against the system's profile functions under wine64: a
+#   224-key settings file read key by key through both;
+# - the page engine: parse and lay out a generated 1 MB page, natively (an
+#   optimised build without the sanitizers) and under wine64; time and memory.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 kv_ensure_packages
 KV_BUILD_TARGET=IniBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=EngineBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
+echo "page engine, native:"
+"$KV_BUILD/native/tests/engine/tools/EngineBench"
+echo "page engine, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/EngineBench.exe"
