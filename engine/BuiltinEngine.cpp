@@ -1,0 +1,1789 @@
+#include "engine/BuiltinEngine.h"
+
+#include "engine/core/Charset.h"
+#include "engine/core/HtmlParser.h"
+#include "engine/core/Url.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace kvengine;
+
+namespace {
+
+const char kWindowClass[] = "KorvaloBuiltinPage";
+const char kCancelledUrl[] = "about:NavigationCanceled";
+// Posted to show the cancelled-navigation page once the cancelling call has returned.
+const UINT WM_SHOW_CANCELLED_PAGE = WM_APP + 0x51;
+// ProgressChange runs on this scale; the page itself takes the first half,
+// its frames, images and style sheets the second.
+const long kProgressMax = 10000;
+const size_t kMaxParallelLoads = 6;
+// A page that frames itself would nest without end.
+const int kMaxFrameDepth = 5;
+const int kLineStep = 40;
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
+}
+
+std::string EscapeHtml(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Addresses a sub-resource load cannot fetch: scripts and inline data.
+bool IsFetchable(const std::string& url)
+{
+    return !url.empty() && !StartsWithNoCase(url, "javascript:") && !StartsWithNoCase(url, "vbscript:") &&
+           !StartsWithNoCase(url, "mailto:") && !StartsWithNoCase(url, "data:");
+}
+
+std::string ErrorPageHtml(const std::string& url, const CString& strError)
+{
+    const char* title = "The page cannot be displayed";
+    return std::string("<html><head><title>") + title + "</title></head><body><h1>" + title + "</h1><p>" +
+           EscapeHtml(SystemToUtf8((LPCTSTR)strError)) + "</p><p>" + EscapeHtml(SanitizeUtf8(url)) +
+           "</p></body></html>";
+}
+
+// The document a load result shows.
+std::unique_ptr<Document> BuildDocument(const CPageLoadResult& result, const std::string& url,
+                                        const std::string& charsetOverride)
+{
+    if (FAILED(result.hr))
+        return ParseHtmlUtf8(ErrorPageHtml(url, result.strErrorText), url);
+    const std::string& type = result.contentType;
+    std::string hint = charsetOverride.empty() ? result.charset : charsetOverride;
+    if (type.empty() || type == "text/html" || type == "application/xhtml+xml" || type == "text/xml")
+        return ParseHtml(result.body, url, hint).document;
+    if (type.compare(0, 5, "text/") == 0)
+        return ParsePlainText(result.body, url, hint).document;
+    if (type.compare(0, 6, "image/") == 0)
+        return ParseHtmlUtf8("<html><body><img src=\"" + EscapeHtml(SanitizeUtf8(url)) + "\"></body></html>", url);
+    return ParseHtmlUtf8("<html><head><title>" + EscapeHtml(SanitizeUtf8(url)) +
+                             "</title></head><body><p>This document (" + EscapeHtml(SanitizeUtf8(type)) +
+                             ") cannot be shown.</p></body></html>",
+                         url);
+}
+
+std::string BaseTarget(const Document& doc)
+{
+    NodeId base = doc.FirstElement(Tag::Base);
+    return base == kNoNode ? std::string() : std::string(doc.GetAttribute(base, "target"));
+}
+
+NodeId ControlAt(const Document& doc, NodeId node)
+{
+    for (NodeId n = node; n != kNoNode; n = doc.Parent(n)) {
+        if (!doc.IsElement(n))
+            continue;
+        if (doc.Is(n, Tag::Input) || doc.Is(n, Tag::Textarea) || doc.Is(n, Tag::Select) || doc.Is(n, Tag::Button))
+            return n;
+    }
+    return kNoNode;
+}
+
+bool IsTextControl(const Document& doc, NodeId node)
+{
+    if (doc.Is(node, Tag::Textarea))
+        return true;
+    if (!doc.Is(node, Tag::Input))
+        return false;
+    std::string type = doc.ControlType(node);
+    return type == "text" || type == "password" || type == "search" || type == "email" || type == "url" ||
+           type == "tel" || type == "number";
+}
+
+// Drops the last UTF-8 character.
+void PopCharacter(std::string& s)
+{
+    while (!s.empty()) {
+        unsigned char c = (unsigned char)s.back();
+        s.pop_back();
+        if ((c & 0xC0) != 0x80)
+            break;
+    }
+}
+
+// The travel log over the engine's history; answers nothing once the engine is gone.
+class CBuiltinTravelLog : public IPageTravelLog {
+public:
+    explicit CBuiltinTravelLog(std::shared_ptr<CBuiltinEngine*> pEngine) : m_pEngine(std::move(pEngine)) {}
+
+    long GetCount(DWORD flags) override { return *m_pEngine ? (*m_pEngine)->GetTravelCount(flags) : 0; }
+    BOOL GetEntry(DWORD flags, long index, CString* pTitle, CString* pUrl) override
+    {
+        return *m_pEngine ? (*m_pEngine)->GetTravelEntry(flags, index, pTitle, pUrl) : FALSE;
+    }
+    HRESULT TravelTo(long nOffset) override { return *m_pEngine ? (*m_pEngine)->TravelTo(nOffset) : E_FAIL; }
+
+private:
+    std::shared_ptr<CBuiltinEngine*> m_pEngine;
+};
+
+}  // namespace
+
+// ---- frames ---------------------------------------------------------------------------------
+
+CBuiltinFrame* CBuiltinPage::FrameFor(const Document* pDoc) const
+{
+    for (const auto& p : frames)
+        if (p->GetFrameDocument() == pDoc)
+            return p.get();
+    return nullptr;
+}
+
+Document* CBuiltinFrame::GetFrameDocument() const
+{
+    auto& slots = m_pParent->Frames();
+    return m_nIndex < slots.size() ? slots[m_nIndex].document.get() : nullptr;
+}
+
+HRESULT CBuiltinFrame::Navigate2(LPCTSTR url, DWORD flags, LPCTSTR /*targetFrame*/, const BYTE* postData,
+                                 DWORD postLen, LPCTSTR headers)
+{
+    if (!m_pEngine || !url)
+        return E_FAIL;
+    try {
+        return m_pEngine->NavigateFrame(this, url, flags,
+                                        postData ? std::string((const char*)postData, postLen) : std::string(),
+                                        headers ? headers : "");
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CBuiltinFrame::Stop()
+{
+    return m_pEngine ? m_pEngine->StopFrame(this) : E_FAIL;
+}
+
+CString CBuiltinFrame::GetLocationURL()
+{
+    Document* pDoc = GetFrameDocument();
+    if (pDoc)
+        return CString(pDoc->Url().c_str());
+    return CString(m_pParent->Frames()[m_nIndex].url.c_str());
+}
+
+CString CBuiltinFrame::GetLocationName()
+{
+    Document* pDoc = GetFrameDocument();
+    if (!pDoc)
+        return GetLocationURL();
+    try {
+        std::string title = pDoc->Title();
+        return title.empty() ? GetLocationURL() : PageText(title);
+    } catch (...) {
+        return CString();
+    }
+}
+
+BOOL CBuiltinFrame::GetBusy()
+{
+    return m_pEngine && m_pEngine->IsFrameLoading(this);
+}
+
+PagePtr<IPageDocument> CBuiltinFrame::GetDocument()
+{
+    Document* pDoc = GetFrameDocument();
+    if (!pDoc)
+        return nullptr;
+    try {
+        return MakeBuiltinDocument(m_pPage->shared_from_this(), pDoc);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+IPageBrowser* CBuiltinFrame::GetApplication()
+{
+    return m_pEngine;
+}
+
+// ---- the engine ---------------------------------------------------------------------------
+
+CBuiltinEngine::CBuiltinEngine() : m_pSelf(std::make_shared<CBuiltinEngine*>(this)) {}
+
+CBuiltinEngine::~CBuiltinEngine()
+{
+    *m_pSelf = nullptr;
+    Destroy();
+    CancelAll();
+    DetachPage();
+}
+
+void CBuiltinEngine::DetachPage()
+{
+    if (!m_pPage)
+        return;
+    m_pPage->pView = nullptr;
+    for (auto& p : m_pPage->frames)
+        p->Detach();
+    m_view.SetPage(nullptr);
+}
+
+BOOL CBuiltinEngine::Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEvents* pEvents, IPageHost* pHost)
+{
+    if (m_hWnd || !pEvents)
+        return FALSE;
+    HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    if (!::GetClassInfoExA(hInstance, kWindowClass, &wc)) {
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &CBuiltinEngine::WndProc;
+        wc.hInstance = hInstance;
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kWindowClass;
+        if (!::RegisterClassExA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return FALSE;
+    }
+    m_pEvents = pEvents;
+    m_pHost = pHost;
+    HWND hWnd = ::CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP,
+                                  rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, hWndParent,
+                                  (HMENU)(UINT_PTR)nID, hInstance, this);
+    if (!hWnd) {
+        m_pEvents = nullptr;
+        m_pHost = nullptr;
+        return FALSE;
+    }
+    ReadDownloadControl();
+    Relayout();
+    return TRUE;
+}
+
+void CBuiltinEngine::Destroy()
+{
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+}
+
+void CBuiltinEngine::MoveWindow(const RECT& rect)
+{
+    if (m_hWnd)
+        ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+void CBuiltinEngine::Focus()
+{
+    if (m_hWnd)
+        ::SetFocus(m_hWnd);
+}
+
+BOOL CBuiltinEngine::TranslateAccelerator(MSG* pMsg)
+{
+    if (!m_hWnd || !pMsg || pMsg->hwnd != m_hWnd || pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    bool handled = false;
+    switch (pMsg->wParam) {
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+    case VK_LEFT: case VK_RIGHT: case VK_SPACE: case VK_BACK: case VK_DELETE:
+        handled = !ctrl;
+        break;
+    case 'A': case 'C': case 'X': case 'V':
+        // The edit keys belong to a focused form box; otherwise they are the frame's commands.
+        handled = ctrl && FocusedTextControl(nullptr, nullptr);
+        break;
+    default:
+        break;
+    }
+    if (!handled)
+        return FALSE;
+    ::TranslateMessage(pMsg);
+    ::DispatchMessageA(pMsg);
+    return TRUE;
+}
+
+// ---- navigation ---------------------------------------------------------------------------
+
+HRESULT CBuiltinEngine::Navigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrame, const BYTE* postData, DWORD postLen,
+                                  LPCTSTR headers)
+{
+    if (!m_hWnd || !url)
+        return E_FAIL;
+    try {
+        return NavigateTarget(url, flags, targetFrame ? targetFrame : "",
+                              postData ? std::string((const char*)postData, postLen) : std::string(),
+                              headers ? headers : "", nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CBuiltinEngine::NavigateTarget(const std::string& url, DWORD flags, const std::string& target,
+                                       const std::string& postData, const std::string& headers, Document* pFrom)
+{
+    if (flags & navOpenInNewWindow)
+        return OpenNewWindow(url, flags & ~(DWORD)navOpenInNewWindow, target, postData, headers);
+    std::string t = Lower(target);
+    CBuiltinFrame* pFromFrame = (pFrom && m_pPage) ? m_pPage->FrameFor(pFrom) : nullptr;
+    if (t.empty() || t == "_self") {
+        if (pFromFrame)
+            return NavigateFrame(pFromFrame, url, flags, postData, headers);
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+    }
+    if (t == "_parent" && pFromFrame) {
+        Document* pParent = m_pPage->ParentOf(pFrom);
+        if (CBuiltinFrame* pParentFrame = m_pPage->FrameFor(pParent))
+            return NavigateFrame(pParentFrame, url, flags, postData, headers);
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+    }
+    if (t == "_top" || t == "_parent" || (!m_strWindowName.IsEmpty() && target == (LPCTSTR)m_strWindowName))
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+    if (t != "_blank") {
+        CBuiltinFrame* pFrame = nullptr;
+        if (FindFrameByName(target, &pFrame) && pFrame)
+            return NavigateFrame(pFrame, url, flags, postData, headers);
+        return OpenNewWindow(url, flags, target, postData, headers);
+    }
+    return OpenNewWindow(url, flags, std::string(), postData, headers);
+}
+
+HRESULT CBuiltinEngine::OpenNewWindow(const std::string& url, DWORD flags, const std::string& name,
+                                      const std::string& postData, const std::string& headers)
+{
+    IPageBrowser* pNew = nullptr;
+    BOOL bCancel = FALSE;
+    m_pEvents->NewWindow2(&pNew, &bCancel);
+    // Without a browser handed back there is no window to open: this engine
+    // has no top-level window of its own.
+    if (bCancel || !pNew)
+        return S_OK;
+    if (auto* pBuiltin = dynamic_cast<CBuiltinEngine*>(pNew)) {
+        if (!pBuiltin->m_hWnd)
+            return E_FAIL;
+        pBuiltin->m_strWindowName = name.c_str();
+        return pBuiltin->NavigateTop(url, flags, name, postData, headers, NavKind::Normal, -1);
+    }
+    return pNew->Navigate2(url.c_str(), flags, nullptr, postData.empty() ? nullptr : (const BYTE*)postData.data(),
+                           (DWORD)postData.size(), headers.empty() ? nullptr : headers.c_str());
+}
+
+HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const std::string& targetFrame,
+                                    const std::string& postData, const std::string& headers, NavKind kind,
+                                    int nTravelIndex)
+{
+    BOOL bCancel = FALSE;
+    m_pEvents->BeforeNavigate2(this, url.c_str(), flags, targetFrame.c_str(),
+                               postData.empty() ? nullptr : (const BYTE*)postData.data(), (DWORD)postData.size(),
+                               headers.c_str(), &bCancel);
+    if (!m_hWnd)
+        return E_FAIL;
+    if (bCancel) {
+        // A browser with nothing to show shows that its navigation was cancelled.
+        if (!m_pPage && !m_bLoadingTop)
+            ::PostMessageA(m_hWnd, WM_SHOW_CANCELLED_PAGE, 0, 0);
+        return S_OK;
+    }
+    CancelAll();
+    ++m_nGeneration;
+    ReadDownloadControl();
+    if (StartsWithNoCase(url, "mailto:") || StartsWithNoCase(url, "javascript:") ||
+        StartsWithNoCase(url, "vbscript:")) {
+        // Mail goes to the host; script does not run here.
+        return S_OK;
+    }
+    if (flags & navNoHistory)
+        kind = NavKind::NoHistory;
+    TopNavigation nav;
+    nav.request.url = url;
+    nav.request.postData = postData;
+    nav.request.headers = headers;
+    nav.kind = kind;
+    nav.nTravelIndex = nTravelIndex;
+    StartTopLoad(std::move(nav));
+    return S_OK;
+}
+
+void CBuiltinEngine::StartTopLoad(TopNavigation nav)
+{
+    m_nav = std::move(nav);
+    m_pLoader.reset(new CPageLoader(this));
+    m_bLoadingTop = true;
+    m_bBusy = true;
+    m_nTopProgress = 0;
+    m_nTopMax = 0;
+    unsigned nGeneration = m_nGeneration;
+    FireProgress();
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pLoader->Start(m_nav.request);
+}
+
+HRESULT CBuiltinEngine::GoHome()
+{
+    std::string url;
+    HKEY hKey;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main", 0, KEY_READ, &hKey) ==
+        ERROR_SUCCESS) {
+        DWORD type = 0, cb = 0;
+        if (::RegQueryValueExA(hKey, "Start Page", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
+            (type == REG_SZ || type == REG_EXPAND_SZ) && cb > 0) {
+            std::string value(cb, '\0');
+            if (::RegQueryValueExA(hKey, "Start Page", nullptr, &type, (BYTE*)&value[0], &cb) == ERROR_SUCCESS) {
+                value.resize(std::min<size_t>(cb, value.size()));
+                url = value.c_str();
+            }
+        }
+        ::RegCloseKey(hKey);
+    }
+    if (url.empty())
+        url = "about:blank";
+    return Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr);
+}
+
+HRESULT CBuiltinEngine::GoBack()
+{
+    return TravelTo(-1);
+}
+
+HRESULT CBuiltinEngine::GoForward()
+{
+    return TravelTo(1);
+}
+
+HRESULT CBuiltinEngine::TravelTo(long nOffset)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    if (nOffset == 0)
+        return Refresh2(REFRESH_NORMAL);
+    long target = m_nHistoryIndex + nOffset;
+    if (m_nHistoryIndex < 0 || target < 0 || target >= (long)m_history.size())
+        return E_FAIL;
+    try {
+        return NavigateTop(m_history[(size_t)target].url, 0, std::string(), std::string(), std::string(),
+                           NavKind::Travel, (int)target);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CBuiltinEngine::Refresh2(int level)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    if (!m_pPage || m_nHistoryIndex < 0)
+        return S_OK;
+    try {
+        CancelAll();
+        ++m_nGeneration;
+        ReadDownloadControl();
+        TopNavigation nav;
+        nav.request.url = m_history[(size_t)m_nHistoryIndex].url;
+        nav.request.bResynchronize = level == REFRESH_COMPLETELY;
+        nav.kind = NavKind::Refresh;
+        StartTopLoad(std::move(nav));
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CBuiltinEngine::Stop()
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    bool bWasBusy = m_bBusy;
+    // Parts still coming for a page that arrived: that page is as complete as it gets.
+    bool bCommittedIncomplete = m_pPage && !m_bLoadingTop && !m_parts.empty();
+    CancelAll();
+    unsigned nGeneration = ++m_nGeneration;
+    m_bBusy = false;
+    if (!bWasBusy)
+        return S_OK;
+    m_pEvents->StatusTextChange("");
+    if (!StillCurrent(nGeneration))
+        return S_OK;
+    if (bCommittedIncomplete && m_nav.kind != NavKind::Refresh) {
+        CString url = GetLocationURL();
+        m_pEvents->DocumentComplete(this, url);
+        if (!StillCurrent(nGeneration))
+            return S_OK;
+    }
+    m_pEvents->ProgressChange(0, 0);
+    return S_OK;
+}
+
+void CBuiltinEngine::CancelAll()
+{
+    // Destroying a loader cancels it: no callback comes after.
+    m_pLoader.reset();
+    m_subLoads.clear();
+    m_parts.clear();
+    m_frameNavDocs.clear();
+    m_requested.clear();
+    m_bLoadingTop = false;
+    m_nSubTotal = 0;
+    m_nSubDone = 0;
+}
+
+void CBuiltinEngine::ReadDownloadControl()
+{
+    DWORD dw = 0;
+    if (m_pHost && m_pHost->GetDownloadControl(&dw))
+        m_dwDownloadControl = dw;
+    else
+        m_dwDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+}
+
+void CBuiltinEngine::FireCommandState()
+{
+    unsigned nGeneration = m_nGeneration;
+    m_bCanGoBack = m_nHistoryIndex > 0;
+    m_bCanGoForward = m_nHistoryIndex >= 0 && m_nHistoryIndex + 1 < (int)m_history.size();
+    m_pEvents->CommandStateChange(CSC_NAVIGATEFORWARD, m_bCanGoForward);
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->CommandStateChange(CSC_NAVIGATEBACK, m_bCanGoBack);
+}
+
+void CBuiltinEngine::FireProgress()
+{
+    long half = kProgressMax / 2;
+    long progress;
+    if (m_bLoadingTop)
+        progress = m_nTopMax ? (long)std::min<ULONGLONG>((ULONGLONG)m_nTopProgress * half / m_nTopMax, half) : 0;
+    else
+        progress = half + (m_nSubTotal ? (long)((ULONGLONG)m_nSubDone * half / m_nSubTotal) : half);
+    m_pEvents->ProgressChange(progress, kProgressMax);
+}
+
+// ---- arrival of the page ----------------------------------------------------------------------
+
+void CBuiltinEngine::OnLoadRedirect(CPageLoader* /*pLoader*/, const std::string& /*strUrl*/)
+{
+    // The control raises no event for a server redirect; the final address comes with the data.
+}
+
+void CBuiltinEngine::OnLoadProgress(CPageLoader* pLoader, ULONG nProgress, ULONG nMax)
+{
+    if (pLoader != m_pLoader.get())
+        return;
+    m_nTopProgress = nProgress;
+    m_nTopMax = nMax;
+    FireProgress();
+}
+
+void CBuiltinEngine::OnLoadStatusText(CPageLoader* /*pLoader*/, const CString& strText)
+{
+    m_pEvents->StatusTextChange(strText);
+}
+
+void CBuiltinEngine::OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& result)
+{
+    try {
+        if (pLoader == m_pLoader.get()) {
+            // Kept alive (and then freed) here: the events below may start another load.
+            std::unique_ptr<CPageLoader> pDone = std::move(m_pLoader);
+            CommitPage(result);
+            return;
+        }
+        for (size_t i = 0; i < m_subLoads.size(); ++i) {
+            if (m_subLoads[i].pLoader.get() == pLoader) {
+                SubLoadDone(i, result);
+                return;
+            }
+        }
+    } catch (...) {
+        // A page that cannot be built (out of memory) leaves the old one in place.
+        m_bLoadingTop = false;
+        m_bBusy = false;
+    }
+}
+
+void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
+{
+    m_bLoadingTop = false;
+    unsigned nGeneration = m_nGeneration;
+    std::string url = result.url.empty() ? m_nav.request.url : result.url;
+    NavKind kind = m_nav.kind;
+
+    auto pPage = std::make_shared<CBuiltinPage>();
+    if (kind == NavKind::Refresh && m_pPage)
+        pPage->charsetOverride = m_pPage->charsetOverride;
+    pPage->pDocument = BuildDocument(result, url, pPage->charsetOverride);
+    if (!pPage->pDocument)
+        pPage->pDocument = ParseHtmlUtf8("", url);
+    Document* pDoc = pPage->pDocument.get();
+    if (SUCCEEDED(result.hr)) {
+        CBuiltinPage::Source& src = pPage->sources[pDoc];
+        src.bytes = result.body;
+        src.contentType = result.contentType;
+        src.headerCharset = result.charset;
+        src.nHttpStatus = result.nHttpStatus;
+    }
+    POINT ptKeep = {m_xScroll, m_yScroll};
+    InstallPage(pPage);
+    if (SUCCEEDED(result.hr) && result.contentType.compare(0, 6, "image/") == 0 && m_view.SetImage(url, result.body))
+        PageChanged(true);
+
+    std::string titleUtf8 = pDoc->Title();
+    CString title = PageText(titleUtf8);
+    HistoryEntry entry;
+    entry.url = url;
+    entry.title = title;
+    switch (kind) {
+    case NavKind::Normal:
+        if (m_nHistoryIndex >= 0)
+            m_history.resize((size_t)m_nHistoryIndex + 1);
+        m_history.push_back(entry);
+        m_nHistoryIndex = (int)m_history.size() - 1;
+        break;
+    case NavKind::NoHistory:
+        if (m_nHistoryIndex >= 0) {
+            m_history[(size_t)m_nHistoryIndex] = entry;
+        } else {
+            m_history.push_back(entry);
+            m_nHistoryIndex = 0;
+        }
+        break;
+    case NavKind::Travel:
+        m_nHistoryIndex = std::min(m_nav.nTravelIndex, (int)m_history.size() - 1);
+        m_history[(size_t)m_nHistoryIndex] = entry;
+        break;
+    case NavKind::Refresh:
+        m_history[(size_t)m_nHistoryIndex] = entry;
+        ScrollTo(ptKeep.x, ptKeep.y);
+        break;
+    }
+
+    if (kind != NavKind::Refresh) {
+        FireCommandState();
+        if (!StillCurrent(nGeneration))
+            return;
+        m_pEvents->NavigateComplete2(this, url.c_str());
+        if (!StillCurrent(nGeneration))
+            return;
+    }
+    m_pEvents->TitleChange(title.IsEmpty() ? CString(url.c_str()) : title);
+    if (!StillCurrent(nGeneration))
+        return;
+
+    // The page is in; its frames, images and style sheets follow. The top
+    // document holds one part of its own until they are all asked for.
+    AddPart(pDoc);
+    StartSubLoads(pDoc, 0);
+    FireProgress();
+    if (!StillCurrent(nGeneration))
+        return;
+    ReleasePart(pDoc);
+}
+
+void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
+{
+    DetachPage();
+    m_pPage = pPage;
+    m_pPage->pView = this;
+    m_view.SetPage(m_pPage.get());
+    m_xScroll = 0;
+    m_yScroll = 0;
+    m_hoverLink = kNoNode;
+    m_bSelecting = false;
+    Relayout();
+}
+
+void CBuiltinEngine::ShowCancelledPage()
+{
+    if (m_pPage || m_bLoadingTop || !m_hWnd)
+        return;
+    unsigned nGeneration = ++m_nGeneration;
+    auto pPage = std::make_shared<CBuiltinPage>();
+    pPage->pDocument = ParseHtmlUtf8(
+        "<html><head><title>Navigation Canceled</title></head>"
+        "<body><p>Navigation to the webpage was canceled.</p></body></html>",
+        kCancelledUrl);
+    InstallPage(pPage);
+    m_pEvents->NavigateComplete2(this, kCancelledUrl);
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->TitleChange("Navigation Canceled");
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->DocumentComplete(this, kCancelledUrl);
+}
+
+void CBuiltinEngine::AddPart(Document* pDoc)
+{
+    ++m_parts[pDoc];
+}
+
+void CBuiltinEngine::ReleasePart(Document* pDoc)
+{
+    auto it = m_parts.find(pDoc);
+    if (it == m_parts.end())
+        return;
+    if (--it->second > 0)
+        return;
+    m_parts.erase(it);
+    CompleteDocument(pDoc);
+}
+
+void CBuiltinEngine::CompleteDocument(Document* pDoc)
+{
+    if (!m_pPage)
+        return;
+    if (pDoc == m_pPage->pDocument.get()) {
+        FinishLoad();
+        return;
+    }
+    unsigned nGeneration = m_nGeneration;
+    CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc);
+    Document* pParent = m_pPage->ParentOf(pDoc);
+    bool bOwnNavigation = m_frameNavDocs.erase(pDoc) > 0;
+    if (pFrame) {
+        m_pEvents->DocumentComplete(pFrame, pDoc->Url().c_str());
+        if (!StillCurrent(nGeneration))
+            return;
+    }
+    if (!bOwnNavigation) {
+        if (pParent)
+            ReleasePart(pParent);
+        return;
+    }
+    // A frame that navigated on its own: the browser is idle once nothing else loads.
+    if (m_parts.empty() && m_subLoads.empty()) {
+        m_bBusy = false;
+        m_pEvents->ProgressChange(0, 0);
+    }
+}
+
+void CBuiltinEngine::FinishLoad()
+{
+    unsigned nGeneration = m_nGeneration;
+    NavKind kind = m_nav.kind;
+    m_bBusy = false;
+    m_pEvents->ProgressChange(kProgressMax, kProgressMax);
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->StatusTextChange("Done");
+    if (!StillCurrent(nGeneration))
+        return;
+    if (kind != NavKind::Refresh) {
+        m_pEvents->DocumentComplete(this, GetLocationURL());
+        if (!StillCurrent(nGeneration))
+            return;
+    }
+    m_pEvents->ProgressChange(0, 0);
+}
+
+void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
+{
+    size_t nBefore = m_subLoads.size();
+    if (nDepth < kMaxFrameDepth) {
+        auto& frames = pDoc->Frames();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (!IsFetchable(frames[i].url))
+                continue;
+            SubLoad load;
+            load.kind = SubKind::Frame;
+            load.pDoc = pDoc;
+            load.nFrameIndex = i;
+            load.url = frames[i].url;
+            load.nDepth = nDepth + 1;
+            m_subLoads.push_back(std::move(load));
+            AddPart(pDoc);
+        }
+    }
+    auto addResource = [&](SubKind kind, const std::string& url) {
+        if (!IsFetchable(url) || !m_requested.insert(url).second)
+            return;
+        SubLoad load;
+        load.kind = kind;
+        load.pDoc = pDoc;
+        load.url = url;
+        m_subLoads.push_back(std::move(load));
+        AddPart(pDoc);
+    };
+    // DLCTL_DLIMAGES off: no image is asked for at all.
+    if (m_dwDownloadControl & DLCTL_DLIMAGES) {
+        for (NodeId img : pDoc->Images())
+            addResource(SubKind::Image, pDoc->ResolvedUrlAttribute(img, "src"));
+        NodeId body = pDoc->Body();
+        if (body != kNoNode && pDoc->HasAttribute(body, "background"))
+            addResource(SubKind::Image, pDoc->ResolvedUrlAttribute(body, "background"));
+    }
+    for (NodeId link : pDoc->ElementsByTagName("link")) {
+        if (Lower(pDoc->GetAttribute(link, "rel")).find("stylesheet") != std::string::npos)
+            addResource(SubKind::StyleSheet, pDoc->ResolvedUrlAttribute(link, "href"));
+    }
+    m_nSubTotal += m_subLoads.size() - nBefore;
+    PumpSubLoads();
+}
+
+void CBuiltinEngine::PumpSubLoads()
+{
+    size_t nActive = 0;
+    for (const SubLoad& s : m_subLoads)
+        if (s.bStarted)
+            ++nActive;
+    for (size_t i = 0; i < m_subLoads.size() && nActive < kMaxParallelLoads; ++i) {
+        SubLoad& s = m_subLoads[i];
+        if (s.bStarted)
+            continue;
+        s.bStarted = true;
+        ++nActive;
+        s.pLoader.reset(new CPageLoader(this));
+        CPageLoadRequest request;
+        request.url = s.url;
+        request.postData = s.postData;
+        request.headers = s.headers;
+        s.pLoader->Start(request);
+    }
+}
+
+void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
+{
+    // Out of the list first: the events below may cancel everything.
+    SubLoad load = std::move(m_subLoads[i]);
+    m_subLoads.erase(m_subLoads.begin() + (std::ptrdiff_t)i);
+    ++m_nSubDone;
+    unsigned nGeneration = m_nGeneration;
+    if (!m_pPage)
+        return;
+
+    if (load.kind == SubKind::Frame) {
+        auto& slots = load.pDoc->Frames();
+        if (load.nFrameIndex >= slots.size())
+            return;
+        std::string url = result.url.empty() ? load.url : result.url;
+        std::unique_ptr<Document> pFrameDoc = BuildDocument(result, url, std::string());
+        if (!pFrameDoc)
+            pFrameDoc = ParseHtmlUtf8("", url);
+        Document* pNew = pFrameDoc.get();
+        ChildDocument& slot = slots[load.nFrameIndex];
+        if (slot.document)
+            m_pPage->retired.push_back(std::move(slot.document));
+        slot.document = std::move(pFrameDoc);
+        if (SUCCEEDED(result.hr)) {
+            CBuiltinPage::Source& src = m_pPage->sources[pNew];
+            src.bytes = result.body;
+            src.contentType = result.contentType;
+            src.headerCharset = result.charset;
+            src.nHttpStatus = result.nHttpStatus;
+        }
+        if (load.bFrameNavigation)
+            m_frameNavDocs.insert(pNew);
+        CBuiltinFrame* pFrame = FrameObject(load.pDoc, load.nFrameIndex);
+        PageChanged(true);
+        m_pEvents->NavigateComplete2(pFrame, url.c_str());
+        if (!StillCurrent(nGeneration))
+            return;
+        AddPart(pNew);
+        StartSubLoads(pNew, load.nDepth);
+        FireProgress();
+        if (!StillCurrent(nGeneration))
+            return;
+        ReleasePart(pNew);
+        if (!StillCurrent(nGeneration))
+            return;
+    } else {
+        if (load.kind == SubKind::Image && SUCCEEDED(result.hr) && m_view.SetImage(load.url, result.body))
+            PageChanged(true);
+        FireProgress();
+        if (!StillCurrent(nGeneration))
+            return;
+        ReleasePart(load.pDoc);
+        if (!StillCurrent(nGeneration))
+            return;
+    }
+    PumpSubLoads();
+}
+
+CBuiltinFrame* CBuiltinEngine::FrameObject(Document* pParent, size_t nIndex)
+{
+    for (auto& p : m_pPage->frames)
+        if (p->GetParentDocument() == pParent && p->GetIndex() == nIndex)
+            return p.get();
+    m_pPage->frames.push_back(std::make_unique<CBuiltinFrame>(this, m_pPage.get(), pParent, nIndex));
+    return m_pPage->frames.back().get();
+}
+
+Document* CBuiltinEngine::FindFrameByName(const std::string& name, CBuiltinFrame** ppFrame)
+{
+    *ppFrame = nullptr;
+    if (!m_pPage || name.empty())
+        return nullptr;
+    std::vector<Document*> stack{m_pPage->pDocument.get()};
+    while (!stack.empty()) {
+        Document* pDoc = stack.back();
+        stack.pop_back();
+        auto& frames = pDoc->Frames();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i].name == name) {
+                *ppFrame = FrameObject(pDoc, i);
+                return pDoc;
+            }
+            if (frames[i].document)
+                stack.push_back(frames[i].document.get());
+        }
+    }
+    return nullptr;
+}
+
+HRESULT CBuiltinEngine::NavigateFrame(CBuiltinFrame* pFrame, const std::string& url, DWORD flags,
+                                      const std::string& postData, const std::string& headers)
+{
+    if (!m_hWnd || !m_pPage || !pFrame)
+        return E_FAIL;
+    Document* pParent = pFrame->GetParentDocument();
+    size_t nIndex = pFrame->GetIndex();
+    if (!m_pPage->Contains(pParent) || nIndex >= pParent->Frames().size())
+        return E_FAIL;
+    BOOL bCancel = FALSE;
+    std::string name = pParent->Frames()[nIndex].name;
+    m_pEvents->BeforeNavigate2(pFrame, url.c_str(), flags, name.c_str(),
+                               postData.empty() ? nullptr : (const BYTE*)postData.data(), (DWORD)postData.size(),
+                               headers.c_str(), &bCancel);
+    if (bCancel || !m_hWnd || !m_pPage || !m_pPage->Contains(pParent))
+        return S_OK;
+    ReadDownloadControl();
+    // A load of this frame already under way gives way to this one; when it
+    // was part of the page's load, this one takes its place there.
+    bool bOwnNavigation = true;
+    for (size_t i = 0; i < m_subLoads.size(); ++i) {
+        SubLoad& s = m_subLoads[i];
+        if (s.kind == SubKind::Frame && s.pDoc == pParent && s.nFrameIndex == nIndex) {
+            bOwnNavigation = s.bFrameNavigation;
+            m_subLoads.erase(m_subLoads.begin() + (std::ptrdiff_t)i);
+            break;
+        }
+    }
+    int nDepth = 1;
+    for (Document* p = m_pPage->ParentOf(pParent); p; p = m_pPage->ParentOf(p))
+        ++nDepth;
+    SubLoad load;
+    load.kind = SubKind::Frame;
+    load.pDoc = pParent;
+    load.nFrameIndex = nIndex;
+    load.url = url;
+    load.postData = postData;
+    load.headers = headers;
+    load.bFrameNavigation = bOwnNavigation;
+    load.nDepth = nDepth;
+    m_subLoads.push_back(std::move(load));
+    ++m_nSubTotal;
+    m_bBusy = true;
+    PumpSubLoads();
+    return S_OK;
+}
+
+HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* /*pFrame*/)
+{
+    // One load serves the whole page; stopping a frame stops it.
+    return Stop();
+}
+
+bool CBuiltinEngine::IsFrameLoading(const CBuiltinFrame* pFrame) const
+{
+    for (const SubLoad& s : m_subLoads)
+        if (s.kind == SubKind::Frame && s.pDoc == pFrame->GetParentDocument() && s.nFrameIndex == pFrame->GetIndex())
+            return true;
+    return false;
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+CString CBuiltinEngine::GetLocationURL()
+{
+    if (!m_pPage)
+        return CString();
+    return CString(m_pPage->pDocument->Url().c_str());
+}
+
+CString CBuiltinEngine::GetLocationName()
+{
+    if (!m_pPage)
+        return CString();
+    try {
+        std::string title = m_pPage->pDocument->Title();
+        return title.empty() ? GetLocationURL() : PageText(title);
+    } catch (...) {
+        return CString();
+    }
+}
+
+PagePtr<IPageDocument> CBuiltinEngine::GetDocument()
+{
+    return m_pPage ? MakeBuiltinDocument(m_pPage, m_pPage->pDocument.get()) : nullptr;
+}
+
+long CBuiltinEngine::GetWidth()
+{
+    RECT rc;
+    return m_hWnd && ::GetWindowRect(m_hWnd, &rc) ? rc.right - rc.left : 0;
+}
+
+long CBuiltinEngine::GetHeight()
+{
+    RECT rc;
+    return m_hWnd && ::GetWindowRect(m_hWnd, &rc) ? rc.bottom - rc.top : 0;
+}
+
+HRESULT CBuiltinEngine::SetWidth(long cx)
+{
+    if (!m_hWnd || cx < 0)
+        return E_FAIL;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, (int)cx, (int)GetHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
+}
+
+HRESULT CBuiltinEngine::SetHeight(long cy)
+{
+    if (!m_hWnd || cy < 0)
+        return E_FAIL;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, (int)GetWidth(), (int)cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
+}
+
+PagePtr<IPageTravelLog> CBuiltinEngine::GetTravelLog()
+{
+    try {
+        return std::make_shared<CBuiltinTravelLog>(m_pSelf);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+long CBuiltinEngine::GetTravelCount(DWORD flags) const
+{
+    if (m_nHistoryIndex < 0)
+        return 0;
+    if (flags & TLEF_RELATIVE_BACK)
+        return m_nHistoryIndex;
+    if (flags & TLEF_RELATIVE_FORE)
+        return (long)m_history.size() - 1 - m_nHistoryIndex;
+    return 0;
+}
+
+BOOL CBuiltinEngine::GetTravelEntry(DWORD flags, long index, CString* pTitle, CString* pUrl) const
+{
+    if (index < 0 || index >= GetTravelCount(flags))
+        return FALSE;
+    long at = (flags & TLEF_RELATIVE_BACK) ? m_nHistoryIndex - 1 - index : m_nHistoryIndex + 1 + index;
+    const HistoryEntry& e = m_history[(size_t)at];
+    if (pTitle)
+        *pTitle = e.title.IsEmpty() ? CString(e.url.c_str()) : e.title;
+    if (pUrl)
+        *pUrl = e.url.c_str();
+    return TRUE;
+}
+
+// ---- the page's requests of the engine ----------------------------------------------------
+
+void CBuiltinEngine::PageChanged(bool bRelayout)
+{
+    if (!m_hWnd)
+        return;
+    if (bRelayout)
+        m_bLayoutDirty = true;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CBuiltinEngine::ScrollToRange(Document* pDoc, const DomRange& range, bool bAlignToTop)
+{
+    if (!m_hWnd)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
+    int y = 0;
+    if (!m_view.GetRangeTop(pDoc, range, &y))
+        return;
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    if (bAlignToTop)
+        ScrollTo(m_xScroll, y);
+    else if (y < m_yScroll || y >= m_yScroll + rc.bottom - kLineStep)
+        ScrollTo(m_xScroll, y - rc.bottom / 2);
+}
+
+NodeId CBuiltinEngine::HitTest(long x, long y, Document** ppDoc)
+{
+    if (m_bLayoutDirty)
+        Relayout();
+    return m_view.HitTest((int)x + m_xScroll, (int)y + m_yScroll, ppDoc, nullptr);
+}
+
+HRESULT CBuiltinEngine::ExecScript(const CString& code, const CString& language)
+{
+    try {
+        m_scripts.push_back(CPageScriptRecord{code, language});
+    } catch (...) {
+    }
+    // This engine runs no script.
+    return E_NOTIMPL;
+}
+
+HRESULT CBuiltinEngine::ScrollBy(long dx, long dy)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    ScrollTo(m_xScroll + (int)dx, m_yScroll + (int)dy);
+    return S_OK;
+}
+
+HRESULT CBuiltinEngine::SubmitForm(Document* pDoc, NodeId form, NodeId submitter)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return E_FAIL;
+    try {
+        FormSubmission s = pDoc->BuildSubmission(form, submitter);
+        if (s.url.empty())
+            return E_FAIL;
+        std::string headers;
+        if (s.method == "POST")
+            headers = "Content-Type: " + (s.contentType.empty() ? std::string("application/x-www-form-urlencoded")
+                                                                 : s.contentType) + "\r\n";
+        std::string target = s.target.empty() ? BaseTarget(*pDoc) : s.target;
+        return NavigateTarget(s.url, 0, target, s.method == "POST" ? s.body : std::string(), headers, pDoc);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+HRESULT CBuiltinEngine::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    try {
+        switch (cmdID) {
+        case OLECMDID_SAVEAS:
+            return SaveAs(pvaIn, cmdexecopt);
+        case OLECMDID_CUT:
+            return CopySelection(true);
+        case OLECMDID_COPY:
+            return CopySelection(false);
+        case OLECMDID_PASTE:
+            return Paste();
+        case OLECMDID_SELECTALL:
+            return SelectAll();
+        case OLECMDID_ZOOM: {
+            if (!pvaIn && !pvaOut)
+                return E_INVALIDARG;
+            if (pvaIn && pvaIn->vt != VT_EMPTY && pvaIn->vt != VT_NULL) {
+                VARIANT v;
+                ::VariantInit(&v);
+                if (FAILED(::VariantChangeType(&v, pvaIn, 0, VT_I4)))
+                    return E_INVALIDARG;
+                if (v.lVal < 0 || v.lVal > 4)
+                    return E_INVALIDARG;
+                if (m_nZoom != (int)v.lVal) {
+                    m_nZoom = (int)v.lVal;
+                    Relayout();
+                }
+            }
+            if (pvaOut) {
+                ::VariantClear(pvaOut);
+                pvaOut->vt = VT_I4;
+                pvaOut->lVal = m_nZoom;
+            }
+            return S_OK;
+        }
+        default:
+            return OLECMDERR_E_NOTSUPPORTED;
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CBuiltinEngine::SaveAs(VARIANT* pvaIn, OLECMDEXECOPT /*cmdexecopt*/)
+{
+    PagePtr<IPageDocument> pDoc = GetDocument();
+    if (!pDoc)
+        return OLECMDERR_E_DISABLED;
+    CString file;
+    if (pvaIn && pvaIn->vt == VT_BSTR && pvaIn->bstrVal && *pvaIn->bstrVal)
+        file = pvaIn->bstrVal;
+    if (file.IsEmpty()) {
+        // As the system control: without a file name the user picks one.
+        char name[MAX_PATH] = "";
+        OPENFILENAMEA ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = ::GetAncestor(m_hWnd, GA_ROOT);
+        ofn.lpstrFilter = "Web Page, HTML only (*.htm;*.html)\0*.htm;*.html\0All Files (*.*)\0*.*\0";
+        ofn.lpstrFile = name;
+        ofn.nMaxFile = sizeof name;
+        ofn.lpstrDefExt = "htm";
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        if (!::GetSaveFileNameA(&ofn))
+            return OLECMDERR_E_CANCELED;
+        file = name;
+    }
+    return pDoc->Save(file);
+}
+
+bool CBuiltinEngine::FocusedTextControl(Document** ppDoc, NodeId* pNode) const
+{
+    if (!m_pPage || !m_pPage->pFocusDoc || m_pPage->focus == kNoNode || !m_pPage->Contains(m_pPage->pFocusDoc))
+        return false;
+    if (!IsTextControl(*m_pPage->pFocusDoc, m_pPage->focus))
+        return false;
+    if (ppDoc)
+        *ppDoc = m_pPage->pFocusDoc;
+    if (pNode)
+        *pNode = m_pPage->focus;
+    return true;
+}
+
+static bool PutClipboardText(HWND hWnd, const std::string& text)
+{
+    // CF_TEXT wants CR LF line ends.
+    std::string crlf;
+    crlf.reserve(text.size() + 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            crlf += '\r';
+        crlf += text[i];
+    }
+    HGLOBAL hMem = ::GlobalAlloc(GMEM_MOVEABLE, crlf.size() + 1);
+    if (!hMem)
+        return false;
+    char* p = (char*)::GlobalLock(hMem);
+    memcpy(p, crlf.c_str(), crlf.size() + 1);
+    ::GlobalUnlock(hMem);
+    if (!::OpenClipboard(hWnd)) {
+        ::GlobalFree(hMem);
+        return false;
+    }
+    ::EmptyClipboard();
+    bool ok = ::SetClipboardData(CF_TEXT, hMem) != nullptr;
+    ::CloseClipboard();
+    if (!ok)
+        ::GlobalFree(hMem);
+    return ok;
+}
+
+HRESULT CBuiltinEngine::CopySelection(bool bCut)
+{
+    Document* pDoc = nullptr;
+    NodeId control = kNoNode;
+    if (FocusedTextControl(&pDoc, &control)) {
+        // A form box holds one value; cut and copy take all of it.
+        std::string value = pDoc->ControlValue(control);
+        if (!PutClipboardText(m_hWnd, Utf8ToSystem(value)))
+            return E_FAIL;
+        if (bCut) {
+            pDoc->SetControlValue(control, "");
+            PageChanged(true);
+        }
+        return S_OK;
+    }
+    if (bCut)
+        return OLECMDERR_E_DISABLED;
+    if (!m_pPage || !m_pPage->pSelectionDoc || m_pPage->selection.IsEmpty() ||
+        !m_pPage->Contains(m_pPage->pSelectionDoc))
+        return OLECMDERR_E_DISABLED;
+    std::string text = m_pPage->pSelectionDoc->RangeText(m_pPage->selection);
+    return PutClipboardText(m_hWnd, Utf8ToSystem(text)) ? S_OK : E_FAIL;
+}
+
+HRESULT CBuiltinEngine::Paste()
+{
+    Document* pDoc = nullptr;
+    NodeId control = kNoNode;
+    if (!FocusedTextControl(&pDoc, &control))
+        return OLECMDERR_E_DISABLED;
+    if (!::OpenClipboard(m_hWnd))
+        return E_FAIL;
+    std::string text;
+    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+        if (const char* p = (const char*)::GlobalLock(h)) {
+            text.assign(p, strnlen(p, ::GlobalSize(h)));
+            ::GlobalUnlock(h);
+        }
+    }
+    ::CloseClipboard();
+    bool bMultiLine = pDoc->Is(control, Tag::Textarea);
+    std::string clean;
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n' && !bMultiLine)
+            continue;
+        clean += c;
+    }
+    pDoc->SetControlValue(control, pDoc->ControlValue(control) + SystemToUtf8(clean));
+    PageChanged(true);
+    return S_OK;
+}
+
+HRESULT CBuiltinEngine::SelectAll()
+{
+    if (!m_pPage)
+        return OLECMDERR_E_DISABLED;
+    Document* pDoc = m_pPage->pDocument.get();
+    NodeId body = pDoc->Body();
+    if (body == kNoNode)
+        body = pDoc->Root();
+    m_pPage->pSelectionDoc = pDoc;
+    m_pPage->selection = ElementContentRange(*pDoc, body);
+    PageChanged(false);
+    return S_OK;
+}
+
+// ---- the window ---------------------------------------------------------------------------------
+
+LRESULT CALLBACK CBuiltinEngine::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    CBuiltinEngine* pThis;
+    if (msg == WM_NCCREATE) {
+        pThis = (CBuiltinEngine*)((CREATESTRUCTA*)lParam)->lpCreateParams;
+        ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, (LONG_PTR)pThis);
+        pThis->m_hWnd = hWnd;
+    } else {
+        pThis = (CBuiltinEngine*)::GetWindowLongPtrA(hWnd, GWLP_USERDATA);
+    }
+    if (!pThis)
+        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+        pThis->m_hWnd = nullptr;
+        pThis->CancelAll();
+        ++pThis->m_nGeneration;
+        pThis->m_bBusy = false;
+        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+    }
+    try {
+        return pThis->OnMessage(msg, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        OnSize();
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        UINT lines = 3;
+        ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        if (lines == WHEEL_PAGESCROLL) {
+            RECT rc;
+            ::GetClientRect(m_hWnd, &rc);
+            ScrollBy(0, delta > 0 ? -(rc.bottom - kLineStep) : rc.bottom - kLineStep);
+        } else {
+            ScrollBy(0, -delta * (int)lines * (kLineStep / 2) / WHEEL_DELTA);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        OnKeyDown((UINT)wParam);
+        return 0;
+    case WM_CHAR:
+        OnChar((UINT)wParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        ::SetFocus(m_hWnd);
+        ::SetCapture(m_hWnd);
+        OnMouseDown((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam), wParam);
+        return 0;
+    case WM_LBUTTONUP:
+        // The click is judged before the capture goes (losing it ends a selection drag).
+        OnMouseUp((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
+        if (m_hWnd && ::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        m_bSelecting = false;
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            ::SetCursor(::LoadCursor(nullptr, m_hoverLink != kNoNode ? IDC_HAND : IDC_ARROW));
+            return TRUE;
+        }
+        break;
+    case WM_SHOW_CANCELLED_PAGE:
+        ShowCancelledPage();
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcA(m_hWnd, msg, wParam, lParam);
+}
+
+void CBuiltinEngine::Relayout()
+{
+    if (!m_hWnd)
+        return;
+    m_bLayoutDirty = false;
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    m_view.Layout(rc.right, rc.bottom, m_nZoom);
+    ScrollTo(m_xScroll, m_yScroll);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CBuiltinEngine::OnSize()
+{
+    // Scroll bars that come and go change the client size again; one more pass settles it.
+    if (m_bInSize)
+        return;
+    m_bInSize = true;
+    Relayout();
+    Relayout();
+    m_bInSize = false;
+}
+
+void CBuiltinEngine::ScrollTo(int x, int y)
+{
+    if (!m_hWnd)
+        return;
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    int maxY = std::max(0, m_view.GetPageHeight() - (int)rc.bottom);
+    int maxX = std::max(0, m_view.GetPageWidth() - (int)rc.right);
+    x = std::max(0, std::min(x, maxX));
+    y = std::max(0, std::min(y, maxY));
+    if (x != m_xScroll || y != m_yScroll) {
+        m_xScroll = x;
+        m_yScroll = y;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    UpdateScrollBars();
+}
+
+void CBuiltinEngine::UpdateScrollBars()
+{
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, m_view.GetPageHeight() - 1);
+    si.nPage = (UINT)std::max<LONG>(0, rc.bottom);
+    si.nPos = m_yScroll;
+    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    si.nMax = std::max(0, m_view.GetPageWidth() - 1);
+    si.nPage = (UINT)std::max<LONG>(0, rc.right);
+    si.nPos = m_xScroll;
+    ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+}
+
+void CBuiltinEngine::OnScroll(int nBar, UINT code)
+{
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    int page = (nBar == SB_VERT ? rc.bottom : rc.right) - kLineStep;
+    int pos = nBar == SB_VERT ? m_yScroll : m_xScroll;
+    switch (code) {
+    case SB_LINEUP: pos -= kLineStep; break;
+    case SB_LINEDOWN: pos += kLineStep; break;
+    case SB_PAGEUP: pos -= std::max(page, kLineStep); break;
+    case SB_PAGEDOWN: pos += std::max(page, kLineStep); break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = INT_MAX / 2; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        ::GetScrollInfo(m_hWnd, nBar, &si);
+        pos = si.nTrackPos;
+        break;
+    }
+    default:
+        return;
+    }
+    if (nBar == SB_VERT)
+        ScrollTo(m_xScroll, pos);
+    else
+        ScrollTo(pos, m_yScroll);
+}
+
+void CBuiltinEngine::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    if (m_bLayoutDirty)
+        Relayout();
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    // Drawn off screen first, so that a repaint does not flicker.
+    HDC hMem = ::CreateCompatibleDC(hdc);
+    HBITMAP hBmp = hMem ? ::CreateCompatibleBitmap(hdc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)) : nullptr;
+    if (hMem && hBmp) {
+        HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
+        m_view.Paint(hMem, rc, m_xScroll, m_yScroll);
+        ::BitBlt(hdc, 0, 0, rc.right, rc.bottom, hMem, 0, 0, SRCCOPY);
+        ::SelectObject(hMem, hOld);
+    } else {
+        m_view.Paint(hdc, rc, m_xScroll, m_yScroll);
+    }
+    if (hBmp)
+        ::DeleteObject(hBmp);
+    if (hMem)
+        ::DeleteDC(hMem);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void CBuiltinEngine::OnKeyDown(UINT vk)
+{
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    Document* pDoc = nullptr;
+    NodeId control = kNoNode;
+    bool bInBox = FocusedTextControl(&pDoc, &control);
+    if (ctrl) {
+        switch (vk) {
+        case 'A': SelectAll(); return;
+        case 'C': CopySelection(false); return;
+        case 'X': CopySelection(true); return;
+        case 'V': Paste(); return;
+        case VK_HOME: ScrollTo(m_xScroll, 0); return;
+        case VK_END: ScrollTo(m_xScroll, INT_MAX / 2); return;
+        default: return;
+        }
+    }
+    switch (vk) {
+    case VK_UP: ScrollBy(0, -kLineStep); break;
+    case VK_DOWN: ScrollBy(0, kLineStep); break;
+    case VK_LEFT: if (!bInBox) ScrollBy(-kLineStep, 0); break;
+    case VK_RIGHT: if (!bInBox) ScrollBy(kLineStep, 0); break;
+    case VK_PRIOR: ScrollBy(0, -std::max<int>(rc.bottom - kLineStep, kLineStep)); break;
+    case VK_NEXT: ScrollBy(0, std::max<int>(rc.bottom - kLineStep, kLineStep)); break;
+    case VK_SPACE:
+        if (!bInBox)
+            ScrollBy(0, (::GetKeyState(VK_SHIFT) < 0 ? -1 : 1) * std::max<int>(rc.bottom - kLineStep, kLineStep));
+        break;
+    case VK_HOME: if (!bInBox) ScrollTo(m_xScroll, 0); break;
+    case VK_END: if (!bInBox) ScrollTo(m_xScroll, INT_MAX / 2); break;
+    case VK_BACK:
+        // Backspace outside a form box goes back, as in the system's browser.
+        if (!bInBox)
+            GoBack();
+        break;
+    case VK_DELETE:
+        if (bInBox) {
+            pDoc->SetControlValue(control, "");
+            PageChanged(true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CBuiltinEngine::OnChar(UINT ch)
+{
+    Document* pDoc = nullptr;
+    NodeId control = kNoNode;
+    if (!FocusedTextControl(&pDoc, &control))
+        return;
+    std::string value = pDoc->ControlValue(control);
+    unsigned char c = (unsigned char)ch;
+    if (c == '\b') {
+        PopCharacter(value);
+    } else if (c == '\r') {
+        if (!pDoc->Is(control, Tag::Textarea)) {
+            // Enter in a text box sends its form.
+            NodeId form = pDoc->FormOf(control);
+            if (form != kNoNode)
+                SubmitForm(pDoc, form, kNoNode);
+            return;
+        }
+        value += '\n';
+    } else if (c < 0x20 && c != '\t') {
+        return;
+    } else if (m_chLead) {
+        char both[2] = {(char)m_chLead, (char)c};
+        m_chLead = 0;
+        value += SystemToUtf8(std::string_view(both, 2));
+    } else if (::IsDBCSLeadByte(c)) {
+        m_chLead = c;
+        return;
+    } else {
+        char one = (char)c;
+        value += SystemToUtf8(std::string_view(&one, 1));
+    }
+    pDoc->SetControlValue(control, value);
+    PageChanged(true);
+}
+
+NodeId CBuiltinEngine::LinkAt(Document* pDoc, NodeId node) const
+{
+    if (!pDoc)
+        return kNoNode;
+    for (NodeId n = node; n != kNoNode; n = pDoc->Parent(n))
+        if ((pDoc->Is(n, Tag::A) || pDoc->Is(n, Tag::Area)) && pDoc->HasAttribute(n, "href"))
+            return n;
+    return kNoNode;
+}
+
+void CBuiltinEngine::OnMouseDown(int x, int y)
+{
+    if (!m_pPage)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
+    m_ptDown = POINT{x, y};
+    Document* pDoc = nullptr;
+    DomPosition pos;
+    m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, &pos);
+    m_pDownDoc = pDoc;
+    m_downPos = pos;
+    m_bSelecting = pDoc != nullptr && pos.node != kNoNode;
+    if (m_pPage->pSelectionDoc) {
+        m_pPage->pSelectionDoc = nullptr;
+        m_pPage->selection = DomRange();
+        PageChanged(false);
+    }
+}
+
+void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
+{
+    if (!m_pPage)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
+    Document* pDoc = nullptr;
+    DomPosition pos;
+    NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, &pos,
+                                 m_bSelecting && (keys & MK_LBUTTON) ? m_pDownDoc : nullptr);
+    if (m_bSelecting && (keys & MK_LBUTTON) && pDoc == m_pDownDoc && pos.node != kNoNode) {
+        DomRange r;
+        if (pDoc->ComparePositions(m_downPos, pos) <= 0) {
+            r.start = m_downPos;
+            r.end = pos;
+        } else {
+            r.start = pos;
+            r.end = m_downPos;
+        }
+        m_pPage->pSelectionDoc = pDoc;
+        m_pPage->selection = r;
+        PageChanged(false);
+        return;
+    }
+    // Over a link the status bar shows its address, as in the system control.
+    NodeId link = LinkAt(pDoc, node);
+    if (link == m_hoverLink && pDoc == m_pHoverDoc)
+        return;
+    m_hoverLink = link;
+    m_pHoverDoc = pDoc;
+    m_pEvents->StatusTextChange(link != kNoNode ? PageText(pDoc->ResolvedUrlAttribute(link, "href")) : CString());
+}
+
+void CBuiltinEngine::OnMouseUp(int x, int y)
+{
+    bool bWasSelecting = m_bSelecting;
+    m_bSelecting = false;
+    if (!m_pPage || !bWasSelecting)
+        return;
+    if (std::abs(x - m_ptDown.x) > 3 || std::abs(y - m_ptDown.y) > 3)
+        return;  // a drag selects, it does not click
+    Document* pDoc = nullptr;
+    NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
+    if (!pDoc || node == kNoNode)
+        return;
+    NodeId control = ControlAt(*pDoc, node);
+    if (control != kNoNode) {
+        ActivateControl(pDoc, control);
+        return;
+    }
+    if (m_pPage->pFocusDoc) {
+        m_pPage->pFocusDoc = nullptr;
+        m_pPage->focus = kNoNode;
+        PageChanged(false);
+    }
+    NodeId link = LinkAt(pDoc, node);
+    if (link != kNoNode)
+        FollowLink(pDoc, link);
+}
+
+void CBuiltinEngine::FollowLink(Document* pDoc, NodeId anchor)
+{
+    std::string href = pDoc->ResolvedUrlAttribute(anchor, "href");
+    if (href.empty() || StartsWithNoCase(href, "javascript:") || StartsWithNoCase(href, "vbscript:"))
+        return;  // no script runs here
+    std::string target(pDoc->GetAttribute(anchor, "target"));
+    if (target.empty())
+        target = BaseTarget(*pDoc);
+    NavigateTarget(href, 0, target, std::string(), std::string(), pDoc);
+}
+
+void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
+{
+    std::string type = pDoc->ControlType(control);
+    m_pPage->pFocusDoc = pDoc;
+    m_pPage->focus = control;
+    if (type == "checkbox") {
+        pDoc->SetControlChecked(control, !pDoc->ControlChecked(control));
+    } else if (type == "radio") {
+        pDoc->SetControlChecked(control, true);
+    } else if (type == "submit" || type == "image") {
+        NodeId form = pDoc->FormOf(control);
+        PageChanged(true);
+        if (form != kNoNode)
+            SubmitForm(pDoc, form, control);
+        return;
+    } else if (type == "reset") {
+        NodeId form = pDoc->FormOf(control);
+        if (form != kNoNode)
+            pDoc->ResetForm(form);
+    } else if (pDoc->Is(control, Tag::Select)) {
+        // A simple box: each click moves to the next option.
+        int n = (int)pDoc->SelectOptions(control).size();
+        if (n > 0)
+            pDoc->SetSelectedIndex(control, (pDoc->SelectedIndex(control) + 1) % n);
+    }
+    PageChanged(true);
+}

@@ -1,0 +1,282 @@
+// The built-in page engine: a child window that loads, shows and keeps the
+// history of pages, with the system control's events in the system
+// control's order.
+//
+// A top-level load: BeforeNavigate2 (cancel: nothing more, the old document
+// stays; a browser that has none shows about:NavigationCanceled) ->
+// ProgressChange / StatusTextChange while the page loads -> on arrival the
+// page replaces the old one: CommandStateChange for back and forward,
+// NavigateComplete2, TitleChange -> frames, images and style sheets load
+// (each frame: NavigateComplete2 and, once its own parts are in,
+// DocumentComplete with the frame's object) -> StatusTextChange("Done"),
+// DocumentComplete with the browser itself -> ProgressChange(0, 0).
+// Busy is TRUE from BeforeNavigate2 until the top DocumentComplete.
+//
+// As with the system control, Refresh2 reloads without BeforeNavigate2,
+// NavigateComplete2 or DocumentComplete, and a server redirect raises no
+// second BeforeNavigate2: LocationURL is the final address.
+//
+// It runs no script: ExecScript records the script and fails.
+#pragma once
+
+#include "engine/BuiltinDocument.h"
+#include "engine/BuiltinView.h"
+#include "engine/PageEngine.h"
+#include "engine/PageLoader.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CBuiltinEngine;
+
+// A frame's browser object: what the events name for a frame's document.
+class CBuiltinFrame : public IPageBrowser {
+public:
+    CBuiltinFrame(CBuiltinEngine* pEngine, CBuiltinPage* pPage, kvengine::Document* pParent, size_t nIndex)
+        : m_pEngine(pEngine), m_pPage(pPage), m_pParent(pParent), m_nIndex(nIndex)
+    {
+    }
+
+    kvengine::Document* GetParentDocument() const { return m_pParent; }
+    size_t GetIndex() const { return m_nIndex; }
+    // The frame's document now; NULL while it has none.
+    kvengine::Document* GetFrameDocument() const;
+    // NULL once the engine has let go of the page.
+    void Detach() { m_pEngine = nullptr; }
+
+    BOOL Create(HWND, UINT, const RECT&, IPageEvents*, IPageHost*) override { return FALSE; }
+    void Destroy() override {}
+    HWND GetWindow() const override { return nullptr; }
+    void MoveWindow(const RECT&) override {}
+    void Focus() override {}
+    BOOL TranslateAccelerator(MSG*) override { return FALSE; }
+    HRESULT Navigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrame, const BYTE* postData, DWORD postLen,
+                      LPCTSTR headers) override;
+    HRESULT GoHome() override { return E_NOTIMPL; }
+    HRESULT GoBack() override { return E_NOTIMPL; }
+    HRESULT GoForward() override { return E_NOTIMPL; }
+    HRESULT Stop() override;
+    HRESULT Refresh2(int) override { return E_NOTIMPL; }
+    CString GetLocationURL() override;
+    CString GetLocationName() override;
+    BOOL GetBusy() override;
+    PagePtr<IPageDocument> GetDocument() override;
+    IPageBrowser* GetApplication() override;
+    long GetWidth() override { return 0; }
+    long GetHeight() override { return 0; }
+    HRESULT SetWidth(long) override { return E_NOTIMPL; }
+    HRESULT SetHeight(long) override { return E_NOTIMPL; }
+    HRESULT ExecWB(OLECMDID, OLECMDEXECOPT, VARIANT*, VARIANT*) override { return OLECMDERR_E_NOTSUPPORTED; }
+    PagePtr<IPageTravelLog> GetTravelLog() override { return nullptr; }
+
+private:
+    CBuiltinEngine* m_pEngine;
+    CBuiltinPage* m_pPage;  // the page owns the frame object
+    kvengine::Document* m_pParent;
+    size_t m_nIndex;
+};
+
+// A script handed to the page, as ExecScript got it.
+struct CPageScriptRecord {
+    CString code;
+    CString language;
+};
+
+class CBuiltinEngine : public IPageBrowser, private IPageLoadSink, private IBuiltinView {
+public:
+    CBuiltinEngine();
+    ~CBuiltinEngine() override;
+    CBuiltinEngine(const CBuiltinEngine&) = delete;
+    CBuiltinEngine& operator=(const CBuiltinEngine&) = delete;
+
+    // -- IPageBrowser
+    BOOL Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEvents* pEvents, IPageHost* pHost) override;
+    void Destroy() override;
+    HWND GetWindow() const override { return m_hWnd; }
+    void MoveWindow(const RECT& rect) override;
+    void Focus() override;
+    BOOL TranslateAccelerator(MSG* pMsg) override;
+    HRESULT Navigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrame, const BYTE* postData, DWORD postLen,
+                      LPCTSTR headers) override;
+    HRESULT GoHome() override;
+    HRESULT GoBack() override;
+    HRESULT GoForward() override;
+    HRESULT Stop() override;
+    HRESULT Refresh2(int level) override;
+    CString GetLocationURL() override;
+    CString GetLocationName() override;
+    BOOL GetBusy() override { return m_bBusy; }
+    PagePtr<IPageDocument> GetDocument() override;
+    IPageBrowser* GetApplication() override { return this; }
+    long GetWidth() override;
+    long GetHeight() override;
+    HRESULT SetWidth(long cx) override;
+    HRESULT SetHeight(long cy) override;
+    HRESULT ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) override;
+    PagePtr<IPageTravelLog> GetTravelLog() override;
+
+    // -- for tests and the engine's own objects
+    // Every script handed to the page, oldest first.
+    const std::vector<CPageScriptRecord>& GetScriptLog() const { return m_scripts; }
+    // The name of this window as a link target ("" for none); a window opened
+    // for a named target takes that name.
+    const CString& GetWindowName() const { return m_strWindowName; }
+    // The zoom step (0..4).
+    int GetZoom() const { return m_nZoom; }
+    // The scroll position of the page in the window.
+    POINT GetScrollPosition() const { return POINT{m_xScroll, m_yScroll}; }
+    // The page shown now (NULL before the first one).
+    const CBuiltinPagePtr& GetPage() const { return m_pPage; }
+
+    // Travel log entries: history around the current position.
+    long GetTravelCount(DWORD flags) const;
+    BOOL GetTravelEntry(DWORD flags, long index, CString* pTitle, CString* pUrl) const;
+    HRESULT TravelTo(long nOffset);
+
+    // A frame's navigation (from CBuiltinFrame).
+    HRESULT NavigateFrame(CBuiltinFrame* pFrame, const std::string& url, DWORD flags, const std::string& postData,
+                          const std::string& headers);
+    HRESULT StopFrame(CBuiltinFrame* pFrame);
+    bool IsFrameLoading(const CBuiltinFrame* pFrame) const;
+
+private:
+    struct HistoryEntry {
+        std::string url;
+        CString title;
+    };
+    enum class NavKind { Normal, NoHistory, Travel, Refresh };
+    struct TopNavigation {
+        CPageLoadRequest request;
+        NavKind kind = NavKind::Normal;
+        int nTravelIndex = -1;
+    };
+    enum class SubKind { Frame, Image, StyleSheet };
+    struct SubLoad {
+        std::unique_ptr<CPageLoader> pLoader;
+        SubKind kind = SubKind::Image;
+        kvengine::Document* pDoc = nullptr;  // the document that asked for it
+        size_t nFrameIndex = 0;               // frames: the slot in pDoc->Frames()
+        std::string url;
+        bool bStarted = false;
+        bool bFrameNavigation = false;        // a frame's own navigation, not part of a page load
+        int nDepth = 0;                       // frames nested in frames
+        std::string postData;
+        std::string headers;
+    };
+
+    // -- navigation
+    HRESULT NavigateTop(const std::string& url, DWORD flags, const std::string& targetFrame,
+                        const std::string& postData, const std::string& headers, NavKind kind, int nTravelIndex);
+    HRESULT NavigateTarget(const std::string& url, DWORD flags, const std::string& target,
+                           const std::string& postData, const std::string& headers, kvengine::Document* pFrom);
+    HRESULT OpenNewWindow(const std::string& url, DWORD flags, const std::string& name, const std::string& postData,
+                          const std::string& headers);
+    void StartTopLoad(TopNavigation nav);
+    void CommitPage(const CPageLoadResult& result);
+    void ShowCancelledPage();
+    void InstallPage(const CBuiltinPagePtr& pPage);
+    void DetachPage();
+    void StartSubLoads(kvengine::Document* pDoc, int nDepth);
+    void PumpSubLoads();
+    void SubLoadDone(size_t i, const CPageLoadResult& result);
+    // Every document counts the loads it still waits for (its own frames
+    // included); at none left it is complete.
+    void AddPart(kvengine::Document* pDoc);
+    void ReleasePart(kvengine::Document* pDoc);
+    void CompleteDocument(kvengine::Document* pDoc);
+    void FinishLoad();
+    void CancelAll();
+    void ReadDownloadControl();
+    void FireCommandState();
+    void FireProgress();
+    kvengine::Document* FindFrameByName(const std::string& name, CBuiltinFrame** ppFrame);
+    CBuiltinFrame* FrameObject(kvengine::Document* pParent, size_t nIndex);
+    bool StillCurrent(unsigned nGeneration) const { return m_nGeneration == nGeneration && m_hWnd; }
+
+    // -- IPageLoadSink
+    void OnLoadRedirect(CPageLoader* pLoader, const std::string& strUrl) override;
+    void OnLoadProgress(CPageLoader* pLoader, ULONG nProgress, ULONG nMax) override;
+    void OnLoadStatusText(CPageLoader* pLoader, const CString& strText) override;
+    void OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& result) override;
+
+    // -- IBuiltinView
+    void PageChanged(bool bRelayout) override;
+    void ScrollToRange(kvengine::Document* pDoc, const kvengine::DomRange& range, bool bAlignToTop) override;
+    kvengine::NodeId HitTest(long x, long y, kvengine::Document** ppDoc) override;
+    HRESULT ExecScript(const CString& code, const CString& language) override;
+    HRESULT ScrollBy(long dx, long dy) override;
+    long GetHistoryLength() override { return (long)m_history.size(); }
+    HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form, kvengine::NodeId submitter) override;
+    void DownloadControlChanged() override { ReadDownloadControl(); }
+
+    // -- the window
+    static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+    void OnSize();
+    void OnScroll(int nBar, UINT code);
+    void OnKeyDown(UINT vk);
+    void OnChar(UINT ch);
+    void OnMouseDown(int x, int y);
+    void OnMouseMove(int x, int y, WPARAM keys);
+    void OnMouseUp(int x, int y);
+    void Relayout();
+    void ScrollTo(int x, int y);
+    void UpdateScrollBars();
+    kvengine::NodeId LinkAt(kvengine::Document* pDoc, kvengine::NodeId node) const;
+    void FollowLink(kvengine::Document* pDoc, kvengine::NodeId anchor);
+    void ActivateControl(kvengine::Document* pDoc, kvengine::NodeId control);
+    bool FocusedTextControl(kvengine::Document** ppDoc, kvengine::NodeId* pNode) const;
+
+    // -- commands
+    HRESULT SaveAs(VARIANT* pvaIn, OLECMDEXECOPT cmdexecopt);
+    HRESULT CopySelection(bool bCut);
+    HRESULT Paste();
+    HRESULT SelectAll();
+
+    HWND m_hWnd = nullptr;
+    IPageEvents* m_pEvents = nullptr;
+    IPageHost* m_pHost = nullptr;
+    CBuiltinView m_view;
+    CBuiltinPagePtr m_pPage;
+    std::vector<HistoryEntry> m_history;
+    int m_nHistoryIndex = -1;
+    bool m_bCanGoBack = false;
+    bool m_bCanGoForward = false;
+    // Handed to the travel log objects; cleared when the engine goes.
+    std::shared_ptr<CBuiltinEngine*> m_pSelf;
+
+    // The top-level load in progress.
+    std::unique_ptr<CPageLoader> m_pLoader;
+    TopNavigation m_nav;
+    bool m_bLoadingTop = false;      // waiting for the top document
+    bool m_bBusy = false;
+    unsigned m_nGeneration = 0;      // grows with every navigation, stop and new page
+    std::vector<SubLoad> m_subLoads;
+    std::map<kvengine::Document*, int> m_parts;
+    std::set<kvengine::Document*> m_frameNavDocs;  // frame documents loaded by their own navigation
+    std::set<std::string> m_requested;              // sub-resources asked for in this load
+    size_t m_nSubTotal = 0;
+    size_t m_nSubDone = 0;
+    ULONG m_nTopProgress = 0;
+    ULONG m_nTopMax = 0;
+
+    DWORD m_dwDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+    CString m_strWindowName;
+    std::vector<CPageScriptRecord> m_scripts;
+    int m_nZoom = 2;
+    int m_xScroll = 0;
+    int m_yScroll = 0;
+    bool m_bLayoutDirty = false;
+    bool m_bInSize = false;
+    unsigned char m_chLead = 0;  // first byte of a double-byte character typed
+    bool m_bSelecting = false;
+    POINT m_ptDown = {0, 0};
+    kvengine::Document* m_pDownDoc = nullptr;
+    kvengine::DomPosition m_downPos;
+    kvengine::NodeId m_hoverLink = kvengine::kNoNode;
+    kvengine::Document* m_pHoverDoc = nullptr;
+};

@@ -1,0 +1,1187 @@
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "engine/BuiltinEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/engine/pages";
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
+{
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (done())
+            return true;
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Records the events as short lines: "Before url", "Complete url",
+// "DocumentComplete url", with " [frame]" when pDisp is not the browser
+// itself. Progress while loading folds into one "Progress" line; the end of a
+// load is "Progress 0/0". Status texts other than "Done" are left out (the
+// loader's wording is its own).
+class CRecordingSink : public IPageEvents {
+public:
+    std::vector<std::string> log;
+    IPageBrowser* pTop = nullptr;
+    // Decide BeforeNavigate2: return TRUE to cancel.
+    std::function<BOOL(const std::string& url)> cancel;
+    // Answer NewWindow2.
+    std::function<void(IPageBrowser** ppDisp, BOOL* pbCancel)> newWindow;
+    std::vector<IPageBrowser*> completeDisps;
+    std::string lastPostData;
+    std::string lastHeaders;
+    std::string lastTarget;
+    BOOL busyAtTopComplete = TRUE;
+    int nTopCompletes = 0;
+
+    void BeforeNavigate2(IPageBrowser* pDisp, LPCTSTR url, DWORD, LPCTSTR targetFrame, const BYTE* postData,
+                         DWORD postLen, LPCTSTR headers, BOOL* pbCancel) override
+    {
+        Add("Before " + std::string(url) + Frame(pDisp));
+        lastPostData = postData ? std::string((const char*)postData, postLen) : std::string();
+        lastHeaders = headers ? headers : "";
+        lastTarget = targetFrame ? targetFrame : "";
+        if (cancel && cancel(url))
+            *pbCancel = TRUE;
+    }
+    void NavigateComplete2(IPageBrowser* pDisp, LPCTSTR url) override { Add("Complete " + std::string(url) + Frame(pDisp)); }
+    void DocumentComplete(IPageBrowser* pDisp, LPCTSTR url) override
+    {
+        Add("DocumentComplete " + std::string(url) + Frame(pDisp));
+        completeDisps.push_back(pDisp);
+        if (pDisp == pTop) {
+            busyAtTopComplete = pTop->GetBusy();
+            ++nTopCompletes;
+        }
+    }
+    void TitleChange(LPCTSTR title) override { Add("Title " + std::string(title)); }
+    void ProgressChange(long progress, long progressMax) override
+    {
+        if (progressMax == 0) {
+            Add("Progress " + std::to_string(progress) + "/0");
+            return;
+        }
+        EXPECT_GE(progressMax, 100) << "a load in progress must not look finished";
+        EXPECT_GE(progress, 0);
+        EXPECT_LE(progress, progressMax);
+        if (log.empty() || log.back() != "Progress")
+            Add("Progress");
+    }
+    void StatusTextChange(LPCTSTR text) override
+    {
+        if (std::string(text) == "Done")
+            Add("Status Done");
+    }
+    void CommandStateChange(long command, BOOL enable) override
+    {
+        Add(std::string(command == CSC_NAVIGATEBACK ? "Back " : command == CSC_NAVIGATEFORWARD ? "Forward " : "Command ") +
+            (enable ? "on" : "off"));
+    }
+    void NewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel) override
+    {
+        Add("NewWindow");
+        EXPECT_EQ(nullptr, *ppDisp);
+        if (newWindow)
+            newWindow(ppDisp, pbCancel);
+    }
+
+    void Clear()
+    {
+        log.clear();
+        completeDisps.clear();
+        nTopCompletes = 0;
+    }
+    bool Has(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+private:
+    void Add(const std::string& s) { log.push_back(s); }
+    std::string Frame(IPageBrowser* pDisp) const { return pDisp == pTop ? "" : " [frame]"; }
+};
+
+class CTestHost : public IPageHost {
+public:
+    BOOL bAnswer = TRUE;
+    DWORD dwFlags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+    int nAsked = 0;
+    BOOL GetDownloadControl(DWORD* pdwFlags) override
+    {
+        ++nAsked;
+        if (bAnswer)
+            *pdwFlags = dwFlags;
+        return bAnswer;
+    }
+};
+
+std::string Text(const CString& s)
+{
+    return std::string((LPCTSTR)s);
+}
+
+class BuiltinEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pServer = new CTestHttpServer(kPages);
+        ASSERT_TRUE(s_pServer->Start());
+        // One frame window for the suite: destroying a top-level window costs Wine seconds.
+        s_hParent = ::CreateWindowExA(0, "STATIC", "page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                                      nullptr, nullptr, nullptr, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        ::DestroyWindow(s_hParent);
+        s_hParent = nullptr;
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+        m_hParent = s_hParent;
+        ASSERT_TRUE(m_hParent != nullptr);
+        m_sink.pTop = &m_engine;
+        RECT rc = {0, 0, 600, 400};
+        ASSERT_TRUE(m_engine.Create(m_hParent, 100, rc, &m_sink, &m_host));
+        s_pServer->ClearRequests();
+    }
+
+    void TearDown() override
+    {
+        m_engine.Destroy();
+        m_second.Destroy();
+        ::OleUninitialize();
+    }
+
+    static std::string Url(const std::string& path) { return s_pServer->Url(path); }
+
+    // A request counter unique in the run keeps WinINet's cache out of the way.
+    static std::string Fresh(const std::string& path)
+    {
+        static int n = 0;
+        return Url(path + (path.find('?') == std::string::npos ? "?n=" : "&n=") + std::to_string(++n));
+    }
+
+    bool Load(const std::string& url, CRecordingSink* pSink = nullptr)
+    {
+        CRecordingSink& sink = pSink ? *pSink : m_sink;
+        int before = sink.nTopCompletes;
+        if (FAILED(m_engine.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr)))
+            return false;
+        return PumpUntil([&] { return sink.nTopCompletes > before && !sink.log.empty() && sink.log.back() == "Progress 0/0"; });
+    }
+
+    // Paths the server was asked for, query included.
+    static std::vector<std::string> RequestedPaths()
+    {
+        std::vector<std::string> out;
+        for (const CTestHttpRequest& r : s_pServer->Requests())
+            out.push_back(r.path);
+        return out;
+    }
+    static bool WasRequested(const std::string& prefix)
+    {
+        for (const std::string& p : RequestedPaths())
+            if (p.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        return false;
+    }
+
+    static CTestHttpServer* s_pServer;
+    static HWND s_hParent;
+    HWND m_hParent = nullptr;
+    CRecordingSink m_sink;
+    CTestHost m_host;
+    CBuiltinEngine m_engine;
+    CBuiltinEngine m_second;
+};
+
+CTestHttpServer* BuiltinEngineTest::s_pServer = nullptr;
+HWND BuiltinEngineTest::s_hParent = nullptr;
+
+TEST_F(BuiltinEngineTest, WindowIsAChildWithItsIdAndSize)
+{
+    HWND hWnd = m_engine.GetWindow();
+    ASSERT_TRUE(::IsWindow(hWnd));
+    EXPECT_EQ(m_hParent, ::GetParent(hWnd));
+    EXPECT_EQ(100, ::GetDlgCtrlID(hWnd));
+    EXPECT_EQ(600, m_engine.GetWidth());
+    EXPECT_EQ(400, m_engine.GetHeight());
+    EXPECT_EQ(S_OK, m_engine.SetWidth(500));
+    EXPECT_EQ(500, m_engine.GetWidth());
+    RECT rc = {10, 20, 210, 120};
+    m_engine.MoveWindow(rc);
+    EXPECT_EQ(200, m_engine.GetWidth());
+    EXPECT_EQ(100, m_engine.GetHeight());
+    m_engine.Focus();
+    EXPECT_EQ(hWnd, ::GetFocus());
+    EXPECT_FALSE(m_engine.Create(m_hParent, 102, rc, &m_sink, &m_host)) << "one window per engine";
+
+    m_engine.Destroy();
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(nullptr, m_engine.GetWindow());
+    EXPECT_TRUE(FAILED(m_engine.Navigate2("about:blank", 0, nullptr, nullptr, 0, nullptr)));
+}
+
+// ---- navigation events -------------------------------------------------------------------
+
+TEST_F(BuiltinEngineTest, PlainLoadRaisesTheEventsInTheControlsOrder)
+{
+    std::string url = Fresh("/plain.html");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    EXPECT_TRUE(m_engine.GetBusy());
+    EXPECT_EQ("", Text(m_engine.GetLocationURL())) << "the address changes only when the page arrives";
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+
+    std::vector<std::string> expected = {
+        "Before " + url, "Progress", "Forward off", "Back off", "Complete " + url, "Title Plain page",
+        "Progress", "Status Done", "DocumentComplete " + url, "Progress 0/0",
+    };
+    EXPECT_EQ(expected, m_sink.log);
+    EXPECT_FALSE(m_sink.busyAtTopComplete);
+    EXPECT_FALSE(m_engine.GetBusy());
+    EXPECT_EQ(url, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Plain page", Text(m_engine.GetLocationName()));
+    EXPECT_GT(m_host.nAsked, 0) << "the host is asked for the download flags";
+}
+
+TEST_F(BuiltinEngineTest, RedirectReportsTheFinalAddressWithoutASecondBeforeNavigate)
+{
+    CTestHttpResponse moved;
+    moved.status = 302;
+    moved.headers.push_back({"Location", Url("/plain.html?redirected=1")});
+    moved.body = "moved";
+    s_pServer->SetResponse("/old-address", moved);
+    std::string from = Url("/old-address?x=1");
+    std::string to = Url("/plain.html?redirected=1");
+
+    ASSERT_TRUE(Load(from));
+    EXPECT_EQ(1, std::count_if(m_sink.log.begin(), m_sink.log.end(),
+                               [](const std::string& s) { return s.compare(0, 7, "Before ") == 0; }));
+    EXPECT_TRUE(m_sink.Has("Complete " + to));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + to));
+    EXPECT_EQ(to, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Plain page", Text(m_engine.GetLocationName()));
+}
+
+TEST_F(BuiltinEngineTest, CancelledNavigationKeepsTheOldDocument)
+{
+    std::string first = Fresh("/plain.html");
+    ASSERT_TRUE(Load(first));
+    std::string second = Fresh("/find.html");
+    m_sink.Clear();
+    s_pServer->ClearRequests();
+    m_sink.cancel = [&](const std::string& url) { return url == second; };
+
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(second.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    EXPECT_FALSE(m_engine.GetBusy());
+    PumpUntil([] { return false; }, 300);
+
+    EXPECT_EQ(std::vector<std::string>{"Before " + second}, m_sink.log);
+    EXPECT_FALSE(WasRequested("/find.html"));
+    EXPECT_EQ(first, Text(m_engine.GetLocationURL()));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    ASSERT_TRUE(pDoc != nullptr);
+    EXPECT_EQ("Plain page", Text(pDoc->GetTitle()));
+}
+
+TEST_F(BuiltinEngineTest, StopBeforeThePageArrivesKeepsTheOldDocument)
+{
+    std::string first = Fresh("/plain.html");
+    ASSERT_TRUE(Load(first));
+    m_sink.Clear();
+    std::string second = Fresh("/find.html");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(second.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    ASSERT_TRUE(m_engine.GetBusy());
+    ASSERT_EQ(S_OK, m_engine.Stop());
+    EXPECT_FALSE(m_engine.GetBusy());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ((std::vector<std::string>{"Before " + second, "Progress", "Progress 0/0"}), m_sink.log);
+    EXPECT_EQ(first, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Plain page", Text(m_engine.GetDocument()->GetTitle()));
+    EXPECT_EQ(S_OK, m_engine.Stop()) << "stopping an idle browser does nothing";
+}
+
+TEST_F(BuiltinEngineTest, CancelledFirstNavigationShowsTheCancelledPage)
+{
+    // The program closes a blocked popup when this page completes.
+    m_sink.cancel = [](const std::string&) { return TRUE; };
+    std::string url = Fresh("/plain.html");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ((std::vector<std::string>{"Before " + url, "Complete about:NavigationCanceled",
+                                        "Title Navigation Canceled", "DocumentComplete about:NavigationCanceled"}),
+              m_sink.log);
+    EXPECT_EQ("about:NavigationCanceled", Text(m_engine.GetLocationURL()));
+}
+
+TEST_F(BuiltinEngineTest, ErrorBecomesAPageWithTheErrorText)
+{
+    // Nothing listens on port 1.
+    std::string url = "http://127.0.0.1:1/nothing.html";
+    ASSERT_TRUE(Load(url));
+    EXPECT_TRUE(m_sink.Has("Complete " + url));
+    EXPECT_EQ(url, Text(m_engine.GetLocationURL())) << "a refresh of the error page tries the address again";
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    ASSERT_TRUE(pDoc != nullptr);
+    EXPECT_EQ("The page cannot be displayed", Text(pDoc->GetTitle()));
+    std::string body = Text(pDoc->GetBody()->GetInnerText());
+    EXPECT_NE(std::string::npos, body.find(url)) << body;
+}
+
+TEST_F(BuiltinEngineTest, RefreshReloadsWithoutNavigationEvents)
+{
+    std::string url = Fresh("/plain.html");
+    ASSERT_TRUE(Load(url));
+    m_sink.Clear();
+    s_pServer->ClearRequests();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_COMPLETELY)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+    EXPECT_EQ((std::vector<std::string>{"Progress", "Title Plain page", "Progress", "Status Done", "Progress 0/0"}),
+              m_sink.log);
+    EXPECT_TRUE(WasRequested("/plain.html")) << "a complete refresh goes to the server";
+    EXPECT_EQ(0, m_engine.GetTravelLog()->GetCount(TLEF_RELATIVE_BACK)) << "a refresh adds no history";
+}
+
+TEST_F(BuiltinEngineTest, PostDataAndHeadersReachTheServerAndTheEvent)
+{
+    std::string url = Fresh("/plain.html");
+    const char body[] = "a=1&b=two";
+    const char headers[] = "Content-Type: application/x-www-form-urlencoded\r\nX-Korvalo: yes\r\n";
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(url.c_str(), 0, nullptr, (const BYTE*)body, 9, headers)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ("a=1&b=two", m_sink.lastPostData);
+    EXPECT_EQ(headers, m_sink.lastHeaders);
+    std::vector<CTestHttpRequest> requests = s_pServer->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ("POST", requests[0].method);
+    EXPECT_EQ("a=1&b=two", requests[0].body);
+    EXPECT_EQ("yes", requests[0].headers["x-korvalo"]);
+}
+
+// ---- history ---------------------------------------------------------------------------------
+
+TEST_F(BuiltinEngineTest, BackAndForwardFollowTheHistoryWithCommandStates)
+{
+    std::string a = Fresh("/plain.html"), b = Fresh("/find.html"), c = Fresh("/form.html");
+    EXPECT_TRUE(FAILED(m_engine.GoBack())) << "nothing to go back to";
+    ASSERT_TRUE(Load(a));
+    ASSERT_TRUE(Load(b));
+    ASSERT_TRUE(Load(c));
+
+    struct Step {
+        std::function<HRESULT()> move;
+        std::string url;
+        std::string back, forward;
+    };
+    std::vector<Step> steps = {
+        {[&] { return m_engine.GoBack(); }, b, "Back on", "Forward on"},
+        {[&] { return m_engine.GoBack(); }, a, "Back off", "Forward on"},
+        {[&] { return m_engine.GoForward(); }, b, "Back on", "Forward on"},
+        {[&] { return m_engine.GetTravelLog()->TravelTo(1); }, c, "Back on", "Forward off"},
+        {[&] { return m_engine.GetTravelLog()->TravelTo(-2); }, a, "Back off", "Forward on"},
+    };
+    for (const Step& s : steps) {
+        m_sink.Clear();
+        ASSERT_TRUE(SUCCEEDED(s.move()));
+        ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0 && m_sink.log.back() == "Progress 0/0"; }));
+        EXPECT_EQ("Before " + s.url, m_sink.log.front());
+        EXPECT_TRUE(m_sink.Has(s.back)) << s.url;
+        EXPECT_TRUE(m_sink.Has(s.forward)) << s.url;
+        EXPECT_EQ(s.url, Text(m_engine.GetLocationURL()));
+    }
+    EXPECT_TRUE(FAILED(m_engine.GoBack()));
+    EXPECT_EQ(3, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength());
+}
+
+TEST_F(BuiltinEngineTest, TravelLogListsTitlesNearestFirstAndANewPageDropsTheForwardList)
+{
+    std::string a = Fresh("/plain.html"), b = Fresh("/find.html"), c = Fresh("/form.html");
+    ASSERT_TRUE(Load(a));
+    ASSERT_TRUE(Load(b));
+    ASSERT_TRUE(Load(c));
+    PagePtr<IPageTravelLog> pLog = m_engine.GetTravelLog();
+    ASSERT_TRUE(pLog != nullptr);
+    ASSERT_EQ(2, pLog->GetCount(TLEF_RELATIVE_BACK));
+    EXPECT_EQ(0, pLog->GetCount(TLEF_RELATIVE_FORE));
+    CString title, url;
+    ASSERT_TRUE(pLog->GetEntry(TLEF_RELATIVE_BACK, 0, &title, &url));
+    EXPECT_EQ("Find", Text(title));
+    EXPECT_EQ(b, Text(url));
+    ASSERT_TRUE(pLog->GetEntry(TLEF_RELATIVE_BACK, 1, &title, &url));
+    EXPECT_EQ("Plain page", Text(title));
+    EXPECT_FALSE(pLog->GetEntry(TLEF_RELATIVE_BACK, 2, &title, &url));
+
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(pLog->TravelTo(-2)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ(2, pLog->GetCount(TLEF_RELATIVE_FORE));
+    ASSERT_TRUE(pLog->GetEntry(TLEF_RELATIVE_FORE, 0, &title, &url));
+    EXPECT_EQ(b, Text(url));
+
+    std::string d = Fresh("/links.html");
+    ASSERT_TRUE(Load(d));
+    EXPECT_EQ(0, pLog->GetCount(TLEF_RELATIVE_FORE));
+    EXPECT_EQ(1, pLog->GetCount(TLEF_RELATIVE_BACK));
+    EXPECT_TRUE(FAILED(pLog->TravelTo(1)));
+
+    // navNoHistory replaces the current entry.
+    std::string e = Fresh("/plain.html");
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(e.c_str(), navNoHistory, nullptr, nullptr, 0, nullptr)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ(1, pLog->GetCount(TLEF_RELATIVE_BACK));
+    ASSERT_TRUE(pLog->GetEntry(TLEF_RELATIVE_BACK, 0, &title, &url));
+    EXPECT_EQ(a, Text(url));
+}
+
+TEST_F(BuiltinEngineTest, GoHomeLoadsTheStartPageFromTheRegistry)
+{
+    const char key[] = "Software\\Microsoft\\Internet Explorer\\Main";
+    HKEY hKey;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                                               &hKey, nullptr));
+    char saved[2048] = "";
+    DWORD cb = sizeof saved, type = 0;
+    bool had = ::RegQueryValueExA(hKey, "Start Page", nullptr, &type, (BYTE*)saved, &cb) == ERROR_SUCCESS;
+    std::string home = Fresh("/plain.html");
+    ::RegSetValueExA(hKey, "Start Page", 0, REG_SZ, (const BYTE*)home.c_str(), (DWORD)home.size() + 1);
+
+    ASSERT_TRUE(SUCCEEDED(m_engine.GoHome()));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ(home, Text(m_engine.GetLocationURL()));
+
+    ::RegDeleteValueA(hKey, "Start Page");
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.GoHome()));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ("about:blank", Text(m_engine.GetLocationURL()));
+
+    if (had)
+        ::RegSetValueExA(hKey, "Start Page", 0, type, (const BYTE*)saved, cb);
+    ::RegCloseKey(hKey);
+}
+
+// ---- new windows and frames --------------------------------------------------------------
+
+TEST_F(BuiltinEngineTest, BlankTargetAsksForANewWindowAndTheAnswerDecides)
+{
+    CRecordingSink secondSink;
+    secondSink.pTop = &m_second;
+    RECT rc = {0, 0, 300, 200};
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, rc, &secondSink, &m_host));
+
+    struct Case {
+        const char* target;
+        bool allow;
+    };
+    for (Case c : {Case{"_blank", true}, Case{"helper", true}, Case{"_blank", false}}) {
+        SCOPED_TRACE(c.target);
+        m_sink.Clear();
+        secondSink.Clear();
+        s_pServer->ClearRequests();
+        m_sink.newWindow = [&](IPageBrowser** ppDisp, BOOL* pbCancel) {
+            if (c.allow)
+                *ppDisp = m_second.GetApplication();
+            else
+                *pbCancel = TRUE;
+        };
+        std::string url = Fresh("/plain.html");
+        ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(url.c_str(), 0, c.target, nullptr, 0, nullptr)));
+        EXPECT_EQ(std::vector<std::string>{"NewWindow"}, m_sink.log) << "the opener itself does not navigate";
+        if (c.allow) {
+            ASSERT_TRUE(PumpUntil([&] { return secondSink.nTopCompletes > 0; }));
+            EXPECT_EQ("Before " + url, secondSink.log.front());
+            EXPECT_EQ(std::string(c.target) == "_blank" ? "" : c.target, secondSink.lastTarget);
+            EXPECT_EQ(url, Text(m_second.GetLocationURL()));
+        } else {
+            PumpUntil([] { return false; }, 300);
+            EXPECT_TRUE(secondSink.log.empty());
+            EXPECT_FALSE(WasRequested("/plain.html"));
+        }
+    }
+    EXPECT_EQ("helper", Text(m_second.GetWindowName()));
+}
+
+TEST_F(BuiltinEngineTest, FramesCompleteBeforeTheTopDocumentAndNamedTargetsNavigateThem)
+{
+    std::string url = Fresh("/frames.html");
+    ASSERT_TRUE(Load(url));
+    std::string left = Url("/left.html"), right = Url("/right.html");
+
+    auto at = [&](const std::string& line) {
+        return std::find(m_sink.log.begin(), m_sink.log.end(), line) - m_sink.log.begin();
+    };
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + left + " [frame]"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + right + " [frame]"));
+    EXPECT_LT(at("Complete " + url), at("Complete " + left + " [frame]"));
+    EXPECT_LT(at("Complete " + left + " [frame]"), at("DocumentComplete " + left + " [frame]"));
+    EXPECT_LT(at("DocumentComplete " + left + " [frame]"), at("DocumentComplete " + url));
+    EXPECT_LT(at("DocumentComplete " + right + " [frame]"), at("DocumentComplete " + url));
+    EXPECT_EQ(&m_engine, m_sink.completeDisps.back()) << "the top document completes last, with the browser itself";
+
+    // Frame objects answer for their own document.
+    IPageBrowser* pLeft = m_sink.completeDisps[0];
+    ASSERT_NE(&m_engine, pLeft);
+    EXPECT_EQ(&m_engine, pLeft->GetApplication());
+    EXPECT_FALSE(Text(pLeft->GetLocationURL()).empty());
+
+    m_sink.Clear();
+    std::string target = Url("/plain.html?in=right");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(target.c_str(), 0, "right", nullptr, 0, nullptr)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + target + " [frame]"); }));
+    EXPECT_EQ("Before " + target + " [frame]", m_sink.log.front());
+    EXPECT_FALSE(m_sink.Has("DocumentComplete " + url)) << "only the frame loads again";
+    EXPECT_EQ(url, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("right", m_sink.lastTarget);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+TEST_F(BuiltinEngineTest, ZoomStepsAreReadAndSet)
+{
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    VARIANT in, out;
+    ::VariantInit(&in);
+    ::VariantInit(&out);
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, &out));
+    EXPECT_EQ(VT_I4, out.vt);
+    EXPECT_EQ(2, out.lVal) << "medium is the starting size";
+    in.vt = VT_I4;
+    in.lVal = 4;
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, &out));
+    EXPECT_EQ(4, out.lVal);
+    EXPECT_EQ(4, m_engine.GetZoom());
+    for (long bad : {-1L, 5L}) {
+        in.lVal = bad;
+        EXPECT_EQ(E_INVALIDARG, m_engine.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr));
+    }
+    EXPECT_EQ(4, m_engine.GetZoom());
+}
+
+TEST_F(BuiltinEngineTest, UnsupportedCommandsSaySo)
+{
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    ASSERT_TRUE(pDoc != nullptr);
+    for (DWORD id : {(DWORD)IDM_PAGE_PRINT, (DWORD)IDM_PAGE_PRINTPREVIEW, (DWORD)IDM_PAGE_PAGESETUP,
+                     (DWORD)IDM_PAGE_PROPERTIES})
+        EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(nullptr, id, 0, nullptr, nullptr)) << id;
+    for (DWORD id : {(DWORD)HTMLID_FIND, (DWORD)HTMLID_VIEWSOURCE, (DWORD)HTMLID_OPTIONS})
+        EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(&CGID_IWebBrowser, id, 0, nullptr, nullptr)) << id;
+    EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, m_engine.ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
+}
+
+TEST_F(BuiltinEngineTest, SaveAsWritesTheDocumentAsItCame)
+{
+    ASSERT_TRUE(Load(Fresh("/form.html")));
+    char dir[MAX_PATH], file[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, dir);
+    ::GetTempFileNameA(dir, "kvs", 0, file);
+    VARIANT in;
+    ::VariantInit(&in);
+    in.vt = VT_BSTR;
+    std::wstring wide(file, file + strlen(file));
+    in.bstrVal = ::SysAllocString(wide.c_str());
+    EXPECT_EQ(S_OK, m_engine.ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr));
+    ::VariantClear(&in);
+    EXPECT_EQ(ReadFile(std::string(kPages) + "/form.html"), ReadFile(file));
+
+    // The document's own save says the same.
+    ::DeleteFileA(file);
+    EXPECT_EQ(S_OK, m_engine.GetDocument()->Save(file));
+    EXPECT_EQ(ReadFile(std::string(kPages) + "/form.html"), ReadFile(file));
+    ::DeleteFileA(file);
+    EXPECT_TRUE(FAILED(m_engine.GetDocument()->Save("Z:\\no\\such\\folder\\x.htm")));
+}
+
+TEST_F(BuiltinEngineTest, SelectAllAndCopyPutThePageTextOnTheClipboard)
+{
+    ASSERT_TRUE(Load(Fresh("/find.html")));
+    EXPECT_EQ(OLECMDERR_E_DISABLED, m_engine.ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr))
+        << "nothing selected";
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr));
+    EXPECT_EQ("Text", Text(m_engine.GetDocument()->GetSelection()->GetType()));
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr));
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    HANDLE h = ::GetClipboardData(CF_TEXT);
+    std::string text = h ? (const char*)::GlobalLock(h) : "";
+    if (h)
+        ::GlobalUnlock(h);
+    ::CloseClipboard();
+    EXPECT_NE(std::string::npos, text.find("An apple a day.")) << text;
+    EXPECT_NE(std::string::npos, text.find("\r\n")) << "lines end in CR LF on the clipboard";
+    EXPECT_EQ(std::string::npos, text.find("Find")) << "the title is no page text";
+}
+
+TEST_F(BuiltinEngineTest, ExecScriptIsRecordedAndReportedNotRun)
+{
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    ASSERT_TRUE(pWindow != nullptr);
+    EXPECT_TRUE(FAILED(pWindow->ExecScript("document.body.style.zoom='150%'", "javascript")));
+    EXPECT_TRUE(FAILED(pWindow->ExecScript("MsgBox 1", "vbscript")));
+    ASSERT_EQ(2u, m_engine.GetScriptLog().size());
+    EXPECT_EQ("document.body.style.zoom='150%'", Text(m_engine.GetScriptLog()[0].code));
+    EXPECT_EQ("javascript", Text(m_engine.GetScriptLog()[0].language));
+    EXPECT_EQ("vbscript", Text(m_engine.GetScriptLog()[1].language));
+}
+
+TEST_F(BuiltinEngineTest, ImagesAreRequestedOnlyWithTheImagesFlag)
+{
+    struct Case {
+        BOOL answer;
+        DWORD flags;
+        bool images;
+    };
+    int n = 0;
+    for (Case c : {Case{TRUE, DLCTL_DLIMAGES, true}, Case{TRUE, DLCTL_VIDEOS | DLCTL_BGSOUNDS, false},
+                   Case{FALSE, 0, true}}) {
+        SCOPED_TRACE(c.flags);
+        // Addresses of their own for each case, so that no cached copy hides a request.
+        std::string tag = "case=" + std::to_string(++n) + "-" + std::to_string(::GetTickCount());
+        CTestHttpResponse page;
+        page.body = "<html><head><link rel=\"stylesheet\" href=\"/style.css?" + tag +
+                    "\"></head><body bgcolor=white><p>Picture: <img src=\"/pixel.bmp?" + tag + "\" alt=pixel></p></body></html>";
+        s_pServer->SetResponse("/images-" + std::to_string(n) + ".html", page);
+        m_host.bAnswer = c.answer;
+        m_host.dwFlags = c.flags;
+        s_pServer->ClearRequests();
+        ASSERT_TRUE(Load(Url("/images-" + std::to_string(n) + ".html?" + tag)));
+        EXPECT_EQ(c.images, WasRequested("/pixel.bmp?" + tag));
+        EXPECT_TRUE(WasRequested("/style.css?" + tag)) << "style sheets load either way";
+    }
+}
+
+TEST_F(BuiltinEngineTest, DownloadFlagsAreReadAgainAfterTheAmbientChange)
+{
+    m_host.dwFlags = 0;
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    int asked = m_host.nAsked;
+    EXPECT_EQ(S_OK, m_engine.GetDocument()->OnAmbientPropertyChange(DISPID_AMBIENT_DLCONTROL));
+    EXPECT_EQ(asked + 1, m_host.nAsked);
+}
+
+// ---- the document model ------------------------------------------------------------------
+
+TEST_F(BuiltinEngineTest, CollectionsAndTheBodyAnswerOverTheDom)
+{
+    std::string url = Fresh("/links.html");
+    ASSERT_TRUE(Load(url));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    ASSERT_TRUE(pDoc != nullptr);
+
+    PagePtr<IPageElementCollection> pLinks = pDoc->GetLinks();
+    ASSERT_EQ(3, pLinks->GetLength()) << "a named anchor without href is no link; an area is";
+    EXPECT_EQ(Url("/plain.html"), Text(pLinks->Item(0)->GetHref()));
+    EXPECT_EQ("First link", Text(pLinks->Item(0)->GetInnerText()));
+    EXPECT_EQ("A", Text(pLinks->Item(0)->GetTagName()));
+    EXPECT_EQ(Url("/find.html?from=links"), Text(pLinks->Item(1)->GetHref()));
+    EXPECT_EQ("AREA", Text(pLinks->Item(2)->GetTagName()));
+    EXPECT_EQ(nullptr, pLinks->Item(3));
+    EXPECT_EQ(nullptr, pLinks->Item(-1));
+
+    PagePtr<IPageElementCollection> pImages = pDoc->GetImages();
+    ASSERT_EQ(2, pImages->GetLength());
+    EXPECT_EQ(Url("/pixel.bmp"), Text(pImages->Item(0)->GetSrc()));
+    EXPECT_EQ("A pixel", Text(pImages->Item(0)->GetAttribute("ALT")));
+    EXPECT_EQ("", Text(pImages->Item(0)->GetHref())) << "an image is no anchor";
+
+    PagePtr<IPageElementCollection> pAll = pDoc->GetAll();
+    ASSERT_GT(pAll->GetLength(), 10);
+    EXPECT_EQ("HTML", Text(pAll->Item(0)->GetTagName()));
+
+    PagePtr<IPageElement> pBody = pDoc->GetBody();
+    ASSERT_TRUE(pBody != nullptr);
+    EXPECT_EQ("#ffff00", Text(pBody->GetBgColor()));
+    EXPECT_EQ("back.bmp", Text(pBody->GetBackground()));
+    EXPECT_EQ(S_OK, pBody->SetBgColor("#102030"));
+    EXPECT_EQ(S_OK, pBody->SetBackground(""));
+    EXPECT_EQ("#102030", Text(pBody->GetBgColor()));
+    EXPECT_EQ("", Text(pBody->GetBackground()));
+    EXPECT_EQ(E_NOINTERFACE, pLinks->Item(0)->SetBgColor("red")) << "only the body has a bgColor";
+
+    PagePtr<IPageElement> pBold = pLinks->Item(0);
+    EXPECT_TRUE(pBold->GetParentElement() != nullptr);
+    EXPECT_EQ("P", Text(pBold->GetParentElement()->GetTagName()));
+    EXPECT_EQ("HyperText Transfer Protocol", Text(pDoc->GetProtocol()));
+    EXPECT_EQ(url, Text(pDoc->GetURL()));
+}
+
+TEST_F(BuiltinEngineTest, FormElementsHoldAndChangeTheirValues)
+{
+    ASSERT_TRUE(Load(Fresh("/form.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    PagePtr<IPageElementCollection> pAll = pDoc->GetAll();
+
+    // Every form element in document order, as the program walks them to save a form.
+    struct Seen {
+        IPageFormElement::Kind kind;
+        std::string name, type, value;
+        BOOL checked;
+        long selected;
+    };
+    std::vector<Seen> seen;
+    std::vector<PagePtr<IPageFormElement>> controls;
+    for (long i = 0; i < pAll->GetLength(); ++i) {
+        PagePtr<IPageFormElement> p = pAll->Item(i)->GetFormElement();
+        if (!p)
+            continue;
+        controls.push_back(p);
+        seen.push_back({p->GetKind(), Text(p->GetName()), Text(p->GetType()), Text(p->GetValue()), p->GetChecked(),
+                        p->GetSelectedIndex()});
+    }
+    using K = IPageFormElement;
+    std::vector<std::tuple<K::Kind, std::string, std::string, std::string, BOOL, long>> expected = {
+        {K::TextInput, "user", "text", "anna", FALSE, -1},
+        {K::TextInput, "pw", "password", "", FALSE, -1},
+        {K::TextArea, "note", "textarea", "first line", FALSE, -1},
+        {K::OptionButton, "keep", "checkbox", "on", TRUE, -1},
+        {K::OptionButton, "size", "radio", "s", FALSE, -1},
+        {K::OptionButton, "size", "radio", "m", TRUE, -1},
+        {K::OptionButton, "size", "radio", "l", FALSE, -1},
+        {K::Select, "color", "select-one", "green", FALSE, 1},
+    };
+    ASSERT_EQ(expected.size(), seen.size()) << "hidden fields and buttons offer no form-control interface here";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::get<0>(expected[i]), seen[i].kind);
+        EXPECT_EQ(std::get<1>(expected[i]), seen[i].name);
+        EXPECT_EQ(std::get<2>(expected[i]), seen[i].type);
+        EXPECT_EQ(std::get<3>(expected[i]), seen[i].value);
+        EXPECT_EQ(std::get<4>(expected[i]), seen[i].checked);
+        EXPECT_EQ(std::get<5>(expected[i]), seen[i].selected);
+    }
+
+    EXPECT_EQ(S_OK, controls[0]->SetValue("bob"));
+    EXPECT_EQ(S_OK, controls[2]->SetValue("two\nlines"));
+    EXPECT_EQ(S_OK, controls[3]->SetChecked(FALSE));
+    EXPECT_EQ(S_OK, controls[6]->SetChecked(TRUE));
+    EXPECT_FALSE(controls[5]->GetChecked()) << "checking one radio button clears its group";
+    EXPECT_EQ(S_OK, controls[7]->SetSelectedIndex(2));
+    EXPECT_EQ(E_INVALIDARG, controls[7]->SetSelectedIndex(3));
+    EXPECT_EQ(2, controls[7]->GetSelectedIndex());
+    EXPECT_EQ("bob", Text(controls[0]->GetValue()));
+
+    // Submitting sends what the boxes hold now.
+    PagePtr<IPageForm> pForm = controls[0]->GetForm();
+    ASSERT_TRUE(pForm != nullptr);
+    m_sink.Clear();
+    s_pServer->ClearRequests();
+    ASSERT_EQ(S_OK, pForm->Submit());
+    ASSERT_TRUE(PumpUntil([&] { return !s_pServer->Requests().empty() && m_sink.nTopCompletes > 0; }));
+    CTestHttpRequest post = s_pServer->Requests()[0];
+    EXPECT_EQ("POST", post.method);
+    EXPECT_EQ("/submit", post.path);
+    for (const char* pair : {"user=bob", "token=t1", "note=two%0", "lines", "size=l", "color=blue"})
+        EXPECT_NE(std::string::npos, post.body.find(pair)) << pair << " in " << post.body;
+    EXPECT_EQ(std::string::npos, post.body.find("keep=")) << "an unchecked box sends nothing";
+    EXPECT_EQ("Before " + Url("/submit"), m_sink.log.front());
+}
+
+TEST_F(BuiltinEngineTest, FindWalksTheOccurrencesAndHighlightMarksThem)
+{
+    ASSERT_TRUE(Load(Fresh("/find.html")));
+    PagePtr<IPageElement> pBody = m_engine.GetDocument()->GetBody();
+
+    struct Case {
+        long flags;
+        std::vector<std::string> hits;
+    };
+    std::vector<Case> cases = {
+        {0, {"apple", "apple", "Apple", "apple"}},
+        {PAGE_FIND_MATCHCASE, {"apple", "apple", "apple"}},
+        {PAGE_FIND_WHOLEWORD, {"apple", "Apple"}},
+        {PAGE_FIND_WHOLEWORD | PAGE_FIND_MATCHCASE, {"apple"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        // The program's loop: find from the range's start, collapse to the end of the hit, again.
+        PagePtr<IPageTextRange> pRange = pBody->CreateTextRange();
+        ASSERT_TRUE(pRange != nullptr);
+        std::vector<std::string> hits;
+        while (pRange->FindText("apple", 1000000, c.flags) && hits.size() < 10) {
+            hits.push_back(Text(pRange->GetText()));
+            pRange->Collapse(FALSE);
+        }
+        EXPECT_EQ(c.hits, hits);
+    }
+
+    // Select the second hit: the selection is what the document reports.
+    PagePtr<IPageTextRange> pRange = pBody->CreateTextRange();
+    ASSERT_TRUE(pRange->FindText("apple", 1000000, 0));
+    pRange->Collapse(FALSE);
+    ASSERT_TRUE(pRange->FindText("apple", 1000000, 0));
+    EXPECT_EQ(S_OK, pRange->Select());
+    PagePtr<IPageSelection> pSel = m_engine.GetDocument()->GetSelection();
+    EXPECT_EQ("Text", Text(pSel->GetType()));
+    PagePtr<IPageTextRange> pSelRange = pSel->CreateRange();
+    EXPECT_EQ("apple", Text(pSelRange->GetText()));
+    EXPECT_TRUE(pBody->CreateTextRange()->InRange(pSelRange.get()));
+    EXPECT_FALSE(pSelRange->InRange(pBody->CreateTextRange().get()));
+
+    // Highlight: colours on, then off again.
+    ASSERT_TRUE(pRange->ExecCommand("BackColor", FALSE, "yellow"));
+    ASSERT_TRUE(pRange->ExecCommand("ForeColor", FALSE, "red"));
+    ASSERT_EQ(1u, m_engine.GetPage()->marks.size());
+    EXPECT_EQ(RGB(255, 255, 0), m_engine.GetPage()->marks[0].crBack);
+    EXPECT_EQ(RGB(255, 0, 0), m_engine.GetPage()->marks[0].crFore);
+    EXPECT_FALSE(pRange->ExecCommand("BackColor", FALSE, "no-such-colour"));
+    EXPECT_FALSE(pRange->ExecCommand("Bold", FALSE, nullptr));
+    ASSERT_TRUE(pRange->ExecCommand("BackColor", FALSE, ""));
+    ASSERT_TRUE(pRange->ExecCommand("ForeColor", FALSE, ""));
+    EXPECT_TRUE(m_engine.GetPage()->marks.empty());
+    EXPECT_EQ(S_OK, pSel->Empty());
+    EXPECT_EQ("None", Text(pSel->GetType()));
+}
+
+TEST_F(BuiltinEngineTest, SelectionRangeContainsTheLinksInsideIt)
+{
+    // Open Selected Links: a range moved onto each link, tested against the selection.
+    ASSERT_TRUE(Load(Fresh("/links.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    PagePtr<IPageTextRange> pSel = pDoc->GetBody()->CreateTextRange();
+    ASSERT_TRUE(pSel->FindText("First link", 1000000, 0));
+    pSel->Select();
+    PagePtr<IPageTextRange> pSelection = pDoc->GetSelection()->CreateRange();
+    PagePtr<IPageTextRange> pProbe = pDoc->GetBody()->CreateTextRange();
+    PagePtr<IPageElementCollection> pLinks = pDoc->GetLinks();
+    std::vector<bool> inside;
+    for (long i = 0; i < pLinks->GetLength(); ++i) {
+        ASSERT_EQ(S_OK, pProbe->MoveToElementText(pLinks->Item(i).get()));
+        inside.push_back(pSelection->InRange(pProbe.get()) != FALSE);
+    }
+    EXPECT_EQ((std::vector<bool>{true, false, false}), inside);
+}
+
+TEST_F(BuiltinEngineTest, CharsetComesFromTheHeaderOrTheMetaTag)
+{
+    CTestHttpResponse western;
+    western.contentType = "text/html; charset=windows-1252";
+    western.body = "<html><head><title>Caf\xE9</title></head><body></body></html>";
+    s_pServer->SetResponse("/western.html", western);
+    // Both pages say "Café"; the program gets it in its own code page.
+    CString cafe;
+    cafe = L"Caf\u00e9";
+
+    struct Case {
+        std::string path;
+        std::string charset;
+    };
+    for (const Case& c : {Case{"/western.html", "windows-1252"}, Case{"/meta-utf8.html", "utf-8"}}) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(Load(Fresh(c.path)));
+        PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+        EXPECT_EQ(c.charset, Text(pDoc->GetCharset()));
+        EXPECT_EQ(Text(cafe), Text(pDoc->GetTitle()));
+    }
+
+    // A charset put into the document reads the page that way at the next refresh.
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    EXPECT_EQ(S_OK, pDoc->SetCharset("windows-1252"));
+    EXPECT_EQ(E_INVALIDARG, pDoc->SetCharset("no-such-charset"));
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_NORMAL)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+    EXPECT_EQ("windows-1252", Text(m_engine.GetDocument()->GetCharset()));
+    CString mojibake;
+    mojibake = L"Caf\u00c3\u00a9";
+    EXPECT_EQ(Text(mojibake), Text(m_engine.GetDocument()->GetTitle())) << "UTF-8 bytes read as windows-1252";
+}
+
+TEST_F(BuiltinEngineTest, ObjectsOfAnOldPageStayUsable)
+{
+    ASSERT_TRUE(Load(Fresh("/form.html")));
+    PagePtr<IPageDocument> pOld = m_engine.GetDocument();
+    PagePtr<IPageElement> pBody = pOld->GetBody();
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    EXPECT_EQ("Form", Text(pOld->GetTitle()));
+    EXPECT_TRUE(pBody->CreateTextRange()->FindText("first line", 1000, 0));
+    EXPECT_TRUE(FAILED(pOld->GetParentWindow()->ScrollBy(0, 10))) << "it is no longer shown";
+    EXPECT_EQ(nullptr, pOld->ElementFromPoint(10, 10));
+}
+
+// ---- the window: layout, hit tests, mouse, keys, painting ---------------------------------
+
+// The first point (top down, left to right) whose element has the tag.
+bool FindPoint(IPageDocument* pDoc, const char* tag, POINT* pPoint)
+{
+    for (int y = 0; y < 400; y += 2) {
+        for (int x = 0; x < 600; x += 3) {
+            PagePtr<IPageElement> p = pDoc->ElementFromPoint(x, y);
+            if (p && Text(p->GetTagName()) == tag) {
+                *pPoint = POINT{x, y};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Click(HWND hWnd, POINT pt)
+{
+    ::SendMessageA(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageA(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+TEST_F(BuiltinEngineTest, ElementAtAPointGivesTagHrefTextAndParent)
+{
+    ASSERT_TRUE(Load(Fresh("/links.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT pt;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "A", &pt));
+    PagePtr<IPageElement> pLink = pDoc->ElementFromPoint(pt.x, pt.y);
+    EXPECT_EQ(Url("/plain.html"), Text(pLink->GetHref()));
+    EXPECT_EQ("First link", Text(pLink->GetInnerText()));
+    EXPECT_EQ("P", Text(pLink->GetParentElement()->GetTagName()));
+
+    ASSERT_TRUE(FindPoint(pDoc.get(), "IMG", &pt));
+    EXPECT_EQ(Url("/pixel.bmp"), Text(pDoc->ElementFromPoint(pt.x, pt.y)->GetSrc()));
+
+    PagePtr<IPageElement> pEmpty = pDoc->ElementFromPoint(590, 390);
+    ASSERT_TRUE(pEmpty != nullptr);
+    EXPECT_EQ("BODY", Text(pEmpty->GetTagName())) << "below the content the point is the body's";
+}
+
+TEST_F(BuiltinEngineTest, ClickedLinksNavigateOrAskForTheirWindow)
+{
+    CRecordingSink secondSink;
+    secondSink.pTop = &m_second;
+    RECT rc = {0, 0, 300, 200};
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, rc, &secondSink, &m_host));
+    m_sink.newWindow = [&](IPageBrowser** ppDisp, BOOL*) { *ppDisp = &m_second; };
+
+    ASSERT_TRUE(Load(Fresh("/targets.html")));
+    POINT pt;
+    ASSERT_TRUE(FindPoint(m_engine.GetDocument().get(), "A", &pt));
+    m_sink.Clear();
+    Click(m_engine.GetWindow(), pt);
+    EXPECT_EQ(std::vector<std::string>{"NewWindow"}, m_sink.log);
+    ASSERT_TRUE(PumpUntil([&] { return secondSink.nTopCompletes > 0; }));
+    EXPECT_EQ(Url("/plain.html?via=blank"), Text(m_second.GetLocationURL()));
+
+    // A link without a target navigates its own page.
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    ASSERT_TRUE(FindPoint(m_engine.GetDocument().get(), "A", &pt));
+    m_sink.Clear();
+    Click(m_engine.GetWindow(), pt);
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    EXPECT_EQ("Before " + Url("/links.html"), m_sink.log.front());
+    EXPECT_EQ(Url("/links.html"), Text(m_engine.GetLocationURL()));
+}
+
+TEST_F(BuiltinEngineTest, DraggingTheMouseSelectsText)
+{
+    ASSERT_TRUE(Load(Fresh("/find.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT pt;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "P", &pt));
+    HWND hWnd = m_engine.GetWindow();
+    ::SendMessageA(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y + 2));
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x + 60, pt.y + 2));
+    ::SendMessageA(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x + 60, pt.y + 2));
+    PagePtr<IPageSelection> pSel = pDoc->GetSelection();
+    ASSERT_EQ("Text", Text(pSel->GetType()));
+    std::string text = Text(pSel->CreateRange()->GetText());
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(0u, std::string("An apple a day.").find(text)) << text;
+
+    // A plain click takes the selection away.
+    Click(hWnd, pt);
+    EXPECT_EQ("None", Text(pSel->GetType()));
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+        text = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(const std::string& text)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(::GlobalLock(h), text.c_str(), text.size() + 1);
+    ::GlobalUnlock(h);
+    ::SetClipboardData(CF_TEXT, h);
+    ::CloseClipboard();
+}
+
+TEST_F(BuiltinEngineTest, FormBoxTakesTypingPasteAndCut)
+{
+    ASSERT_TRUE(Load(Fresh("/form.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    HWND hWnd = m_engine.GetWindow();
+    EXPECT_EQ(OLECMDERR_E_DISABLED, m_engine.ExecWB(OLECMDID_PASTE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr))
+        << "no box has the focus";
+    POINT pt;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "INPUT", &pt));
+    Click(hWnd, pt);
+    PagePtr<IPageElement> pActive = pDoc->GetActiveElement();
+    ASSERT_EQ("INPUT", Text(pActive->GetTagName()));
+    PagePtr<IPageFormElement> pBox = pActive->GetFormElement();
+    ASSERT_EQ("user", Text(pBox->GetName()));
+
+    for (char c : std::string("xy\b"))
+        ::SendMessageA(hWnd, WM_CHAR, (WPARAM)(unsigned char)c, 0);
+    EXPECT_EQ("annax", Text(pBox->GetValue()));
+
+    SetClipboardText("Z\r\n1");
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_PASTE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr));
+    EXPECT_EQ("annaxZ1", Text(pBox->GetValue())) << "a one-line box takes no line break";
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_CUT, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr));
+    EXPECT_EQ("annaxZ1", ClipboardText());
+    EXPECT_EQ("", Text(pBox->GetValue()));
+
+    // Enter in a text box sends its form.
+    ::SendMessageA(hWnd, WM_CHAR, 'q', 0);
+    s_pServer->ClearRequests();
+    m_sink.Clear();
+    ::SendMessageA(hWnd, WM_CHAR, '\r', 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
+    ASSERT_FALSE(s_pServer->Requests().empty());
+    EXPECT_EQ(0u, s_pServer->Requests()[0].body.find("user=q&")) << s_pServer->Requests()[0].body;
+}
+
+TEST_F(BuiltinEngineTest, ScrollingByCallKeysAndFindFollowsThePage)
+{
+    std::string body = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        body += "<p>Line " + std::to_string(i) + "</p>";
+    body += "<p>needle</p></body></html>";
+    CTestHttpResponse tall;
+    tall.body = body;
+    s_pServer->SetResponse("/tall.html", tall);
+    ASSERT_TRUE(Load(Fresh("/tall.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    HWND hWnd = m_engine.GetWindow();
+
+    EXPECT_EQ(S_OK, pDoc->GetParentWindow()->ScrollBy(0, 100));
+    EXPECT_EQ(100, m_engine.GetScrollPosition().y);
+    EXPECT_EQ(S_OK, pDoc->GetParentWindow()->ScrollBy(0, -1000));
+    EXPECT_EQ(0, m_engine.GetScrollPosition().y) << "the page does not scroll above its top";
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_NEXT, 0);
+    int afterPage = m_engine.GetScrollPosition().y;
+    EXPECT_GT(afterPage, 100);
+    ::SendMessageA(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_LT(m_engine.GetScrollPosition().y, afterPage) << "the wheel turned away from the user scrolls up";
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(0, m_engine.GetScrollPosition().y);
+
+    PagePtr<IPageTextRange> pRange = pDoc->GetBody()->CreateTextRange();
+    ASSERT_TRUE(pRange->FindText("needle", 1000000, 0));
+    EXPECT_EQ(S_OK, pRange->ScrollIntoView(TRUE));
+    int atNeedle = m_engine.GetScrollPosition().y;
+    EXPECT_GT(atNeedle, afterPage);
+
+    // Larger text makes a longer page.
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_END, 0);
+    int bottomMedium = m_engine.GetScrollPosition().y;
+    VARIANT in;
+    ::VariantInit(&in);
+    in.vt = VT_I4;
+    in.lVal = 4;
+    ASSERT_EQ(S_OK, m_engine.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr));
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_GT(m_engine.GetScrollPosition().y, bottomMedium);
+}
+
+// The window's pixels as the screen shows them (0x00RRGGBB), read in process.
+std::vector<DWORD> CaptureWindow(HWND hWnd)
+{
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpUntil([] { return false; }, 200);
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HDC hScreen = ::GetDC(nullptr);
+    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HBITMAP hBmp = ::CreateDIBSection(hScreen, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
+    ::BitBlt(hMem, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    std::vector<DWORD> pixels((const DWORD*)pBits, (const DWORD*)pBits + (size_t)cx * cy);
+    ::DeleteObject(hBmp);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(nullptr, hScreen);
+    return pixels;
+}
+
+size_t CountPixels(const std::vector<DWORD>& pixels, const std::function<bool(int r, int g, int b)>& test)
+{
+    return (size_t)std::count_if(pixels.begin(), pixels.end(), [&](DWORD p) {
+        return test((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    });
+}
+
+TEST_F(BuiltinEngineTest, PaintedPageShowsTextLinksAndHighlights)
+{
+    CTestHttpResponse page;
+    page.body = "<html><body bgcolor=white><h1>Heading text here</h1><p>Some plain words and "
+                "<a href=\"plain.html\">a link to follow here</a>.</p></body></html>";
+    s_pServer->SetResponse("/painted.html", page);
+    ASSERT_TRUE(Load(Fresh("/painted.html")));
+    ::SetWindowPos(m_hParent, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    auto white = [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; };
+    auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
+    auto blue = [](int r, int g, int b) { return b > 150 && r < 90 && g < 90; };
+    auto yellow = [](int r, int g, int b) { return r > 220 && g > 220 && b < 60; };
+
+    std::vector<DWORD> pixels = CaptureWindow(m_engine.GetWindow());
+    EXPECT_GT(CountPixels(pixels, white), pixels.size() / 2) << "a white page";
+    EXPECT_GT(CountPixels(pixels, dark), 100u) << "black text";
+    EXPECT_GT(CountPixels(pixels, blue), 30u) << "a link in link colour";
+    EXPECT_EQ(0u, CountPixels(pixels, yellow));
+
+    PagePtr<IPageTextRange> pRange = m_engine.GetDocument()->GetBody()->CreateTextRange();
+    ASSERT_TRUE(pRange->FindText("plain words", 1000000, 0));
+    ASSERT_TRUE(pRange->ExecCommand("BackColor", FALSE, "yellow"));
+    pixels = CaptureWindow(m_engine.GetWindow());
+    EXPECT_GT(CountPixels(pixels, yellow), 100u) << "the highlight is drawn";
+    ASSERT_TRUE(pRange->ExecCommand("BackColor", FALSE, ""));
+    pixels = CaptureWindow(m_engine.GetWindow());
+    EXPECT_EQ(0u, CountPixels(pixels, yellow)) << "and taken off again";
+}
+
+}  // namespace
