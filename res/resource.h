@@ -18,10 +18,12 @@
 
 // ---- strings
 #define IDS_KORVALONSHANDLE_DESC 103
+#define IDS_SELECT_PATH 109
 #define IDS_CONFIRM_EXIT_DOWNLOADING 120
 #define IDS_CONFIRM_EXIT 133
 #define IDS_IE_PROXY_NAME 61317
 #define IDS_CONFIRM_EXIT_LOADING 61333
+#define IDS_OPEN_FTP_URL_ERROR 61355
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 
