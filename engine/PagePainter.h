@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Fonts by spec, made once and kept (a page uses a handful).
+// Fonts by their description, made once and kept (a page uses a handful).
 class CPageFonts {
 public:
     CPageFonts() = default;

@@ -18,15 +18,49 @@ constexpr std::string_view kTagNames[] = {
 };
 static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == (size_t)Tag::Count, "tag table");
 
-const std::unordered_map<std::string_view, Tag>& TagIndex()
+// FNV-1a: cheap for the short names tags and attributes have.
+uint32_t NameHash(std::string_view s)
 {
-    static const std::unordered_map<std::string_view, Tag> index = [] {
-        std::unordered_map<std::string_view, Tag> m;
-        for (size_t i = 1; i < (size_t)Tag::Count; ++i)
-            m.emplace(kTagNames[i], (Tag)i);
-        return m;
-    }();
-    return index;
+    uint32_t h = 2166136261u;
+    for (char c : s)
+        h = (h ^ (unsigned char)c) * 16777619u;
+    return h;
+}
+
+// Open addressing over a power-of-two table: every tag name is looked up
+// once per start and end tag, so this must not allocate or chase nodes.
+constexpr size_t kTagSlots = 512;
+static_assert(kTagSlots >= 2 * (size_t)Tag::Count, "tag slots");
+
+struct TagTable {
+    uint16_t slot[kTagSlots] = {};  // Tag, 0 for empty
+    TagTable()
+    {
+        for (size_t i = 1; i < (size_t)Tag::Count; ++i) {
+            size_t k = NameHash(kTagNames[i]) & (kTagSlots - 1);
+            while (slot[k])
+                k = (k + 1) & (kTagSlots - 1);
+            slot[k] = (uint16_t)i;
+        }
+    }
+};
+
+const TagTable& Tags()
+{
+    static const TagTable table;
+    return table;
+}
+
+Tag LookupTag(std::string_view lowerName, uint32_t hash)
+{
+    const TagTable& t = Tags();
+    for (size_t k = hash & (kTagSlots - 1);; k = (k + 1) & (kTagSlots - 1)) {
+        uint16_t tag = t.slot[k];
+        if (tag == 0)
+            return Tag::Unknown;
+        if (kTagNames[tag] == lowerName)
+            return (Tag)tag;
+    }
 }
 
 bool IsSpace(unsigned char c)
@@ -236,9 +270,7 @@ std::string_view TagName(Tag tag)
 
 Tag TagFromName(std::string_view lowerName)
 {
-    const auto& index = TagIndex();
-    auto it = index.find(lowerName);
-    return it == index.end() ? Tag::Unknown : it->second;
+    return LookupTag(lowerName, NameHash(lowerName));
 }
 
 // ---- arena ------------------------------------------------------------------
@@ -461,28 +493,49 @@ void Document::AddAttribute(NodeId element, Atom name, std::string_view value)
 
 // ---- atoms --------------------------------------------------------------------------
 
+size_t Document::AtomSlot(std::string_view lowerName, uint32_t hash) const
+{
+    size_t mask = m_atomSlots.size() - 1;
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
+        Atom a = m_atomSlots[k];
+        if (a == kNoAtom || m_atomNames[a - (size_t)Tag::Count] == lowerName)
+            return k;
+    }
+}
+
 Atom Document::AtomFor(std::string_view lowerName)
 {
-    Tag t = TagFromName(lowerName);
+    uint32_t hash = NameHash(lowerName);
+    Tag t = LookupTag(lowerName, hash);
     if (t != Tag::Unknown)
         return (Atom)t;
-    auto it = m_atomIndex.find(lowerName);
-    if (it != m_atomIndex.end())
-        return it->second;
+    if (m_atomSlots.empty())
+        m_atomSlots.assign(64, kNoAtom);
+    size_t k = AtomSlot(lowerName, hash);
+    if (m_atomSlots[k] != kNoAtom)
+        return m_atomSlots[k];
     std::string_view stored = m_arena.Store(lowerName);
     Atom a = (Atom)((size_t)Tag::Count + m_atomNames.size());
     m_atomNames.push_back(stored);
-    m_atomIndex.emplace(stored, a);
+    m_atomSlots[k] = a;
+    if (m_atomNames.size() * 2 > m_atomSlots.size()) {
+        // Keep the table at most half full so probes stay short.
+        m_atomSlots.assign(m_atomSlots.size() * 2, kNoAtom);
+        for (size_t i = 0; i < m_atomNames.size(); ++i)
+            m_atomSlots[AtomSlot(m_atomNames[i], NameHash(m_atomNames[i]))] = (Atom)((size_t)Tag::Count + i);
+    }
     return a;
 }
 
 Atom Document::FindAtom(std::string_view lowerName) const
 {
-    Tag t = TagFromName(lowerName);
+    uint32_t hash = NameHash(lowerName);
+    Tag t = LookupTag(lowerName, hash);
     if (t != Tag::Unknown)
         return (Atom)t;
-    auto it = m_atomIndex.find(lowerName);
-    return it == m_atomIndex.end() ? kNoAtom : it->second;
+    if (m_atomSlots.empty())
+        return kNoAtom;
+    return m_atomSlots[AtomSlot(lowerName, hash)];
 }
 
 std::string_view Document::AtomName(Atom atom) const

@@ -330,6 +330,7 @@ private:
     void Unlink(NodeId id);
     void WriteInnerText(NodeId id, std::string& out, bool rangeOnly, const DomRange* range) const;
     ControlState& StateFor(NodeId id);
+    size_t AtomSlot(std::string_view lowerName, uint32_t hash) const;
     const ControlState* FindState(NodeId id) const;
     bool DefaultChecked(NodeId control) const;
 
@@ -358,7 +359,7 @@ private:
     std::vector<Attribute> m_attrs;
     Arena m_arena;
     std::vector<std::string_view> m_atomNames;  // index: atom - Tag::Count
-    std::unordered_map<std::string_view, Atom> m_atomIndex;
+    std::vector<Atom> m_atomSlots;  // open addressing into m_atomNames; kNoAtom is empty
     std::unordered_map<NodeId, ControlState> m_controls;
     std::unordered_map<NodeId, NodeId> m_formOwners;
     bool m_formAttributes = false;

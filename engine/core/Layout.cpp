@@ -464,7 +464,8 @@ void LayoutBuilder::Run(const Document& top)
     // Room for a typical page's share of runs and blocks per node, so a big
     // page is not copied again and again as it grows.
     m_layout.m_items.reserve(top.NodeCount() / 2 + 16);
-    m_layout.m_blocks.reserve(top.NodeCount() / 4 + 16);
+    m_layout.m_blocks.reserve(top.NodeCount() / 2 + 16);
+    m_layout.m_boxes.reserve(top.NodeCount() / 4 + 16);
     m_measureBudget = (long long)top.NodeCount() * 2 + 10000;
     m_layout.m_docs.push_back(&top);
     Block root;
