@@ -1394,6 +1394,10 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
+    case WM_PRINTCLIENT:
+        // PrintWindow and the like: the page drawn into their DC, whatever covers the window.
+        PaintInto((HDC)wParam);
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_SIZE:
@@ -1553,6 +1557,12 @@ void CBuiltinEngine::OnPaint()
 {
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    PaintInto(hdc);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void CBuiltinEngine::PaintInto(HDC hdc)
+{
     if (m_bLayoutDirty)
         Relayout();
     RECT rc;
@@ -1572,7 +1582,6 @@ void CBuiltinEngine::OnPaint()
         ::DeleteObject(hBmp);
     if (hMem)
         ::DeleteDC(hMem);
-    ::EndPaint(m_hWnd, &ps);
 }
 
 void CBuiltinEngine::OnKeyDown(UINT vk)

@@ -216,6 +216,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnPaint();
+    void PaintInto(HDC hdc);
     void OnSize();
     void OnScroll(int nBar, UINT code);
     void OnKeyDown(UINT vk);

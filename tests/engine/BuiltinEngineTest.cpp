@@ -1121,12 +1121,12 @@ TEST_F(BuiltinEngineTest, ScrollingByCallKeysAndFindFollowsThePage)
 }
 
 // The window's pixels as the screen shows them (0x00RRGGBB), read in process.
+// What the window draws, asked of the window itself: other test programs on
+// the same display may cover it.
 std::vector<DWORD> CaptureWindow(HWND hWnd)
 {
-    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    PumpUntil([] { return false; }, 200);
     RECT rc;
-    ::GetWindowRect(hWnd, &rc);
+    ::GetClientRect(hWnd, &rc);
     int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -1139,7 +1139,8 @@ std::vector<DWORD> CaptureWindow(HWND hWnd)
     HDC hMem = ::CreateCompatibleDC(hScreen);
     HBITMAP hBmp = ::CreateDIBSection(hScreen, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
     HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
-    ::BitBlt(hMem, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+    ::SendMessage(hWnd, WM_PRINTCLIENT, (WPARAM)hMem, PRF_CLIENT);
+    ::GdiFlush();
     ::SelectObject(hMem, hOld);
     std::vector<DWORD> pixels((const DWORD*)pBits, (const DWORD*)pBits + (size_t)cx * cy);
     ::DeleteObject(hBmp);
