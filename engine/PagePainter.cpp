@@ -91,7 +91,7 @@ CPageFonts::~CPageFonts()
         ::DeleteObject(entry.second);
 }
 
-HFONT CPageFonts::Get(const FontSpec& font)
+HFONT CPageFonts::Get(const FontDesc& font)
 {
     auto it = m_fonts.find(font.Key());
     if (it != m_fonts.end())
@@ -123,7 +123,7 @@ CGdiTextMeasurer::~CGdiTextMeasurer()
         ::DeleteDC(m_hdc);
 }
 
-CGdiTextMeasurer::FontData& CGdiTextMeasurer::Data(const FontSpec& font)
+CGdiTextMeasurer::FontData& CGdiTextMeasurer::Data(const FontDesc& font)
 {
     auto it = m_data.find(font.Key());
     if (it != m_data.end())
@@ -144,7 +144,7 @@ CGdiTextMeasurer::FontData& CGdiTextMeasurer::Data(const FontSpec& font)
     return data;
 }
 
-int CGdiTextMeasurer::CharWidth(FontData& data, const FontSpec& font, unsigned cp)
+int CGdiTextMeasurer::CharWidth(FontData& data, const FontDesc& font, unsigned cp)
 {
     if (cp < 0x10000) {
         std::unique_ptr<uint16_t[]>& block = data.blocks[cp >> 8];
@@ -171,12 +171,12 @@ int CGdiTextMeasurer::CharWidth(FontData& data, const FontSpec& font, unsigned c
     return size.cx;
 }
 
-FontMetrics CGdiTextMeasurer::Metrics(const FontSpec& font)
+FontMetrics CGdiTextMeasurer::Metrics(const FontDesc& font)
 {
     return Data(font).metrics;
 }
 
-int CGdiTextMeasurer::TextWidth(const FontSpec& font, std::string_view utf8)
+int CGdiTextMeasurer::TextWidth(const FontDesc& font, std::string_view utf8)
 {
     FontData& data = Data(font);
     long long width = 0;
@@ -185,7 +185,7 @@ int CGdiTextMeasurer::TextWidth(const FontSpec& font, std::string_view utf8)
     return (int)std::min<long long>(width, INT_MAX / 2);
 }
 
-void CGdiTextMeasurer::CharWidths(const FontSpec& font, const WCHAR* psz, int n, INT* pdx)
+void CGdiTextMeasurer::CharWidths(const FontDesc& font, const WCHAR* psz, int n, INT* pdx)
 {
     FontData& data = Data(font);
     for (int i = 0; i < n; ++i) {
@@ -471,11 +471,11 @@ void CPagePainter::PaintText(HDC hdc, const PageLayout& layout, const LayoutItem
 
     // The parts highlights and the selection cover: backgrounds first, then
     // the text, then the covered parts again in their own text colour.
-    struct Part {
+    struct Overdraw {
         RECT rc;
         COLORREF fore;
     };
-    std::vector<Part> overdraw;
+    std::vector<Overdraw> overdraw;
     auto cover = [&](const DomRange& range, COLORREF back, COLORREF fore) {
         uint32_t a, b;
         if (!layout.RangePart(doc, range, item, &a, &b))
@@ -485,7 +485,7 @@ void CPagePainter::PaintText(HDC hdc, const PageLayout& layout, const LayoutItem
         if (back != CLR_INVALID)
             Fill(hdc, rc, back);
         if (fore != CLR_INVALID)
-            overdraw.push_back(Part{rc, fore});
+            overdraw.push_back(Overdraw{rc, fore});
     };
     if (state.pHighlights)
         for (const HighlightSpan& span : *state.pHighlights)
@@ -502,7 +502,7 @@ void CPagePainter::PaintText(HDC hdc, const PageLayout& layout, const LayoutItem
     COLORREF oldColor = ::SetTextColor(hdc, style.color);
     const int x = item.rect.left + dx, y = item.baseline + dy;
     ::ExtTextOutW(hdc, x, y, 0, nullptr, text.data(), (UINT)text.size(), widths.data());
-    for (const Part& part : overdraw) {
+    for (const Overdraw& part : overdraw) {
         ::SetTextColor(hdc, part.fore);
         ::ExtTextOutW(hdc, x, y, ETO_CLIPPED, &part.rc, text.data(), (UINT)text.size(), widths.data());
     }

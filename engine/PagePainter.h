@@ -28,7 +28,7 @@ public:
     CPageFonts(const CPageFonts&) = delete;
     CPageFonts& operator=(const CPageFonts&) = delete;
 
-    HFONT Get(const kvengine::FontSpec& font);
+    HFONT Get(const kvengine::FontDesc& font);
 
 private:
     std::unordered_map<uint32_t, HFONT> m_fonts;
@@ -44,12 +44,12 @@ public:
     CGdiTextMeasurer(const CGdiTextMeasurer&) = delete;
     CGdiTextMeasurer& operator=(const CGdiTextMeasurer&) = delete;
 
-    kvengine::FontMetrics Metrics(const kvengine::FontSpec& font) override;
-    int TextWidth(const kvengine::FontSpec& font, std::string_view utf8) override;
+    kvengine::FontMetrics Metrics(const kvengine::FontDesc& font) override;
+    int TextWidth(const kvengine::FontDesc& font, std::string_view utf8) override;
 
     // Advance widths of UTF-16 text as TextWidth counts them, for drawing
     // each character where the layout measured it (pdx: one per unit).
-    void CharWidths(const kvengine::FontSpec& font, const WCHAR* psz, int n, INT* pdx);
+    void CharWidths(const kvengine::FontDesc& font, const WCHAR* psz, int n, INT* pdx);
 
     CPageFonts& Fonts() { return m_fonts; }
 
@@ -60,8 +60,8 @@ private:
         // when a character of it is first measured.
         std::vector<std::unique_ptr<uint16_t[]>> blocks;
     };
-    FontData& Data(const kvengine::FontSpec& font);
-    int CharWidth(FontData& data, const kvengine::FontSpec& font, unsigned cp);
+    FontData& Data(const kvengine::FontDesc& font);
+    int CharWidth(FontData& data, const kvengine::FontDesc& font, unsigned cp);
 
     CPageFonts m_fonts;
     HDC m_hdc = nullptr;

@@ -76,24 +76,24 @@ void Union(LayoutRect& a, const LayoutRect& b)
 }
 
 // Sizes of a frame set's cols or rows: "100,20%,*,2*" over `whole` pixels.
-std::vector<int> SplitFrameSizes(std::string_view spec, int whole)
+std::vector<int> SplitFrameSizes(std::string_view list, int whole)
 {
-    struct Part {
+    struct FrameSize {
         int value;
         char unit;  // 'p' pixels, '%' percent, '*' relative
     };
-    std::vector<Part> parts;
+    std::vector<FrameSize> parts;
     size_t i = 0;
-    while (i <= spec.size() && parts.size() < (size_t)kMaxColumns) {
-        size_t j = spec.find(',', i);
+    while (i <= list.size() && parts.size() < (size_t)kMaxColumns) {
+        size_t j = list.find(',', i);
         if (j == std::string_view::npos)
-            j = spec.size();
-        std::string_view t = spec.substr(i, j - i);
+            j = list.size();
+        std::string_view t = list.substr(i, j - i);
         while (!t.empty() && IsSpace((unsigned char)t.front()))
             t.remove_prefix(1);
         while (!t.empty() && IsSpace((unsigned char)t.back()))
             t.remove_suffix(1);
-        Part p{1, '*'};
+        FrameSize p{1, '*'};
         if (!t.empty()) {
             int n = 0;
             size_t k = 0;
@@ -103,17 +103,17 @@ std::vector<int> SplitFrameSizes(std::string_view spec, int whole)
                 ++k;
             }
             if (t.back() == '*')
-                p = Part{k ? std::max(n, 1) : 1, '*'};
+                p = FrameSize{k ? std::max(n, 1) : 1, '*'};
             else if (t.back() == '%')
-                p = Part{std::min(n, 100), '%'};
+                p = FrameSize{std::min(n, 100), '%'};
             else
-                p = Part{n, 'p'};
+                p = FrameSize{n, 'p'};
         }
         parts.push_back(p);
         i = j + 1;
     }
     if (parts.empty())
-        parts.push_back(Part{1, '*'});
+        parts.push_back(FrameSize{1, '*'});
     std::vector<int> sizes(parts.size(), 0);
     int used = 0, stars = 0;
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -158,7 +158,7 @@ std::string RomanNumeral(int n, bool upper)
 
 // ---- measuring -----------------------------------------------------------------
 
-FontMetrics FixedTextMeasurer::Metrics(const FontSpec& font)
+FontMetrics FixedTextMeasurer::Metrics(const FontDesc& font)
 {
     FontMetrics m;
     m.height = font.size + font.size / 4;
@@ -166,7 +166,7 @@ FontMetrics FixedTextMeasurer::Metrics(const FontSpec& font)
     return m;
 }
 
-int FixedTextMeasurer::TextWidth(const FontSpec& font, std::string_view utf8)
+int FixedTextMeasurer::TextWidth(const FontDesc& font, std::string_view utf8)
 {
     long long n = 0;
     for (char c : utf8)
@@ -380,7 +380,7 @@ private:
     void EnterFrame(const Document& doc, NodeId node, Open& open);
     void CountColumns(const Document& doc, NodeId table, int* pColumns, std::vector<int>* pHints, int inner);
     void MeasureColumns(const Document& doc, NodeId table, int columns, std::vector<int>* pMin, std::vector<int>* pMax);
-    void MeasureCell(const Document& doc, NodeId cell, const FontSpec& font, int* pMin, int* pMax);
+    void MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int* pMin, int* pMax);
 
     uint32_t StyleIndex(const ItemStyle& s);
     uint32_t OpenStyle(Open& open);
@@ -1089,7 +1089,7 @@ void LayoutBuilder::PlaceReplaced(const Document& doc, NodeId node)
     cs.font.size = (int16_t)FontPixelSize(2, m_options.zoom);
     cs.color = RgbColor(0, 0, 0);
     if (doc.Is(node, Tag::Textarea))
-        cs.font.flags = FontSpec::kMonospace;
+        cs.font.flags = FontDesc::kMonospace;
     uint32_t style = StyleIndex(cs);
     FontMetrics fm = m_measurer.Metrics(cs.font);
     const int descent = fm.height - fm.ascent + 3;
@@ -1195,7 +1195,7 @@ void LayoutBuilder::CountColumns(const Document& doc, NodeId table, int* pColumn
     *pColumns = std::max(columns, 1);
 }
 
-void LayoutBuilder::MeasureCell(const Document& doc, NodeId cell, const FontSpec& font, int* pMin, int* pMax)
+void LayoutBuilder::MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int* pMin, int* pMax)
 {
     const int kCellNodes = 256;
     const int unbounded = kMaxLineWidth;
@@ -1279,7 +1279,7 @@ void LayoutBuilder::MeasureColumns(const Document& doc, NodeId table, int column
 {
     pMin->assign((size_t)columns, 0);
     pMax->assign((size_t)columns, 0);
-    const FontSpec font = m_open.back().style.font;
+    const FontDesc font = m_open.back().style.font;
     auto measureRow = [&](NodeId row) {
         int col = 0;
         for (NodeId c = doc.FirstChild(row); c != kNoNode && col < columns; c = doc.NextSibling(c)) {
@@ -1808,7 +1808,7 @@ static void WalkItemChars(const PageLayout& layout, const LayoutItem& item, Text
 {
     std::string_view text = layout.Documents()[item.doc]->Text(item.node);
     const size_t end = std::min<size_t>(item.end, text.size());
-    const FontSpec& font = layout.StyleOf(item).font;
+    const FontDesc& font = layout.StyleOf(item).font;
     const bool pre = layout.StyleOf(item).pre;
     int x = item.rect.left;
     size_t i = std::min<size_t>(item.start, end);

@@ -42,18 +42,18 @@ struct FontMetrics {
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
-    virtual FontMetrics Metrics(const FontSpec& font) = 0;
+    virtual FontMetrics Metrics(const FontDesc& font) = 0;
     // Width of UTF-8 text (no tabs or line breaks in it).
-    virtual int TextWidth(const FontSpec& font, std::string_view utf8) = 0;
+    virtual int TextWidth(const FontDesc& font, std::string_view utf8) = 0;
 };
 
 // A measurer without a device: every character is font.size / 2 wide (at
 // least 1), lines are size + size / 4 high. Tests and the fuzzer use it.
 class FixedTextMeasurer : public TextMeasurer {
 public:
-    FontMetrics Metrics(const FontSpec& font) override;
-    int TextWidth(const FontSpec& font, std::string_view utf8) override;
-    static int CharWidth(const FontSpec& font) { return font.size / 2 > 0 ? font.size / 2 : 1; }
+    FontMetrics Metrics(const FontDesc& font) override;
+    int TextWidth(const FontDesc& font, std::string_view utf8) override;
+    static int CharWidth(const FontDesc& font) { return font.size / 2 > 0 ? font.size / 2 : 1; }
 };
 
 // Natural sizes of images that have arrived (the painter's decoded images).
@@ -115,7 +115,7 @@ struct LayoutBlock {
 
 // The style a run or box was laid out with.
 struct ItemStyle {
-    FontSpec font;
+    FontDesc font;
     Color color = 0;
     bool link = false;
     bool pre = false;  // text shown as it stands (pre, textarea)

@@ -234,7 +234,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
         if (tag == Tag::Center)
             s.align = TextAlign::Center;
         if (tag == Tag::Address)
-            s.font.flags |= FontSpec::kItalic;
+            s.font.flags |= FontDesc::kItalic;
         if (tag == Tag::Form)
             s.marginBottom = (int16_t)em;
         break;
@@ -261,7 +261,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
         static const int kLevels[] = {6, 5, 4, 3, 2, 1};
         int level = kLevels[(int)tag - (int)Tag::H1];
         SetSize(s, level, zoom);
-        s.font.flags |= FontSpec::kBold;
+        s.font.flags |= FontDesc::kBold;
         s.marginTop = s.marginBottom = (int16_t)(s.font.size * 2 / 3);
         break;
     }
@@ -269,7 +269,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
     case Tag::Pre: case Tag::Xmp: case Tag::Listing: case Tag::Plaintext:
         s.display = Display::Block;
         s.whiteSpace = WhiteSpace::Pre;
-        s.font.flags |= FontSpec::kMonospace;
+        s.font.flags |= FontDesc::kMonospace;
         s.marginTop = s.marginBottom = (int16_t)em;
         break;
 
@@ -309,7 +309,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
     case Tag::Td: case Tag::Th:
         s.display = Display::TableCell;
         if (tag == Tag::Th) {
-            s.font.flags |= FontSpec::kBold;
+            s.font.flags |= FontDesc::kBold;
             s.align = TextAlign::Center;
         }
         if (doc.HasAttribute(node, "nowrap"))
@@ -339,19 +339,19 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
         break;
 
     case Tag::B: case Tag::Strong:
-        s.font.flags |= FontSpec::kBold;
+        s.font.flags |= FontDesc::kBold;
         break;
     case Tag::I: case Tag::Em: case Tag::Cite: case Tag::Var: case Tag::Dfn:
-        s.font.flags |= FontSpec::kItalic;
+        s.font.flags |= FontDesc::kItalic;
         break;
     case Tag::U: case Tag::Ins:
-        s.font.flags |= FontSpec::kUnderline;
+        s.font.flags |= FontDesc::kUnderline;
         break;
     case Tag::S: case Tag::Strike: case Tag::Del:
-        s.font.flags |= FontSpec::kStrike;
+        s.font.flags |= FontDesc::kStrike;
         break;
     case Tag::Tt: case Tag::Code: case Tag::Kbd: case Tag::Samp:
-        s.font.flags |= FontSpec::kMonospace;
+        s.font.flags |= FontDesc::kMonospace;
         break;
     case Tag::Big:
         SetSize(s, ClampLevel(parent.sizeLevel + 1), zoom);
@@ -375,7 +375,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
         if (doc.HasAttribute(node, "href")) {
             s.link = true;
             s.color = parent.linkColor;
-            s.font.flags |= FontSpec::kUnderline;
+            s.font.flags |= FontDesc::kUnderline;
         }
         break;
     default:

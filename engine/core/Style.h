@@ -22,7 +22,7 @@ constexpr Color RgbColor(unsigned r, unsigned g, unsigned b) { return (Color)(r 
 Color ParseHtmlColor(std::string_view text);
 
 // What a measurer and the painter need to pick a font.
-struct FontSpec {
+struct FontDesc {
     enum : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kMonospace = 16 };
     int16_t size = 16;  // character height in pixels
     uint8_t flags = 0;
@@ -31,8 +31,8 @@ struct FontSpec {
     bool Underline() const { return (flags & kUnderline) != 0; }
     bool Strike() const { return (flags & kStrike) != 0; }
     bool Monospace() const { return (flags & kMonospace) != 0; }
-    bool operator==(const FontSpec& o) const { return size == o.size && flags == o.flags; }
-    bool operator!=(const FontSpec& o) const { return !(*this == o); }
+    bool operator==(const FontDesc& o) const { return size == o.size && flags == o.flags; }
+    bool operator!=(const FontDesc& o) const { return !(*this == o); }
     uint32_t Key() const { return ((uint32_t)(uint16_t)size << 8) | flags; }
 };
 
@@ -68,7 +68,7 @@ enum class ListMarker : uint8_t { Disc, Circle, Square, Decimal, LowerAlpha, Upp
 // The style of one element, from its parent's and its own tag and attributes.
 struct ComputedStyle {
     Display display = Display::Inline;
-    FontSpec font;
+    FontDesc font;
     int8_t sizeLevel = 3;       // the <font size> level the font size came from
     Color color = RgbColor(0, 0, 0);
     Color linkColor = RgbColor(0, 0, 0xEE);  // <body link>, inherited to the links

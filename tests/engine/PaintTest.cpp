@@ -211,15 +211,15 @@ TEST_F(PaintTest, MeasuredWidthsAreTheDrawnWidths)
 {
     HDC hdc = ::CreateCompatibleDC(nullptr);
     struct Case {
-        FontSpec font;
+        FontDesc font;
         const char* utf8;
         const wchar_t* wide;
     } cases[] = {
-        {FontSpec{16, 0}, "Hello, world", L"Hello, world"},
-        {FontSpec{16, FontSpec::kBold}, "Bold Text", L"Bold Text"},
-        {FontSpec{13, FontSpec::kItalic | FontSpec::kUnderline}, "slanted words", L"slanted words"},
-        {FontSpec{32, FontSpec::kMonospace}, "mono 123", L"mono 123"},
-        {FontSpec{16, 0}, "caf\xC3\xA9 na\xC3\xAFve", L"caf\x00E9 na\x00EFve"},
+        {FontDesc{16, 0}, "Hello, world", L"Hello, world"},
+        {FontDesc{16, FontDesc::kBold}, "Bold Text", L"Bold Text"},
+        {FontDesc{13, FontDesc::kItalic | FontDesc::kUnderline}, "slanted words", L"slanted words"},
+        {FontDesc{32, FontDesc::kMonospace}, "mono 123", L"mono 123"},
+        {FontDesc{16, 0}, "caf\xC3\xA9 na\xC3\xAFve", L"caf\x00E9 na\x00EFve"},
     };
     for (const Case& c : cases) {
         HGDIOBJ old = ::SelectObject(hdc, m_measurer.Fonts().Get(c.font));
@@ -234,7 +234,7 @@ TEST_F(PaintTest, MeasuredWidthsAreTheDrawnWidths)
     }
     ::DeleteDC(hdc);
     // Bigger zoom steps measure wider.
-    EXPECT_LT(m_measurer.TextWidth(FontSpec{13, 0}, "zoom"), m_measurer.TextWidth(FontSpec{24, 0}, "zoom"));
+    EXPECT_LT(m_measurer.TextWidth(FontDesc{13, 0}, "zoom"), m_measurer.TextWidth(FontDesc{24, 0}, "zoom"));
 }
 
 TEST_F(PaintTest, APageIsPaintedWithTextLinksAndBoxes)
