@@ -342,12 +342,9 @@ Document::Document()
 
 Document::~Document() = default;
 
-std::string Document::Title() const
+// Runs of white space become one blank; none at either end (titles, option texts).
+static std::string CollapseSpaces(const std::string& text)
 {
-    NodeId title = FirstElement(Tag::Title);
-    if (title == kNoNode)
-        return std::string();
-    std::string text = TextContent(title);
     std::string out;
     bool space = false;
     for (char c : text) {
@@ -361,6 +358,14 @@ std::string Document::Title() const
         out += c;
     }
     return out;
+}
+
+std::string Document::Title() const
+{
+    NodeId title = FirstElement(Tag::Title);
+    if (title == kNoNode)
+        return std::string();
+    return CollapseSpaces(TextContent(title));
 }
 
 Tag Document::TagOf(NodeId id) const
@@ -1019,20 +1024,7 @@ std::string Document::OptionValue(NodeId option) const
 {
     if (HasAttribute(option, "value"))
         return std::string(GetAttribute(option, "value"));
-    std::string text = TextContent(option);
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (IsSpace((unsigned char)c)) {
-            space = !out.empty();
-            continue;
-        }
-        if (space)
-            out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
+    return CollapseSpaces(TextContent(option));
 }
 
 FormSubmission Document::BuildSubmission(NodeId form, NodeId submitter) const
