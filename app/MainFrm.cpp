@@ -1,6 +1,8 @@
 #include "app/MainFrm.h"
 
 #include "app/AppMessages.h"
+#include "app/ChildFrm.h"
+#include "app/FixedHtmlView.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/core/FileUtil.h"
@@ -406,4 +408,32 @@ void CMainFrame::RunExitCleanUps()
         CleanTypedSearch();
     if (m_bCloseCleanUndoClose)
         CleanUndoClose();
+}
+
+// ---- pages
+
+CChildFrame* CMainFrame::GetActiveChildFrame()
+{
+    CMDIChildWnd* pChild = MDIGetActive();
+    return pChild && pChild->IsKindOf(RUNTIME_CLASS(CChildFrame)) ? static_cast<CChildFrame*>(pChild) : nullptr;
+}
+
+// Interim body until the tab bar exists: the MDI client's page frames stand
+// for the tabs, walked from the bottom of the z-order to the top. The tab bar
+// replaces the walk with its own items, last to first.
+CChildFrame* CMainFrame::FindTabByFrameName(LPCTSTR lpszFrameName, CChildFrame* pExclude)
+{
+    if (!m_hWndMDIClient || !lpszFrameName)
+        return nullptr;
+    HWND hFirst = ::GetWindow(m_hWndMDIClient, GW_CHILD);
+    for (HWND hChild = hFirst ? ::GetWindow(hFirst, GW_HWNDLAST) : nullptr; hChild;
+         hChild = ::GetWindow(hChild, GW_HWNDPREV)) {
+        CWnd* pWnd = FromHandlePermanent(hChild);
+        if (!pWnd || pWnd == pExclude || !pWnd->IsKindOf(RUNTIME_CLASS(CChildFrame)))
+            continue;
+        CChildFrame* pFrame = static_cast<CChildFrame*>(pWnd);
+        if (pFrame->m_pView && pFrame->m_pView->m_strTargetFrame == lpszFrameName)
+            return pFrame;
+    }
+    return nullptr;
 }

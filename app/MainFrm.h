@@ -36,6 +36,22 @@ public:
     BOOL IsAnyPageBusy();
     // Internet Explorer's download-control flags: the default of new pages.
     DWORD GetIEDownloadFlags();
+    // The page frame shown in front; NULL when no page is open.
+    CChildFrame* GetActiveChildFrame();
+    // The page, other than pExclude, whose view carries the target name
+    // lpszFrameName (exact, case-sensitive), looking from the last tab to the
+    // first; NULL when none does.
+    CChildFrame* FindTabByFrameName(LPCTSTR lpszFrameName, CChildFrame* pExclude);
+
+    // ---- mouse commands inside pages (section "Mouse"; command ids, 0 = none)
+    int m_nLDbClick = 0;
+    int m_nMButtonDown = 0;
+    int m_nLeftRight = 0;
+    int m_nRightLeft = 0;
+    BOOL m_bWheelTab = TRUE;
+    // A rocker or wheel command has just run with the right button held:
+    // its coming release neither ends a gesture nor opens the context menu.
+    BOOL m_bSwallowRButtonUp = FALSE;
 
     // ---- start-up settings
     BOOL m_bKeepOnePage = FALSE;
@@ -67,6 +83,8 @@ public:
     void StartExternalTool(int nTool);
 
     // ---- bars, menus and skin
+    // The address combo's text, with the page's image.
+    void SetAddressText(LPCTSTR lpszText);
     BOOL m_bLockToolbar = FALSE;
     CString m_strSkinName;
     BOOL m_bSystemBarButtons[6] = {};

@@ -47,6 +47,7 @@ void CMainFrame::LoadExternalTools() {}
 void CMainFrame::CloseExternalTools() {}
 
 // ---- bars and menus
+void CMainFrame::SetAddressText(LPCTSTR) {}
 BOOL CMainFrame::CreateReBar()
 {
     return TRUE;
