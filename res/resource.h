@@ -23,6 +23,8 @@
 #define IDS_CONFIRM_EXIT 133
 #define IDS_IE_PROXY_NAME 61317
 #define IDS_CONFIRM_EXIT_LOADING 61333
+#define IDS_SPOOFING_URL 61349
+#define IDS_SPOOFING_CONFIRM 61350
 #define IDS_OPEN_FTP_URL_ERROR 61355
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
@@ -34,6 +36,11 @@
 #define ID_FILE_CLOSE_WINDOW 32776
 #define ID_VIEW_TAB_BAR 32792
 #define ID_FILE_NEW_HOME 32852
+#define ID_VIEW_GO_PREVIOUS_WINDOW 32934
+#define ID_VIEW_GO_NEXT_WINDOW 32935
+#define ID_TOOLS_OPEN_LINK 33225
+#define ID_TOOLS_OPEN_LINK_FOREGROUND 33226
+#define ID_TOOLS_OPEN_LINK_BACKGROUND 33227
 // The framework's standard ids, spelled as its headers spell them so that
 // both definitions agree.
 #define ID_EDIT_COPY 0xE122

@@ -1,0 +1,203 @@
+#include "app/HtmlViewTestHost.h"
+
+#include "app/PellbrookApp.h"
+
+#include <exdisp.h>
+
+// The program's application object: the main frame's code names it, so the
+// link needs it. It must not become the process's application, which every
+// test suite of this executable makes for itself. The framework takes the
+// first application constructed and lets go of it when that one goes, so a
+// placeholder holds the place while theApp is constructed, then goes.
+namespace {
+CWinApp* g_pPlaceholderApp = new CWinApp("KorvaloTestPlaceholder");
+} // namespace
+CPellbrookApp theApp;
+namespace {
+const bool g_bPlaceholderGone = [] {
+    delete g_pPlaceholderApp;
+    g_pPlaceholderApp = nullptr;
+    return true;
+}();
+} // namespace
+
+// ---- the main frame ----------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CTestMainFrame, CMainFrame)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+int CTestMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    g_pMainFrame = this;
+    return CMDIFrameWnd::OnCreate(lpcs);
+}
+
+void CTestMainFrame::OnClose()
+{
+    CMDIFrameWnd::OnClose();
+}
+
+// ---- the recording view ------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CTestHtmlView, CFixedHtmlView)
+
+int CTestHtmlView::s_nDestroyed = 0;
+std::function<void(CTestHtmlView*, IPageBrowser**, BOOL*)> CTestHtmlView::s_newWindow;
+
+CTestHtmlView::~CTestHtmlView()
+{
+    ++s_nDestroyed;
+}
+
+void CTestHtmlView::NavigateComplete2(IPageBrowser* pDisp, LPCTSTR lpszURL)
+{
+    CFixedHtmlView::NavigateComplete2(pDisp, lpszURL);
+    if (pDisp == m_pBrowserApp)
+        m_strUrl = lpszURL;
+}
+
+void CTestHtmlView::OnNavigateComplete2(LPCTSTR lpszURL)
+{
+    Add(std::string("Complete ") + lpszURL);
+}
+
+void CTestHtmlView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, BOOL bPostData,
+                                      LPCTSTR lpszHeaders, BOOL* pbCancel)
+{
+    Add(std::string("Before ") + lpszURL);
+    m_bLastPostData = bPostData;
+    CFixedHtmlView::OnBeforeNavigate2(lpszURL, nFlags, lpszTargetFrameName, bPostData, lpszHeaders, pbCancel);
+    if (m_cancel && m_cancel(lpszURL))
+        *pbCancel = TRUE;
+}
+
+void CTestHtmlView::OnStatusTextChange(LPCTSTR lpszText)
+{
+    if (std::string(lpszText) == "Done")
+        Add("Status Done");
+}
+
+void CTestHtmlView::OnProgressChange(long nProgress, long nProgressMax)
+{
+    if (nProgressMax == 0)
+        Add("Progress " + std::to_string(nProgress) + "/0");
+    else if (m_log.empty() || m_log.back() != "Progress")
+        Add("Progress");
+}
+
+void CTestHtmlView::OnCommandStateChange(long nCommand, BOOL bEnable)
+{
+    const char* name = nCommand == CSC_NAVIGATEBACK      ? "Back "
+                       : nCommand == CSC_NAVIGATEFORWARD ? "Forward "
+                                                         : "Command ";
+    Add(std::string(name) + (bEnable ? "on" : "off"));
+}
+
+void CTestHtmlView::OnTitleChange(LPCTSTR lpszText)
+{
+    Add(std::string("Title ") + lpszText);
+}
+
+void CTestHtmlView::OnNewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel)
+{
+    Add("NewWindow");
+    CFixedHtmlView::OnNewWindow2(ppDisp, pbCancel);
+    if (s_newWindow)
+        s_newWindow(this, ppDisp, pbCancel);
+}
+
+void CTestHtmlView::OnDocumentComplete(LPCTSTR lpszURL)
+{
+    bool bTop = m_pTopDispatch == nullptr;
+    Add(std::string("Document ") + lpszURL + (bTop ? " top" : " frame"));
+    if (bTop)
+        ++m_nTopCompletes;
+}
+
+BOOL CTestHtmlView::RunMouseCommand(UINT nID)
+{
+    m_commands.push_back(nID);
+    return m_bCommandResult;
+}
+
+// ---- the host ----------------------------------------------------------------------------
+
+namespace HtmlViewTestHost {
+
+namespace {
+CWinApp* s_pApp = nullptr;
+CTestMainFrame* s_pFrame = nullptr;
+} // namespace
+
+bool Start()
+{
+    if (FAILED(::OleInitialize(nullptr)))
+        return false;
+    s_pApp = new CWinApp("KorvaloHtmlViewTest");
+    s_pApp->InitApplicationState(nullptr, nullptr, SW_HIDE);
+    s_pFrame = new CTestMainFrame;
+    if (!s_pFrame->Create(nullptr, "Korvalo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600))) {
+        s_pFrame = nullptr;  // deleted with its window
+        return false;
+    }
+    s_pApp->m_pMainWnd = s_pFrame;
+    s_pFrame->ShowWindow(SW_SHOW);
+    return g_pMainFrame == s_pFrame;
+}
+
+void Stop()
+{
+    if (s_pFrame && s_pFrame->m_hWnd)
+        s_pFrame->DestroyWindow();  // the frame deletes itself
+    s_pFrame = nullptr;
+    PumpUntil([] { return false; }, 50);
+    if (s_pApp) {
+        s_pApp->m_pMainWnd = nullptr;
+        delete s_pApp;
+        s_pApp = nullptr;
+    }
+    ::OleUninitialize();
+}
+
+CTestMainFrame* MainFrame()
+{
+    return s_pFrame;
+}
+
+CTestHtmlView* OpenPage()
+{
+    if (!s_pFrame)
+        return nullptr;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestHtmlView);
+    CChildFrame* pFrame = static_cast<CChildFrame*>(RUNTIME_CLASS(CChildFrame)->CreateObject());
+    if (!pFrame->Create(nullptr, "page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, s_pFrame,
+                        &context))
+        return nullptr;
+    pFrame->InitialUpdateFrame(TRUE);
+    return static_cast<CTestHtmlView*>(pFrame->m_pView);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            CWinApp* pApp = AfxGetApp();
+            if (!pApp || !pApp->PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        if (done())
+            return true;
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+} // namespace HtmlViewTestHost

@@ -1,0 +1,87 @@
+// A program around the HTML view for its tests: an application object, a
+// main frame that is the program's CMainFrame without the program's
+// start-up and close path, and page frames holding a recording view.
+#pragma once
+
+#include "app/ChildFrm.h"
+#include "app/FixedHtmlView.h"
+#include "app/MainFrm.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// CMainFrame with only the MDI frame's own creation and closing, so that
+// g_pMainFrame and its members are the program's.
+class CTestMainFrame : public CMainFrame {
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnClose();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// A page view that records the event virtuals as short lines and keeps the
+// members the program's view keeps for the base.
+//   "Before <url>", "Complete <url>", "Title <title>", "Progress" (one line
+//   for a run of progress while loading), "Progress 0/0" (the end), "Status
+//   Done" (other status texts are the engine's wording), "Back on|off",
+//   "Forward on|off", "NewWindow", "Document <url> top|frame" (top when
+//   m_pTopDispatch is NULL at the call).
+class CTestHtmlView : public CFixedHtmlView {
+    DECLARE_DYNCREATE(CTestHtmlView)
+public:
+    ~CTestHtmlView() override;
+
+    // Views destroyed so far in the process.
+    static int s_nDestroyed;
+    // Answers OnNewWindow2 of every test view; none leaves the base's answer.
+    static std::function<void(CTestHtmlView* pView, IPageBrowser** ppDisp, BOOL* pbCancel)> s_newWindow;
+
+    std::vector<std::string> m_log;
+    // TRUE cancels the navigation to that address.
+    std::function<BOOL(const std::string& url)> m_cancel;
+    int m_nTopCompletes = 0;
+    BOOL m_bLastPostData = FALSE;
+
+    // What CPellbrookView keeps; m_strUrl follows the top document's NavigateComplete2.
+    CString m_strUrl;
+    CString m_strLastNewWindowUrl;
+    BOOL m_bMouseCaptured = FALSE;
+    std::vector<UINT> m_commands;
+    BOOL m_bCommandResult = TRUE;
+
+    void NavigateComplete2(IPageBrowser* pDisp, LPCTSTR lpszURL) override;
+    void OnNavigateComplete2(LPCTSTR lpszURL) override;
+    void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, BOOL bPostData,
+                           LPCTSTR lpszHeaders, BOOL* pbCancel) override;
+    void OnStatusTextChange(LPCTSTR lpszText) override;
+    void OnProgressChange(long nProgress, long nProgressMax) override;
+    void OnCommandStateChange(long nCommand, BOOL bEnable) override;
+    void OnTitleChange(LPCTSTR lpszText) override;
+    void OnNewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel) override;
+    void OnDocumentComplete(LPCTSTR lpszURL) override;
+
+    CString GetPageUrl() const override { return m_strUrl; }
+    void SetPageUrl(LPCTSTR lpszURL) override { m_strUrl = lpszURL; }
+    void ClearLastNewWindowUrl() override { m_strLastNewWindowUrl.Empty(); }
+    void ClearMouseCaptured() override { m_bMouseCaptured = FALSE; }
+    BOOL RunMouseCommand(UINT nID) override;
+
+private:
+    void Add(const std::string& line) { m_log.push_back(line); }
+};
+
+// One application object and one main frame for a test suite: destroying a
+// top-level window costs Wine seconds.
+namespace HtmlViewTestHost {
+
+bool Start();
+void Stop();
+CTestMainFrame* MainFrame();
+// A new page frame with a CTestHtmlView; NULL when none could be made.
+CTestHtmlView* OpenPage();
+// Runs the messages of this thread until done() or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+
+} // namespace HtmlViewTestHost
