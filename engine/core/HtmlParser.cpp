@@ -396,12 +396,44 @@ private:
     };
     std::vector<Formatting> m_formatting;
     std::vector<TokenAttr> m_noAttrs;
+
+    // An element's attribute names marked by atom, with their index: the
+    // comparisons below stay linear in the number of attributes.
+    std::vector<uint32_t> m_markOf;
+    std::vector<uint32_t> m_indexOf;
+    uint32_t m_mark = 0;
+    void MarkAttributes(NodeId element);
+    // The index of the marked element's attribute of that name, or -1.
+    int MarkedIndex(Atom name) const
+    {
+        return name < m_markOf.size() && m_markOf[name] == m_mark ? (int)m_indexOf[name] : -1;
+    }
 };
+
+void TreeBuilder::MarkAttributes(NodeId element)
+{
+    if (++m_mark == 0) {
+        std::fill(m_markOf.begin(), m_markOf.end(), 0);
+        m_mark = 1;
+    }
+    for (size_t k = 0; k < m_doc.AttributeCount(element); ++k) {
+        Atom name = m_doc.AttributeAt(element, k).name;
+        if (name >= m_markOf.size()) {
+            size_t size = std::max<size_t>((size_t)name + 1, m_markOf.size() * 2);
+            m_markOf.resize(size, 0);
+            m_indexOf.resize(size, 0);
+        }
+        m_markOf[name] = m_mark;
+        m_indexOf[name] = (uint32_t)k;
+    }
+}
 
 void TreeBuilder::MergeAttributes(NodeId element, std::vector<TokenAttr>& attrs)
 {
+    // The tokenizer gave each name once; those the element has already stay as they are.
+    MarkAttributes(element);
     for (TokenAttr& a : attrs)
-        if (!m_doc.HasAttribute(element, m_doc.AtomName(a.name)))
+        if (MarkedIndex(a.name) < 0)
             m_doc.AddAttribute(element, a.name, a.value);
 }
 
@@ -560,10 +592,11 @@ void TreeBuilder::PushFormatting(NodeId node, Atom atom)
         if (f.atom != atom || m_doc.AttributeCount(f.node) != m_doc.AttributeCount(node))
             continue;
         bool same = true;
+        MarkAttributes(f.node);
         for (size_t k = 0; k < m_doc.AttributeCount(node) && same; ++k) {
             const Attribute& a = m_doc.AttributeAt(node, k);
-            same = m_doc.HasAttribute(f.node, m_doc.AtomName(a.name)) &&
-                   m_doc.GetAttribute(f.node, m_doc.AtomName(a.name)) == a.value;
+            int at = MarkedIndex(a.name);
+            same = at >= 0 && m_doc.AttributeAt(f.node, (size_t)at).value == a.value;
         }
         if (same) {
             ++equal;
@@ -1504,6 +1537,10 @@ private:
     std::vector<TokenAttr> m_attrs;
     std::vector<TokenAttr> m_spare;
     size_t m_attrCount = 0;
+    // Duplicate attribute names: the tag that last used each name (by
+    // atom), so that a tag with very many attributes stays linear.
+    std::vector<uint32_t> m_nameTag;
+    uint32_t m_tagNumber = 0;
 };
 
 void Tokenizer::EmitText(size_t from, size_t to, bool decode, bool hidden)
@@ -1638,6 +1675,11 @@ bool Tokenizer::StartTag()
     if (m_name == "image")
         atom = A(Tag::Img);
     m_attrCount = 0;
+    if (++m_tagNumber == 0) {
+        // After 2^32 tags the numbers come round again: forget the old ones.
+        std::fill(m_nameTag.begin(), m_nameTag.end(), 0);
+        m_tagNumber = 1;
+    }
     bool selfClosing = false;
     while (true) {
         while (i < m_in.size() && (IsSpace(m_in[i]) || m_in[i] == '/')) {
@@ -1688,11 +1730,11 @@ bool Tokenizer::StartTag()
         }
         (void)hasValue;
         Atom name = m_doc.AtomFor(m_name);
-        bool duplicate = false;
-        for (size_t k = 0; k < m_attrCount; ++k)
-            duplicate = duplicate || m_attrs[k].name == name;
-        if (duplicate)
-            continue;
+        if (name >= m_nameTag.size())
+            m_nameTag.resize(std::max<size_t>((size_t)name + 1, m_nameTag.size() * 2), 0);
+        if (m_nameTag[name] == m_tagNumber)
+            continue;  // the first of the same name counts
+        m_nameTag[name] = m_tagNumber;
         if (m_attrCount == m_attrs.size())
             m_attrs.emplace_back();
         TokenAttr& a = m_attrs[m_attrCount++];

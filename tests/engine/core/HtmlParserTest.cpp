@@ -371,6 +371,34 @@ TEST(HtmlParser, StrayEndTagsAgainstADeepStackStayLinear)
     EXPECT_EQ(200000u, doc->ElementsByTagName("li").size());
 }
 
+TEST(HtmlParser, TagsWithVeryManyAttributesStayLinear)
+{
+    // Any step that looks the names up one by one against the others would
+    // take minutes here.
+    const int kCount = 300000;
+    std::string attrs;
+    for (int i = 0; i < kCount; ++i)
+        attrs += " a" + std::to_string(i) + "=" + std::to_string(i);
+    attrs += " a0=again";  // a repeated name: the first one counts
+    struct Case {
+        std::string html;
+        const char* tag;
+        size_t elements;
+    };
+    for (const Case& c : {Case{"<p" + attrs + ">x", "p", 1}, Case{"<body><body" + attrs + ">x", "body", 1},
+                          Case{"<b" + attrs + "><b" + attrs + "><b" + attrs + "><b" + attrs + ">x", "b", 4}}) {
+        SCOPED_TRACE(c.tag);
+        auto t0 = std::chrono::steady_clock::now();
+        auto doc = ParseHtml(c.html, kBase, "").document;
+        EXPECT_LT(Seconds(t0), 20.0);
+        std::vector<NodeId> found = doc->ElementsByTagName(c.tag);
+        ASSERT_EQ(c.elements, found.size());
+        EXPECT_EQ((size_t)kCount, doc->AttributeCount(found.back()));
+        EXPECT_EQ("0", doc->GetAttribute(found.back(), "a0"));
+        EXPECT_EQ("299999", doc->GetAttribute(found.back(), "a299999"));
+    }
+}
+
 TEST(HtmlParser, HugeInputIsLinear)
 {
     std::string chunk = "<div class=c><p>Some <b>text</b> &amp; <a href=/x?a=1&b=2>a link</a><br>"
