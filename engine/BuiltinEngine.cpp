@@ -228,6 +228,28 @@ IPageBrowser* CBuiltinFrame::GetApplication()
     return m_pEngine;
 }
 
+// ---- history entries --------------------------------------------------------------------
+
+const std::string& CBuiltinEngine::HistoryEntry::FrameUrl(const std::vector<size_t>& path,
+                                                         const std::string& src) const
+{
+    for (const FrameVisit& v : frames)
+        if (v.path == path)
+            return v.url;
+    return src;
+}
+
+void CBuiltinEngine::HistoryEntry::SetFrameUrl(const std::vector<size_t>& path, const std::string& url)
+{
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [&](const FrameVisit& v) {
+                                    return v.path.size() >= path.size() &&
+                                           std::equal(path.begin(), path.end(), v.path.begin());
+                                }),
+                 frames.end());
+    frames.push_back(FrameVisit{path, url});
+}
+
 // ---- the engine ---------------------------------------------------------------------------
 
 CBuiltinEngine::CBuiltinEngine() : m_pSelf(std::make_shared<CBuiltinEngine*>(this)) {}
@@ -408,6 +430,12 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
             ::PostMessageA(m_hWnd, WM_SHOW_CANCELLED_PAGE, 0, 0);
         return S_OK;
     }
+    if (flags & navNoHistory)
+        kind = NavKind::NoHistory;
+    if (postData.empty() && IsInPageAddress(url)) {
+        NavigateInPage(url, kind, nTravelIndex);
+        return S_OK;
+    }
     CancelAll();
     ++m_nGeneration;
     ReadDownloadControl();
@@ -416,8 +444,6 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
         // Mail goes to the host; script does not run here.
         return S_OK;
     }
-    if (flags & navNoHistory)
-        kind = NavKind::NoHistory;
     TopNavigation nav;
     nav.request.url = url;
     nav.request.postData = postData;
@@ -485,6 +511,8 @@ HRESULT CBuiltinEngine::TravelTo(long nOffset)
     if (m_nHistoryIndex < 0 || target < 0 || target >= (long)m_history.size())
         return E_FAIL;
     try {
+        if (m_pPage && !m_bLoadingTop && m_history[(size_t)target].nDocument == m_nShownDocument)
+            return TravelInDocument((int)target);
         return NavigateTop(m_history[(size_t)target].url, 0, std::string(), std::string(), std::string(),
                            NavKind::Travel, (int)target);
     } catch (...) {
@@ -630,6 +658,10 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     m_bLoadingTop = false;
     unsigned nGeneration = m_nGeneration;
     std::string url = result.url.empty() ? m_nav.request.url : result.url;
+    // The fragment is not sent; a redirect keeps the one asked for.
+    std::string_view fragment = std::string_view(m_nav.request.url).substr(StripFragment(m_nav.request.url).size());
+    if (StripFragment(url).size() == url.size())
+        url += fragment;
     NavKind kind = m_nav.kind;
 
     auto pPage = std::make_shared<CBuiltinPage>();
@@ -647,6 +679,7 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
         src.nHttpStatus = result.nHttpStatus;
     }
     POINT ptKeep = {m_xScroll, m_yScroll};
+    SaveScrollPosition();
     InstallPage(pPage);
     if (SUCCEEDED(result.hr) && result.contentType.compare(0, 6, "image/") == 0 && m_view.SetImage(url, result.body))
         PageChanged(true);
@@ -656,30 +689,40 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     HistoryEntry entry;
     entry.url = url;
     entry.title = title;
+    entry.nDocument = ++m_nDocumentSerial;
+    // Entries of the document loaded again (by travel or refresh) stay with it.
+    auto takeOver = [&](int nIndex) {
+        unsigned nOld = m_history[(size_t)nIndex].nDocument;
+        for (HistoryEntry& e : m_history)
+            if (e.nDocument == nOld)
+                e.nDocument = entry.nDocument;
+        // Its frames show again what they showed.
+        entry.frames = std::move(m_history[(size_t)nIndex].frames);
+        m_history[(size_t)nIndex] = entry;
+        m_nHistoryIndex = nIndex;
+    };
     switch (kind) {
     case NavKind::Normal:
-        if (m_nHistoryIndex >= 0)
-            m_history.resize((size_t)m_nHistoryIndex + 1);
-        m_history.push_back(entry);
-        m_nHistoryIndex = (int)m_history.size() - 1;
+        PushHistory(entry);
         break;
     case NavKind::NoHistory:
-        if (m_nHistoryIndex >= 0) {
+        if (m_nHistoryIndex >= 0)
             m_history[(size_t)m_nHistoryIndex] = entry;
-        } else {
-            m_history.push_back(entry);
-            m_nHistoryIndex = 0;
-        }
+        else
+            PushHistory(entry);
         break;
     case NavKind::Travel:
-        m_nHistoryIndex = std::min(m_nav.nTravelIndex, (int)m_history.size() - 1);
-        m_history[(size_t)m_nHistoryIndex] = entry;
+        takeOver(std::min(m_nav.nTravelIndex, (int)m_history.size() - 1));
         break;
     case NavKind::Refresh:
-        m_history[(size_t)m_nHistoryIndex] = entry;
-        ScrollTo(ptKeep.x, ptKeep.y);
+        takeOver(m_nHistoryIndex);
         break;
     }
+    m_nShownDocument = entry.nDocument;
+    if (kind == NavKind::Refresh)
+        ScrollTo(ptKeep.x, ptKeep.y);
+    else if (!fragment.empty())
+        ScrollToFragment(pDoc, url);
 
     if (kind != NavKind::Refresh) {
         FireCommandState();
@@ -701,6 +744,130 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     if (!StillCurrent(nGeneration))
         return;
     ReleasePart(pDoc);
+}
+
+void CBuiltinEngine::PushHistory(const HistoryEntry& entry)
+{
+    if (m_nHistoryIndex >= 0)
+        m_history.resize((size_t)m_nHistoryIndex + 1);
+    m_history.push_back(entry);
+    m_nHistoryIndex = (int)m_history.size() - 1;
+}
+
+void CBuiltinEngine::SaveScrollPosition()
+{
+    if (m_pPage && m_nHistoryIndex >= 0 && m_nShownDocument == m_history[(size_t)m_nHistoryIndex].nDocument)
+        m_history[(size_t)m_nHistoryIndex].ptScroll = POINT{m_xScroll, m_yScroll};
+}
+
+bool CBuiltinEngine::IsInPageAddress(const std::string& url) const
+{
+    if (!m_pPage || m_nHistoryIndex < 0)
+        return false;
+    std::string_view base = StripFragment(url);
+    return base.size() < url.size() && base == StripFragment(m_pPage->pDocument->Url());
+}
+
+void CBuiltinEngine::NavigateInPage(const std::string& url, NavKind kind, int nTravelIndex)
+{
+    unsigned nGeneration = m_nGeneration;
+    if (m_bLoadingTop) {
+        // The page that was coming gives way; the one shown stays.
+        m_pLoader.reset();
+        m_bLoadingTop = false;
+        m_bBusy = false;
+    }
+    Document* pDoc = m_pPage->pDocument.get();
+    bool bSameAddress = url == pDoc->Url();
+    if (kind == NavKind::Travel && nTravelIndex >= (int)m_history.size())
+        kind = NavKind::NoHistory;  // the history changed under the travel's BeforeNavigate2
+    SaveScrollPosition();
+    pDoc->SetUrl(url);
+    if (kind == NavKind::Travel) {
+        m_nHistoryIndex = nTravelIndex;
+        m_history[(size_t)nTravelIndex].nDocument = m_nShownDocument;
+        ScrollTo(m_history[(size_t)nTravelIndex].ptScroll.x, m_history[(size_t)nTravelIndex].ptScroll.y);
+    } else {
+        // The same address again scrolls again; it makes no second entry.
+        if (kind == NavKind::Normal && !bSameAddress) {
+            HistoryEntry entry = m_history[(size_t)m_nHistoryIndex];
+            entry.url = url;
+            entry.ptScroll = POINT{0, 0};
+            PushHistory(entry);
+        } else {
+            m_history[(size_t)m_nHistoryIndex].url = url;
+        }
+        ScrollToFragment(pDoc, url);
+    }
+    FireCommandState();
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->NavigateComplete2(this, url.c_str());
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->DocumentComplete(this, url.c_str());
+}
+
+HRESULT CBuiltinEngine::TravelInDocument(int nTarget)
+{
+    const HistoryEntry target = m_history[(size_t)nTarget];
+    const HistoryEntry& current = m_history[(size_t)m_nHistoryIndex];
+    // The frames whose address differs between the two entries navigate
+    // (the frames inside them load with them); the others stay.
+    std::vector<std::pair<CBuiltinFrame*, std::string>> frames;
+    struct Level {
+        Document* pDoc;
+        std::vector<size_t> path;
+    };
+    std::vector<Level> stack{Level{m_pPage->pDocument.get(), {}}};
+    while (!stack.empty()) {
+        Level level = std::move(stack.back());
+        stack.pop_back();
+        auto& slots = level.pDoc->Frames();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            std::vector<size_t> path = level.path;
+            path.push_back(i);
+            const std::string& url = target.FrameUrl(path, slots[i].url);
+            if (url != current.FrameUrl(path, slots[i].url))
+                frames.emplace_back(FrameObject(level.pDoc, i), url);
+            else if (slots[i].document)
+                stack.push_back(Level{slots[i].document.get(), std::move(path)});
+        }
+    }
+    unsigned nGeneration = m_nGeneration;
+    CBuiltinPagePtr pPage = m_pPage;
+    if (target.url != m_pPage->pDocument->Url()) {
+        BOOL bCancel = FALSE;
+        m_pEvents->BeforeNavigate2(this, target.url.c_str(), 0, "", nullptr, 0, "", &bCancel);
+        if (!m_hWnd)
+            return E_FAIL;
+        if (bCancel || m_pPage != pPage || !StillCurrent(nGeneration) || nTarget >= (int)m_history.size())
+            return S_OK;
+        NavigateInPage(target.url, NavKind::Travel, nTarget);
+    } else if (frames.empty()) {
+        m_nHistoryIndex = nTarget;
+        FireCommandState();
+        return S_OK;
+    }
+    // Each frame takes the entry as its page arrives.
+    for (auto& f : frames) {
+        if (m_pPage != pPage || !StillCurrent(nGeneration))
+            break;
+        NavigateFrameTo(f.first, f.second, 0, std::string(), std::string(), nTarget);
+    }
+    return S_OK;
+}
+
+void CBuiltinEngine::ScrollToFragment(Document* pDoc, const std::string& url)
+{
+    if (m_bLayoutDirty)
+        Relayout();
+    UrlParts parts = SplitUrl(url);
+    NodeId target = parts.hasFragment ? pDoc->FragmentTarget(parts.fragment) : kNoNode;
+    if (target == kNoNode && pDoc == m_pPage->pDocument.get())
+        ScrollTo(0, 0);
+    else  // in a frame, nothing named is the top of the frame's document
+        ScrollToRange(pDoc, ElementContentRange(*pDoc, target != kNoNode ? target : pDoc->Root()), true);
 }
 
 void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
@@ -804,15 +971,27 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
 {
     size_t nBefore = m_subLoads.size();
     if (nDepth < kMaxFrameDepth) {
+        // Back or forward to an entry whose frames had navigated: they load what they showed.
+        const HistoryEntry* pEntry = nullptr;
+        std::vector<size_t> path;
+        if (m_nHistoryIndex >= 0 && m_history[(size_t)m_nHistoryIndex].nDocument == m_nShownDocument &&
+            !m_history[(size_t)m_nHistoryIndex].frames.empty() && DocumentPath(pDoc, &path))
+            pEntry = &m_history[(size_t)m_nHistoryIndex];
         auto& frames = pDoc->Frames();
         for (size_t i = 0; i < frames.size(); ++i) {
-            if (!IsFetchable(frames[i].url))
+            std::string url = frames[i].url;
+            if (pEntry) {
+                path.push_back(i);
+                url = pEntry->FrameUrl(path, url);
+                path.pop_back();
+            }
+            if (!IsFetchable(url))
                 continue;
             SubLoad load;
             load.kind = SubKind::Frame;
             load.pDoc = pDoc;
             load.nFrameIndex = i;
-            load.url = frames[i].url;
+            load.url = url;
             load.nDepth = nDepth + 1;
             m_subLoads.push_back(std::move(load));
             AddPart(pDoc);
@@ -899,6 +1078,9 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
             m_frameNavDocs.insert(pNew);
         CBuiltinFrame* pFrame = FrameObject(load.pDoc, load.nFrameIndex);
         PageChanged(true);
+        RecordFrameVisit(load, url);
+        if (!StillCurrent(nGeneration))
+            return;
         m_pEvents->NavigateComplete2(pFrame, url.c_str());
         if (!StillCurrent(nGeneration))
             return;
@@ -957,6 +1139,12 @@ Document* CBuiltinEngine::FindFrameByName(const std::string& name, CBuiltinFrame
 HRESULT CBuiltinEngine::NavigateFrame(CBuiltinFrame* pFrame, const std::string& url, DWORD flags,
                                       const std::string& postData, const std::string& headers)
 {
+    return NavigateFrameTo(pFrame, url, flags, postData, headers, -1);
+}
+
+HRESULT CBuiltinEngine::NavigateFrameTo(CBuiltinFrame* pFrame, const std::string& url, DWORD flags,
+                                        const std::string& postData, const std::string& headers, int nTravelIndex)
+{
     if (!m_hWnd || !m_pPage || !pFrame)
         return E_FAIL;
     Document* pParent = pFrame->GetParentDocument();
@@ -968,8 +1156,14 @@ HRESULT CBuiltinEngine::NavigateFrame(CBuiltinFrame* pFrame, const std::string& 
     m_pEvents->BeforeNavigate2(pFrame, url.c_str(), flags, name.c_str(),
                                postData.empty() ? nullptr : (const BYTE*)postData.data(), (DWORD)postData.size(),
                                headers.c_str(), &bCancel);
-    if (bCancel || !m_hWnd || !m_pPage || !m_pPage->Contains(pParent))
+    if (bCancel || !m_hWnd || !m_pPage || !m_pPage->Contains(pParent) || nIndex >= pParent->Frames().size())
         return S_OK;
+    Document* pFrameDoc = pParent->Frames()[nIndex].document.get();
+    if (pFrameDoc && postData.empty() && StripFragment(url).size() < url.size() &&
+        StripFragment(url) == StripFragment(pFrameDoc->Url()) && !IsFrameLoading(pFrame)) {
+        NavigateFrameInPage(pFrame, pFrameDoc, url, (flags & navNoHistory) != 0, nTravelIndex);
+        return S_OK;
+    }
     ReadDownloadControl();
     // A load of this frame already under way gives way to this one; when it
     // was part of the page's load, this one takes its place there.
@@ -993,6 +1187,8 @@ HRESULT CBuiltinEngine::NavigateFrame(CBuiltinFrame* pFrame, const std::string& 
     load.postData = postData;
     load.headers = headers;
     load.bFrameNavigation = bOwnNavigation;
+    load.bNoHistory = (flags & navNoHistory) != 0;
+    load.nTravelIndex = nTravelIndex;
     load.nDepth = nDepth;
     m_subLoads.push_back(std::move(load));
     ++m_nSubTotal;
@@ -1001,10 +1197,125 @@ HRESULT CBuiltinEngine::NavigateFrame(CBuiltinFrame* pFrame, const std::string& 
     return S_OK;
 }
 
-HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* /*pFrame*/)
+void CBuiltinEngine::NavigateFrameInPage(CBuiltinFrame* pFrame, Document* pFrameDoc, const std::string& url,
+                                         bool bNoHistory, int nTravelIndex)
 {
-    // One load serves the whole page; stopping a frame stops it.
-    return Stop();
+    unsigned nGeneration = m_nGeneration;
+    bool bSameAddress = url == pFrameDoc->Url();
+    SubLoad visit;
+    visit.kind = SubKind::Frame;
+    visit.pDoc = pFrame->GetParentDocument();
+    visit.nFrameIndex = pFrame->GetIndex();
+    visit.bFrameNavigation = true;
+    visit.bNoHistory = bNoHistory || bSameAddress;
+    visit.nTravelIndex = nTravelIndex;
+    pFrameDoc->SetUrl(url);
+    ScrollToFragment(pFrameDoc, url);
+    RecordFrameVisit(visit, url);
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->NavigateComplete2(pFrame, url.c_str());
+    if (!StillCurrent(nGeneration))
+        return;
+    m_pEvents->DocumentComplete(pFrame, url.c_str());
+}
+
+void CBuiltinEngine::RecordFrameVisit(const SubLoad& load, const std::string& url)
+{
+    std::vector<size_t> path;
+    if (!load.bFrameNavigation || m_nHistoryIndex < 0 ||
+        m_history[(size_t)m_nHistoryIndex].nDocument != m_nShownDocument || !DocumentPath(load.pDoc, &path))
+        return;
+    path.push_back(load.nFrameIndex);
+    if (load.nTravelIndex >= 0) {
+        if (load.nTravelIndex < (int)m_history.size() &&
+            m_history[(size_t)load.nTravelIndex].nDocument == m_nShownDocument)
+            m_nHistoryIndex = load.nTravelIndex;
+    } else if (load.bNoHistory) {
+        m_history[(size_t)m_nHistoryIndex].SetFrameUrl(path, url);
+    } else {
+        SaveScrollPosition();
+        HistoryEntry entry = m_history[(size_t)m_nHistoryIndex];
+        entry.SetFrameUrl(path, url);
+        PushHistory(entry);
+    }
+    FireCommandState();
+}
+
+bool CBuiltinEngine::DocumentPath(const Document* pDoc, std::vector<size_t>* pPath) const
+{
+    pPath->clear();
+    if (!m_pPage)
+        return false;
+    for (const Document* d = pDoc; d != m_pPage->pDocument.get();) {
+        Document* pParent = m_pPage->ParentOf(d);
+        if (!pParent)
+            return false;
+        auto& slots = pParent->Frames();
+        size_t k = 0;
+        while (k < slots.size() && slots[k].document.get() != d)
+            ++k;
+        pPath->push_back(k);
+        d = pParent;
+    }
+    std::reverse(pPath->begin(), pPath->end());
+    return true;
+}
+
+HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
+{
+    if (!m_hWnd || !pFrame)
+        return E_FAIL;
+    Document* pParent = pFrame->GetParentDocument();
+    size_t nIndex = pFrame->GetIndex();
+    if (!m_pPage || !m_pPage->Contains(pParent))
+        return S_OK;  // a frame of a page no longer shown loads nothing
+    // The frame's documents: its own and those of the frames inside it.
+    std::set<Document*> inside;
+    if (Document* pDoc = pFrame->GetFrameDocument()) {
+        std::vector<Document*> stack{pDoc};
+        while (!stack.empty()) {
+            Document* p = stack.back();
+            stack.pop_back();
+            inside.insert(p);
+            for (ChildDocument& f : p->Frames())
+                if (f.document)
+                    stack.push_back(f.document.get());
+        }
+    }
+    std::vector<SubLoad> stopped;
+    for (size_t i = 0; i < m_subLoads.size();) {
+        SubLoad& s = m_subLoads[i];
+        bool bSlot = s.kind == SubKind::Frame && s.pDoc == pParent && s.nFrameIndex == nIndex;
+        if (bSlot || inside.count(s.pDoc)) {
+            stopped.push_back(std::move(s));
+            m_subLoads.erase(m_subLoads.begin() + (std::ptrdiff_t)i);
+        } else {
+            ++i;
+        }
+    }
+    if (stopped.empty())
+        return S_OK;
+    // Destroying a loader cancels it; the page's other loads take the freed places.
+    for (SubLoad& s : stopped)
+        s.pLoader.reset();
+    m_nSubDone += stopped.size();
+    unsigned nGeneration = m_nGeneration;
+    PumpSubLoads();
+    // What the stopped loads held back completes now: the frame's documents
+    // as far as they came, then the documents around them.
+    for (const SubLoad& s : stopped) {
+        if (s.kind == SubKind::Frame && s.bFrameNavigation)
+            continue;  // its frame's own navigation: no document waits for it
+        ReleasePart(s.pDoc);
+        if (!StillCurrent(nGeneration))
+            return S_OK;
+    }
+    if (m_bBusy && !m_bLoadingTop && m_parts.empty() && m_subLoads.empty()) {
+        m_bBusy = false;
+        m_pEvents->ProgressChange(0, 0);
+    }
+    return S_OK;
 }
 
 bool CBuiltinEngine::IsFrameLoading(const CBuiltinFrame* pFrame) const

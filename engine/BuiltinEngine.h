@@ -16,6 +16,13 @@
 // NavigateComplete2 or DocumentComplete, and a server redirect raises no
 // second BeforeNavigate2: LocationURL is the final address.
 //
+// An address that differs from the shown document's only in its fragment (a
+// "#name" link, Navigate2 to it) moves within the document: BeforeNavigate2,
+// CommandStateChange, NavigateComplete2 and DocumentComplete with the new
+// address, and a history entry, but no load. A frame's own navigation makes
+// a history entry too; going back or forward within one document navigates
+// only the frames that differ. A frame's Stop stops that frame's loads alone.
+//
 // It runs no script: ExecScript records the script and fails.
 #pragma once
 
@@ -143,9 +150,24 @@ public:
     bool IsFrameLoading(const CBuiltinFrame* pFrame) const;
 
 private:
+    // A frame that shows another address than its src: the frame by the
+    // indexes of the frame slots that lead to it from the top document.
+    struct FrameVisit {
+        std::vector<size_t> path;
+        std::string url;
+    };
     struct HistoryEntry {
         std::string url;
         CString title;
+        // The load of the top document the entry belongs to: entries of the
+        // document shown travel within it, without loading it again.
+        unsigned nDocument = 0;
+        POINT ptScroll = {0, 0};  // where the page was when it was left
+        std::vector<FrameVisit> frames;
+        // The address the frame at `path` shows in this entry (src: its own).
+        const std::string& FrameUrl(const std::vector<size_t>& path, const std::string& src) const;
+        // The frame at `path` shows url; the frames inside it show their own.
+        void SetFrameUrl(const std::vector<size_t>& path, const std::string& url);
     };
     enum class NavKind { Normal, NoHistory, Travel, Refresh };
     struct TopNavigation {
@@ -162,6 +184,8 @@ private:
         std::string url;
         bool bStarted = false;
         bool bFrameNavigation = false;        // a frame's own navigation, not part of a page load
+        bool bNoHistory = false;              // a frame's navigation that replaces its history entry
+        int nTravelIndex = -1;                // a frame's navigation back or forward: to that entry
         int nDepth = 0;                       // frames nested in frames
         std::string postData;
         std::string headers;
@@ -175,6 +199,25 @@ private:
     HRESULT OpenNewWindow(const std::string& url, DWORD flags, const std::string& name, const std::string& postData,
                           const std::string& headers);
     void StartTopLoad(TopNavigation nav);
+    // An address that only moves within the document shown: a fragment on
+    // the shown document's address.
+    bool IsInPageAddress(const std::string& url) const;
+    void NavigateInPage(const std::string& url, NavKind kind, int nTravelIndex);
+    HRESULT TravelInDocument(int nTarget);
+    // The anchor a fragment names, at the top of the window; the top of the
+    // page when it names nothing.
+    void ScrollToFragment(kvengine::Document* pDoc, const std::string& url);
+    void SaveScrollPosition();
+    // The frame slot indexes from the top document down to a document
+    // (none for the top one); FALSE for a document not of the page shown.
+    bool DocumentPath(const kvengine::Document* pDoc, std::vector<size_t>* pPath) const;
+    HRESULT NavigateFrameTo(CBuiltinFrame* pFrame, const std::string& url, DWORD flags, const std::string& postData,
+                            const std::string& headers, int nTravelIndex);
+    void NavigateFrameInPage(CBuiltinFrame* pFrame, kvengine::Document* pFrameDoc, const std::string& url,
+                             bool bNoHistory, int nTravelIndex);
+    // A frame's navigation arrived: the history entry it makes, or the one travelled to.
+    void RecordFrameVisit(const SubLoad& load, const std::string& url);
+    void PushHistory(const HistoryEntry& entry);
     void CommitPage(const CPageLoadResult& result);
     void ShowCancelledPage();
     void InstallPage(const CBuiltinPagePtr& pPage);
@@ -245,6 +288,8 @@ private:
     CBuiltinPagePtr m_pPage;
     std::vector<HistoryEntry> m_history;
     int m_nHistoryIndex = -1;
+    unsigned m_nDocumentSerial = 0;  // counts top documents loaded
+    unsigned m_nShownDocument = 0;   // the one shown now
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;
     // Handed to the travel log objects; cleared when the engine goes.

@@ -273,10 +273,59 @@ Tag TagFromName(std::string_view lowerName)
     return LookupTag(lowerName, NameHash(lowerName));
 }
 
+// ---- spare blocks ---------------------------------------------------------------
+
+namespace {
+
+// Blocks of one kind that documents gone left on this thread, for the next
+// document: a browser builds page after page, and memory fresh from the
+// system costs a page fault for every 4 KB of it (Wine's heap gives such
+// blocks back to the system as soon as they are freed). Bounded, so that a
+// huge page does not keep its memory once it is gone.
+template <class T, size_t kMaxBytes>
+class SpareBlocks {
+public:
+    static std::unique_ptr<T[]> Take(size_t count)
+    {
+        std::vector<std::unique_ptr<T[]>>& list = List();
+        if (list.empty())
+            return std::unique_ptr<T[]>(new T[count]);
+        std::unique_ptr<T[]> p = std::move(list.back());
+        list.pop_back();
+        return p;
+    }
+    static void Give(std::vector<std::unique_ptr<T[]>>& blocks, size_t count)
+    {
+        std::vector<std::unique_ptr<T[]>>& list = List();
+        size_t max = kMaxBytes / (count * sizeof(T));
+        for (std::unique_ptr<T[]>& p : blocks) {
+            if (list.size() >= max)
+                break;
+            list.push_back(std::move(p));
+        }
+        blocks.clear();
+    }
+
+private:
+    static std::vector<std::unique_ptr<T[]>>& List()
+    {
+        thread_local std::vector<std::unique_ptr<T[]>> list;
+        return list;
+    }
+};
+
+}  // namespace
+
 // ---- arena ------------------------------------------------------------------
 
 namespace {
 constexpr size_t kArenaBlock = 64 * 1024;
+using SpareArenaBlocks = SpareBlocks<char, 1024 * 1024>;
+}
+
+Document::Arena::~Arena()
+{
+    SpareArenaBlocks::Give(m_blocks, kArenaBlock);
 }
 
 std::string_view Document::Arena::Store(std::string_view s)
@@ -284,10 +333,14 @@ std::string_view Document::Arena::Store(std::string_view s)
     if (s.empty())
         return std::string_view();
     if (s.size() > m_left) {
-        size_t size = std::max(kArenaBlock, s.size());
-        m_blocks.emplace_back(new char[size]);
+        if (s.size() > kArenaBlock) {
+            m_large.emplace_back(new char[s.size()]);
+            memcpy(m_large.back().get(), s.data(), s.size());
+            return std::string_view(m_large.back().get(), s.size());
+        }
+        m_blocks.push_back(SpareArenaBlocks::Take(kArenaBlock));
         m_free = m_blocks.back().get();
-        m_left = size;
+        m_left = kArenaBlock;
     }
     char* p = m_free;
     memcpy(p, s.data(), s.size());
@@ -318,8 +371,8 @@ std::string_view Document::Arena::Extend(std::string_view last, std::string_view
     // A block of its own with room to double, so a text that keeps growing
     // while other strings are stored is copied a logarithmic number of times.
     size_t capacity = std::max<size_t>(64, need * 2);
-    m_blocks.emplace_back(new char[capacity]);
-    char* p = m_blocks.back().get();
+    m_large.emplace_back(new char[capacity]);
+    char* p = m_large.back().get();
     memcpy(p, last.data(), last.size());
     memcpy(p + last.size(), s.data(), s.size());
     if (it != m_capacity.end())
@@ -330,8 +383,22 @@ std::string_view Document::Arena::Extend(std::string_view last, std::string_view
 
 // ---- nodes ----------------------------------------------------------------------
 
+namespace {
+// About 4 MB of nodes: the pages of a large page.
+constexpr size_t kMaxSpareNodeBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxSpareAttributeBytes = 2 * 1024 * 1024;
+
+// The attribute list of a document gone, with its room, for the next one.
+std::vector<Attribute>& SpareAttributes()
+{
+    thread_local std::vector<Attribute> spare;
+    return spare;
+}
+}
+
 Document::Document()
 {
+    m_attrs.swap(SpareAttributes());
     m_charset = "windows-1252";
     NodeRec root{};
     root.type = NodeType::Document;
@@ -340,7 +407,15 @@ Document::Document()
     PushNode(root);
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Give(m_pages, (size_t)1 << kPageBits);
+    std::vector<Attribute>& spare = SpareAttributes();
+    if (m_attrs.capacity() > spare.capacity() && m_attrs.capacity() * sizeof(Attribute) <= kMaxSpareAttributeBytes) {
+        m_attrs.clear();
+        m_attrs.swap(spare);
+    }
+}
 
 // Runs of white space become one blank; none at either end (titles, option texts).
 static std::string CollapseSpaces(const std::string& text)
@@ -556,7 +631,7 @@ std::string_view Document::AtomName(Atom atom) const
 NodeId Document::PushNode(const NodeRec& rec)
 {
     if ((m_count & kPageMask) == 0)
-        m_pages.emplace_back(new NodeRec[(size_t)1 << kPageBits]);
+        m_pages.push_back(SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Take((size_t)1 << kPageBits));
     NodeId id = (NodeId)m_count++;
     N(id) = rec;
     return id;
@@ -804,6 +879,54 @@ int Document::FrameIndexByName(std::string_view name) const
         if (m_frames[i].name == name)
             return (int)i;
     return -1;
+}
+
+// ---- in-page links -----------------------------------------------------------
+
+namespace {
+
+// %XX escapes decoded; a malformed escape stays as written.
+std::string PercentDecode(std::string_view s)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out += (char)(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+NodeId Document::FragmentTarget(std::string_view fragment) const
+{
+    if (fragment.empty())
+        return kNoNode;
+    auto find = [this](std::string_view name) {
+        NodeId named = kNoNode;
+        for (NodeId n = Next(0); n != kNoNode; n = Next(n)) {
+            if (!IsElement(n))
+                continue;
+            // name is never empty, so an absent attribute ("") cannot match.
+            if (GetAttribute(n, "id") == name)
+                return n;
+            if (named == kNoNode && Is(n, Tag::A) && GetAttribute(n, "name") == name)
+                named = n;
+        }
+        return named;
+    };
+    NodeId n = find(fragment);
+    if (n == kNoNode && fragment.find('%') != std::string_view::npos)
+        n = find(PercentDecode(fragment));
+    return n;
 }
 
 // ---- form controls ------------------------------------------------------------

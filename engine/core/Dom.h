@@ -246,6 +246,13 @@ public:
     // A frame by its name attribute (for link targets), or -1.
     int FrameIndexByName(std::string_view name) const;
 
+    // ---- in-page links -------------------------------------------------------
+    // The element an address's fragment (without '#') names: the first one
+    // with that id, else the first <a> with that name; the %-decoded
+    // fragment is tried after the fragment as written. kNoNode when nothing
+    // bears the name.
+    NodeId FragmentTarget(std::string_view fragment) const;
+
     // ---- form controls -----------------------------------------------------
     // The controls of a form in document order: input, select, textarea,
     // button (those inside it, and those naming it with form="id").
@@ -336,19 +343,25 @@ private:
 
     class Arena {
     public:
+        Arena() = default;
+        Arena(const Arena&) = delete;
+        Arena& operator=(const Arena&) = delete;
+        ~Arena();
         std::string_view Store(std::string_view s);
         // `last` (a string stored here) with s appended: in place when there
         // is room after it, else in a new place with room to grow.
         std::string_view Extend(std::string_view last, std::string_view s);
     private:
-        std::vector<std::unique_ptr<char[]>> m_blocks;
+        std::vector<std::unique_ptr<char[]>> m_blocks;  // of kArenaBlock bytes
+        std::vector<std::unique_ptr<char[]>> m_large;   // sized for one string
         std::unordered_map<const char*, size_t> m_capacity;  // strings given room to grow
         char* m_free = nullptr;
         size_t m_left = 0;
     };
 
     // Nodes live in fixed pages: a growing page never copies its nodes and
-    // never asks for one huge block.
+    // never asks for one huge block. Pages and arena blocks of a document
+    // gone serve the next one built on the same thread.
     static constexpr unsigned kPageBits = 11;
     static constexpr NodeId kPageMask = (1u << kPageBits) - 1;
     NodeRec& N(NodeId id) { return m_pages[id >> kPageBits][id & kPageMask]; }

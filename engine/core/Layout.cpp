@@ -1613,10 +1613,11 @@ void PageLayout::Clear()
     m_boxes.clear();
     m_blocks.clear();
     m_styles.clear();
-    m_seq.clear();
-    m_textItems.clear();
-    m_boxItems.clear();
-    m_docBlocks.clear();
+    // The per-document lists keep their room: a page is laid out again on
+    // every change of size, zoom or content.
+    for (auto* lists : {&m_seq, &m_textItems, &m_boxItems, &m_docBlocks})
+        for (std::vector<uint32_t>& v : *lists)
+            v.clear();
     m_itemBandStart.clear();
     m_itemBands.clear();
     m_boxBandStart.clear();
@@ -1646,7 +1647,11 @@ int PageLayout::DocIndex(const Document* doc) const
 
 void PageLayout::BuildIndex()
 {
-    m_seq.assign(m_docs.size(), std::vector<uint32_t>());
+    for (auto* lists : {&m_seq, &m_textItems, &m_boxItems, &m_docBlocks}) {
+        lists->resize(m_docs.size());
+        for (std::vector<uint32_t>& v : *lists)
+            v.clear();
+    }
     for (size_t d = 0; d < m_docs.size(); ++d) {
         const Document& doc = *m_docs[d];
         std::vector<uint32_t>& seq = m_seq[d];
@@ -1655,9 +1660,6 @@ void PageLayout::BuildIndex()
         for (NodeId id = doc.Root(); id != kNoNode; id = doc.Next(id))
             seq[id] = n++;
     }
-    m_textItems.assign(m_docs.size(), std::vector<uint32_t>());
-    m_boxItems.assign(m_docs.size(), std::vector<uint32_t>());
-    m_docBlocks.assign(m_docs.size(), std::vector<uint32_t>());
     for (size_t i = 0; i < m_items.size(); ++i) {
         const LayoutItem& it = m_items[i];
         if (it.kind == ItemKind::Text)

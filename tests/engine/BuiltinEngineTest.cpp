@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     std::string lastTarget;
     BOOL busyAtTopComplete = TRUE;
     int nTopCompletes = 0;
+    // The frame objects by the address NavigateComplete2 gave them.
+    std::map<std::string, IPageBrowser*> frames;
+    // Called with each line as it is logged.
+    std::function<void(const std::string& line)> onEvent;
 
     void BeforeNavigate2(IPageBrowser* pDisp, LPCTSTR url, DWORD, LPCTSTR targetFrame, const BYTE* postData,
                          DWORD postLen, LPCTSTR headers, BOOL* pbCancel) override
@@ -70,7 +75,12 @@ public:
         if (cancel && cancel(url))
             *pbCancel = TRUE;
     }
-    void NavigateComplete2(IPageBrowser* pDisp, LPCTSTR url) override { Add("Complete " + std::string(url) + Frame(pDisp)); }
+    void NavigateComplete2(IPageBrowser* pDisp, LPCTSTR url) override
+    {
+        if (pDisp != pTop)
+            frames[url] = pDisp;
+        Add("Complete " + std::string(url) + Frame(pDisp));
+    }
     void DocumentComplete(IPageBrowser* pDisp, LPCTSTR url) override
     {
         Add("DocumentComplete " + std::string(url) + Frame(pDisp));
@@ -120,7 +130,12 @@ public:
     bool Has(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 
 private:
-    void Add(const std::string& s) { log.push_back(s); }
+    void Add(const std::string& s)
+    {
+        log.push_back(s);
+        if (onEvent)
+            onEvent(s);
+    }
     std::string Frame(IPageBrowser* pDisp) const { return pDisp == pTop ? "" : " [frame]"; }
 };
 
@@ -562,6 +577,136 @@ TEST_F(BuiltinEngineTest, FramesCompleteBeforeTheTopDocumentAndNamedTargetsNavig
     EXPECT_EQ("right", m_sink.lastTarget);
 }
 
+TEST_F(BuiltinEngineTest, StoppingAFrameStopsOnlyThatFramesLoads)
+{
+    // More images on the left than load at once: those not yet asked for when
+    // the left frame stops are never asked for.
+    CTestHttpResponse top, left, right;
+    top.body = "<html><frameset cols=\"50%,50%\"><frame name=left src=\"stopleft.html\">"
+               "<frame name=right src=\"stopright.html\"></frameset></html>";
+    left.body = "<html><body><p>Left</p>";
+    for (int i = 0; i < 12; ++i)
+        left.body += "<img src=\"pixel.bmp?left=" + std::to_string(i) + "\">";
+    right.body = "<html><body><p>Right</p><img src=\"pixel.bmp?right=0\"><img src=\"pixel.bmp?right=1\"></body></html>";
+    s_pServer->SetResponse("/stopframes.html", top);
+    s_pServer->SetResponse("/stopleft.html", left);
+    s_pServer->SetResponse("/stopright.html", right);
+    std::string leftUrl = Url("/stopleft.html"), rightUrl = Url("/stopright.html");
+
+    // The left frame stops as soon as its document is in and its images are asked for.
+    bool bStopped = false;
+    m_sink.onEvent = [&](const std::string& line) {
+        size_t n = m_sink.log.size();
+        if (!bStopped && line == "Progress" && n >= 2 && m_sink.log[n - 2] == "Complete " + leftUrl + " [frame]") {
+            bStopped = true;
+            EXPECT_EQ(S_OK, m_sink.frames[leftUrl]->Stop());
+        }
+    };
+    std::string url = Fresh("/stopframes.html");
+    ASSERT_TRUE(Load(url));
+    m_sink.onEvent = nullptr;
+    ASSERT_TRUE(bStopped);
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + leftUrl + " [frame]")) << "the stopped frame is as complete as it got";
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + rightUrl + " [frame]"));
+    EXPECT_EQ("DocumentComplete " + url, m_sink.log[m_sink.log.size() - 2]);
+    EXPECT_FALSE(m_engine.GetBusy());
+    EXPECT_TRUE(WasRequested("/pixel.bmp?right=0"));
+    EXPECT_TRUE(WasRequested("/pixel.bmp?right=1"));
+    EXPECT_FALSE(WasRequested("/pixel.bmp?left=11"));
+
+    // A frame's own navigation stopped before its page arrives: the frame
+    // keeps its document, and nothing else was loading.
+    IPageBrowser* pRight = m_sink.frames[rightUrl];
+    std::string next = Fresh("/plain.html");
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, pRight->Navigate2(next.c_str(), 0, nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(pRight->GetBusy());
+    EXPECT_TRUE(m_engine.GetBusy());
+    ASSERT_EQ(S_OK, pRight->Stop());
+    EXPECT_FALSE(pRight->GetBusy());
+    EXPECT_FALSE(m_engine.GetBusy());
+    EXPECT_EQ("Progress 0/0", m_sink.log.back());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(m_sink.Has("Complete " + next + " [frame]"));
+    EXPECT_EQ(rightUrl, Text(pRight->GetLocationURL()));
+}
+
+TEST_F(BuiltinEngineTest, FrameNavigationsMakeHistoryEntriesThatTravelBack)
+{
+    std::string url = Fresh("/frames.html");
+    ASSERT_TRUE(Load(url));
+    std::string left = Url("/left.html"), right = Url("/right.html");
+    IPageBrowser* pLeft = m_sink.frames[left];
+    IPageBrowser* pRight = m_sink.frames[right];
+    ASSERT_TRUE(pLeft && pRight);
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    EXPECT_EQ(1, pWindow->GetHistoryLength());
+    auto frameDone = [&](const std::string& frameUrl) {
+        return PumpUntil([&] { return m_sink.Has("DocumentComplete " + frameUrl + " [frame]"); });
+    };
+
+    // A link's target and a frame's own Navigate2 each make an entry.
+    std::string inRight = Fresh("/plain.html"), inLeft = Fresh("/find.html");
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, m_engine.Navigate2(inRight.c_str(), 0, "right", nullptr, 0, nullptr));
+    ASSERT_TRUE(frameDone(inRight));
+    EXPECT_EQ((std::vector<std::string>{"Before " + inRight + " [frame]", "Forward off", "Back on",
+                                        "Complete " + inRight + " [frame]"}),
+              std::vector<std::string>(m_sink.log.begin(), m_sink.log.begin() + 4));
+    ASSERT_EQ(S_OK, pLeft->Navigate2(inLeft.c_str(), 0, nullptr, nullptr, 0, nullptr));
+    ASSERT_TRUE(frameDone(inLeft));
+    EXPECT_EQ(3, pWindow->GetHistoryLength());
+    PagePtr<IPageTravelLog> pLog = m_engine.GetTravelLog();
+    CString title, entryUrl;
+    ASSERT_TRUE(pLog->GetEntry(TLEF_RELATIVE_BACK, 0, &title, &entryUrl));
+    EXPECT_EQ(url, Text(entryUrl)) << "an entry names the top document";
+
+    struct Step {
+        bool back;
+        IPageBrowser* pFrame;
+        std::string frameUrl;
+        const char* backState;
+        const char* forwardState;
+    };
+    for (const Step& step : {Step{true, pLeft, left, "Back on", "Forward on"},
+                             Step{true, pRight, right, "Back off", "Forward on"},
+                             Step{false, pRight, inRight, "Back on", "Forward on"}}) {
+        SCOPED_TRACE(step.frameUrl);
+        m_sink.Clear();
+        ASSERT_EQ(S_OK, step.back ? m_engine.GoBack() : m_engine.GoForward());
+        ASSERT_TRUE(frameDone(step.frameUrl));
+        EXPECT_EQ("Before " + step.frameUrl + " [frame]", m_sink.log.front()) << "only the frame navigates";
+        EXPECT_TRUE(m_sink.Has(step.backState));
+        EXPECT_TRUE(m_sink.Has(step.forwardState));
+        EXPECT_EQ(step.frameUrl, Text(step.pFrame->GetLocationURL()));
+        EXPECT_EQ(url, Text(m_engine.GetLocationURL()));
+        EXPECT_EQ(3, pWindow->GetHistoryLength());
+    }
+
+    // Back from another page: the frames show what they showed in the entry.
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+    s_pServer->ClearRequests();
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, m_engine.GoBack());
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0 && m_sink.log.back() == "Progress 0/0"; }));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + inRight + " [frame]"));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + left + " [frame]"));
+    EXPECT_FALSE(m_sink.Has("Complete " + right + " [frame]"));
+
+    // A fragment in a frame moves within the frame's document and makes an entry too.
+    IPageBrowser* pLeftAgain = m_sink.frames[left];
+    m_sink.Clear();
+    s_pServer->ClearRequests();
+    ASSERT_EQ(S_OK, pLeftAgain->Navigate2((left + "#x").c_str(), 0, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Before " + left + "#x [frame]", "Forward off", "Back on",
+                                        "Complete " + left + "#x [frame]", "DocumentComplete " + left + "#x [frame]"}),
+              m_sink.log);
+    EXPECT_EQ(left + "#x", Text(pLeftAgain->GetLocationURL()));
+    ASSERT_EQ(S_OK, m_engine.GoBack());
+    ASSERT_TRUE(frameDone(left));
+    EXPECT_EQ(left, Text(pLeftAgain->GetLocationURL()));
+}
+
 // ---- commands ---------------------------------------------------------------------------------
 
 TEST_F(BuiltinEngineTest, ZoomStepsAreReadAndSet)
@@ -994,6 +1139,133 @@ TEST_F(BuiltinEngineTest, ClickedLinksNavigateOrAskForTheirWindow)
     ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0; }));
     EXPECT_EQ("Before " + Url("/links.html"), m_sink.log.front());
     EXPECT_EQ(Url("/links.html"), Text(m_engine.GetLocationURL()));
+}
+
+// ---- in-page links -------------------------------------------------------------------------
+
+// A page long enough that each anchor can come to the top of the window.
+CTestHttpResponse AnchorPage()
+{
+    CTestHttpResponse r;
+    r.body = "<html><head><title>Anchors</title></head><body><p><a href=\"#far\">to far</a></p>";
+    for (const char* part : {"Before", "Middle", "After"}) {
+        for (int i = 0; i < 60; ++i)
+            r.body += "<p>" + std::string(part) + " " + std::to_string(i) + "</p>";
+        if (std::string(part) == "Before")
+            r.body += "<h2 id=far>Far heading</h2>";
+        else if (std::string(part) == "Middle")
+            r.body += "<a name=named></a><p>Named paragraph</p>";
+    }
+    r.body += "</body></html>";
+    return r;
+}
+
+// The text of what the top of the window shows.
+std::string TopText(IPageBrowser& browser)
+{
+    PagePtr<IPageDocument> pDoc = browser.GetDocument();
+    for (int y = 0; y < 30; y += 2) {
+        PagePtr<IPageElement> p = pDoc->ElementFromPoint(20, y);
+        if (p && Text(p->GetTagName()) != "BODY")
+            return Text(p->GetInnerText());
+    }
+    return std::string();
+}
+
+TEST_F(BuiltinEngineTest, InPageLinksScrollToTheirAnchorWithoutLoadingAndTravelBack)
+{
+    s_pServer->SetResponse("/anchors.html", AnchorPage());
+    std::string url = Fresh("/anchors.html");
+    ASSERT_TRUE(Load(url));
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    pWindow->ScrollBy(0, 5);
+    POINT pt;
+    ASSERT_TRUE(FindPoint(m_engine.GetDocument().get(), "A", &pt));
+    s_pServer->ClearRequests();
+    m_sink.Clear();
+    Click(m_engine.GetWindow(), pt);
+    EXPECT_EQ((std::vector<std::string>{"Before " + url + "#far", "Forward off", "Back on", "Complete " + url + "#far",
+                                        "DocumentComplete " + url + "#far"}),
+              m_sink.log);
+    EXPECT_EQ(url + "#far", Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Far heading", TopText(m_engine));
+    int farY = m_engine.GetScrollPosition().y;
+
+    // Navigate2 to the address with a fragment does the same; an anchor name counts as well as an id.
+    ASSERT_EQ(S_OK, m_engine.Navigate2((url + "#named").c_str(), 0, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ("Named paragraph", TopText(m_engine));
+    pWindow->ScrollBy(0, 17);
+    int namedY = m_engine.GetScrollPosition().y;
+    EXPECT_GT(namedY, farY);
+
+    m_sink.cancel = [](const std::string&) { return TRUE; };
+    ASSERT_EQ(S_OK, m_engine.Navigate2((url + "#far").c_str(), 0, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(namedY, m_engine.GetScrollPosition().y) << "a cancelled in-page navigation stays";
+    EXPECT_EQ(url + "#named", Text(m_engine.GetLocationURL()));
+    m_sink.cancel = nullptr;
+
+    ASSERT_EQ(S_OK, m_engine.Navigate2((url + "#nothing").c_str(), 0, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(0, m_engine.GetScrollPosition().y) << "a fragment that names nothing goes to the top";
+    EXPECT_EQ(4, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength());
+
+    struct Step {
+        bool back;
+        std::string url;
+        int y;
+        const char* forward;
+        const char* backState;
+    };
+    for (const Step& step : {Step{true, url + "#named", namedY, "Forward on", "Back on"},
+                             Step{true, url + "#far", farY, "Forward on", "Back on"},
+                             Step{true, url, 5, "Forward on", "Back off"},
+                             Step{false, url + "#far", farY, "Forward on", "Back on"}}) {
+        SCOPED_TRACE(step.url);
+        m_sink.Clear();
+        ASSERT_EQ(S_OK, step.back ? m_engine.GoBack() : m_engine.GoForward());
+        EXPECT_EQ((std::vector<std::string>{"Before " + step.url, step.forward, step.backState, "Complete " + step.url,
+                                            "DocumentComplete " + step.url}),
+                  m_sink.log);
+        EXPECT_EQ(step.url, Text(m_engine.GetLocationURL()));
+        EXPECT_EQ(step.y, m_engine.GetScrollPosition().y);
+    }
+    EXPECT_TRUE(RequestedPaths().empty()) << "nothing was fetched again";
+}
+
+TEST_F(BuiltinEngineTest, PageLoadedWithAFragmentScrollsToItsAnchorAndKeepsItsEntries)
+{
+    s_pServer->SetResponse("/anchors.html", AnchorPage());
+    std::string page = Fresh("/anchors.html");
+    ASSERT_TRUE(Load(page + "#named"));
+    EXPECT_EQ(page + "#named", Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Named paragraph", TopText(m_engine));
+    std::vector<std::string> paths = RequestedPaths();
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_EQ(page.substr(page.find("/anchors.html")), paths[0]) << "the fragment is not sent";
+
+    // The address without a fragment is another load of the page.
+    s_pServer->ClearRequests();
+    ASSERT_TRUE(Load(page));
+    EXPECT_EQ(1u, RequestedPaths().size());
+    EXPECT_EQ(0, m_engine.GetScrollPosition().y);
+    ASSERT_EQ(S_OK, m_engine.Navigate2((page + "#far").c_str(), 0, nullptr, nullptr, 0, nullptr));
+    ASSERT_TRUE(Load(Fresh("/plain.html")));
+
+    // Back to the page from another one loads it again, at the anchor; the
+    // entry before it is of the same document again.
+    s_pServer->ClearRequests();
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, m_engine.GoBack());
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0 && m_sink.log.back() == "Progress 0/0"; }));
+    EXPECT_EQ(1u, RequestedPaths().size());
+    EXPECT_EQ(page + "#far", Text(m_engine.GetLocationURL()));
+    EXPECT_EQ("Far heading", TopText(m_engine));
+
+    s_pServer->ClearRequests();
+    ASSERT_EQ(S_OK, m_engine.GoBack());
+    EXPECT_EQ(page, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ(0, m_engine.GetScrollPosition().y);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(RequestedPaths().empty());
 }
 
 TEST_F(BuiltinEngineTest, DraggingTheMouseSelectsText)

@@ -51,6 +51,30 @@ TEST(Dom, Collections)
     EXPECT_TRUE(doc->Is(doc->DocumentElement(), Tag::Html));
 }
 
+TEST(Dom, FragmentTargetPrefersAnIdThenAnAnchorName)
+{
+    auto doc = Parse("<p name=late>p</p><a name=late>first a</a><div id=late>div</div>"
+                     "<a name=only>a</a><span id=Case>s</span><h2 id=\"caf\xC3\xA9\">h</h2>"
+                     "<b id=\"50%\">pct</b><a id=\"\">empty</a>",
+                     "utf-8");
+    struct Case {
+        const char* fragment;
+        const char* text;  // the target's text; nullptr: none
+    };
+    for (Case c : {Case{"late", "div"}, Case{"only", "a"}, Case{"Case", "s"}, Case{"case", nullptr},
+                   Case{"caf%C3%A9", "h"}, Case{"50%", "pct"}, Case{"50%2", nullptr}, Case{"nothing", nullptr},
+                   Case{"", nullptr}}) {
+        SCOPED_TRACE(c.fragment);
+        NodeId n = doc->FragmentTarget(c.fragment);
+        if (!c.text) {
+            EXPECT_EQ(kNoNode, n);
+            continue;
+        }
+        ASSERT_NE(kNoNode, n);
+        EXPECT_EQ(c.text, doc->InnerText(n));
+    }
+}
+
 TEST(Dom, BodyAttributesAndParents)
 {
     auto doc = Parse("<body background=img/bg.gif bgcolor=#FFEEDD text=black><p><a href=x><b>bold</b></a>");
