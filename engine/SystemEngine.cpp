@@ -236,6 +236,16 @@ protected:
         if (m_wndBrowser.m_hWnd)
             m_wndBrowser.MoveWindow(0, 0, cx, cy);
     }
+    afx_msg void OnParentNotify(UINT message, LPARAM lParam)
+    {
+        CWnd::OnParentNotify(message, lParam);
+        // The control closed its own window (a page script closing the
+        // page): only the host is the view's child, so the host goes too and
+        // the view hears of it. At the next message: the control is still
+        // inside its own call.
+        if (message == WM_DESTROY && m_pEngine && m_wndBrowser.m_hWnd && (HWND)lParam == m_wndBrowser.m_hWnd)
+            PostMessage(WM_KV_DESTROYHOST);
+    }
     LRESULT OnDestroyHost(WPARAM, LPARAM)
     {
         DestroyWindow();
@@ -328,6 +338,7 @@ private:
 BEGIN_MESSAGE_MAP(CSystemHostWnd, CWnd)
     ON_WM_DESTROY()
     ON_WM_SIZE()
+    ON_WM_PARENTNOTIFY()
     ON_MESSAGE(WM_KV_DESTROYHOST, OnDestroyHost)
 END_MESSAGE_MAP()
 

@@ -826,4 +826,23 @@ TEST_F(FixedHtmlViewTest, SystemControlViewIsCreatedNavigatedAndDestroyed)
     EXPECT_EQ(before + 1, CTestHtmlView::s_nDestroyed) << "the view object went with its window";
 }
 
+// A page script that closes the window makes the control destroy its own
+// window, a grandchild of the view: the page still closes.
+TEST_F(FixedHtmlViewTest, SystemControlClosingItsWindowClosesThePage)
+{
+    ::SetEnvironmentVariableA("KORVALO_PAGE_ENGINE", "system");
+    CTestHtmlView* pView = HtmlViewTestHost::OpenPage();
+    ::SetEnvironmentVariableA("KORVALO_PAGE_ENGINE", "builtin");
+    ASSERT_TRUE(pView != nullptr);
+    HWND hFrame = pView->GetParentFrame()->m_hWnd;
+    HWND hControl = ::GetWindow(pView->m_wndBrowser.m_hWnd, GW_CHILD);
+    ASSERT_TRUE(IsOpen(hControl));
+    int before = CTestHtmlView::s_nDestroyed;
+
+    ::DestroyWindow(hControl);
+    ASSERT_TRUE(PumpUntil([&] { return !IsOpen(hFrame); }, 5000));
+    EXPECT_EQ(before + 1, CTestHtmlView::s_nDestroyed);
+    EXPECT_TRUE(IsOpen(HtmlViewTestHost::MainFrame()->m_hWnd));
+}
+
 } // namespace

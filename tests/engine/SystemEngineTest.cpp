@@ -872,6 +872,12 @@ public:
     {
         return reinterpret_cast<I*>(this);
     }
+    // IHTMLInputElement::get_type (its slot 8) answers this type.
+    void SetInputType(const wchar_t* pszType)
+    {
+        m_pszType = pszType;
+        m_slots[8] = reinterpret_cast<void*>(&InputType);
+    }
     LONG m_nRef = 1;
 
 private:
@@ -884,7 +890,48 @@ private:
     static ULONG STDMETHODCALLTYPE AddRef(CAnyObject* pThis) { return (ULONG)++pThis->m_nRef; }
     static ULONG STDMETHODCALLTYPE Release(CAnyObject* pThis) { return (ULONG)--pThis->m_nRef; }
     static HRESULT STDMETHODCALLTYPE Answer(CAnyObject* pThis) { return pThis->m_hr; }
+    static HRESULT STDMETHODCALLTYPE InputType(CAnyObject* pThis, BSTR* pbstr)
+    {
+        *pbstr = ::SysAllocString(pThis->m_pszType);
+        return S_OK;
+    }
+    const wchar_t* m_pszType = nullptr;
 };
+
+// Only inputs a user types into are text fields: a focused button must not
+// count as one (Ctrl+Left would stay in the page), nor take a form value.
+TEST(SystemDocumentModel, AnInputIsATextFieldAnOptionButtonOrNoFormControlByItsType)
+{
+    const int kNone = -1;
+    struct Case {
+        const wchar_t* type;
+        int kind;
+    } cases[] = {
+        {L"text", IPageFormElement::TextInput},     {L"password", IPageFormElement::TextInput},
+        {L"search", IPageFormElement::TextInput},   {L"checkbox", IPageFormElement::OptionButton},
+        {L"RADIO", IPageFormElement::OptionButton}, {L"submit", kNone},
+        {L"button", kNone},                         {L"reset", kNone},
+        {L"image", kNone},                          {L"file", kNone},
+        {L"hidden", kNone},
+    };
+    for (const Case& c : cases) {
+        std::string type(c.type, c.type + wcslen(c.type));
+        CAnyObject object(S_OK);
+        object.SetInputType(c.type);
+        {
+            PagePtr<IPageElement> pElement = MakeSystemElement(object.As<IHTMLElement>());
+            ASSERT_NE(nullptr, pElement) << type;
+            PagePtr<IPageFormElement> pControl = pElement->GetFormElement();
+            if (c.kind == kNone) {
+                EXPECT_EQ(nullptr, pControl) << type;
+            } else {
+                ASSERT_NE(nullptr, pControl) << type;
+                EXPECT_EQ(c.kind, pControl->GetKind()) << type;
+            }
+        }
+        EXPECT_EQ(1, object.m_nRef) << type << ": every reference was given back";
+    }
+}
 
 // Failures and empty answers (S_OK without a result) give NULL, "", FALSE
 // and keep no reference.
@@ -986,6 +1033,23 @@ TEST_F(SystemEngineTest, AParentThatGoesTakesTheEngineWindowWithIt)
     EXPECT_EQ(nullptr, m_second.GetWindow());
     EXPECT_EQ(0u, pControl->Release());
     m_second.Destroy();
+}
+
+// A page script that closes its window makes the control destroy its own
+// window. The host goes after it, so that the view holding the host hears of
+// it as of any engine window that goes.
+TEST_F(SystemEngineTest, AControlWhoseWindowGoesTakesTheHostWithIt)
+{
+    HWND hHost = m_pEngine->GetWindow();
+    IWebBrowser2* pControl = m_pEngine->GetControl();
+    ASSERT_NE(nullptr, pControl);
+    pControl->AddRef();
+    ::DestroyWindow(ControlWindow());
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hHost); }, 5000));
+    EXPECT_EQ(nullptr, m_pEngine->GetWindow());
+    EXPECT_EQ(nullptr, m_pEngine->GetControl());
+    EXPECT_EQ(0u, pControl->Release()) << "the control was let go";
+    m_pEngine->Destroy();
 }
 
 TEST_F(SystemEngineTest, DestroyFromInsideBeforeNavigate2)
