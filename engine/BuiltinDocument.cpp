@@ -40,15 +40,6 @@ CString Upper(std::string_view s)
     return CString(out.data(), (int)out.size());
 }
 
-bool IsTextInputType(const std::string& type)
-{
-    static const char* const kTypes[] = {"text", "password", "search", "email", "url", "tel", "number"};
-    for (const char* t : kTypes)
-        if (type == t)
-            return true;
-    return false;
-}
-
 uint32_t ChildCount(const Document& doc, NodeId node)
 {
     uint32_t n = 0;

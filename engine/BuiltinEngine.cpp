@@ -116,9 +116,7 @@ bool IsTextControl(const Document& doc, NodeId node)
         return true;
     if (!doc.Is(node, Tag::Input))
         return false;
-    std::string type = doc.ControlType(node);
-    return type == "text" || type == "password" || type == "search" || type == "email" || type == "url" ||
-           type == "tel" || type == "number";
+    return IsTextInputType(doc.ControlType(node));
 }
 
 // Drops the last UTF-8 character.

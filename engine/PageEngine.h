@@ -275,7 +275,7 @@ public:
     virtual ~IPageFormElement() = default;
 
     enum Kind {
-        TextInput,     // input of a text-like type: text, password, hidden, ...
+        TextInput,     // input of a text-like type: text, password, search, ...
         TextArea,
         OptionButton,  // input type checkbox or radio
         Select,

@@ -1,5 +1,6 @@
 #include "engine/SystemDocument.h"
 
+#include "engine/core/Dom.h"
 #include "win/OleVariant.h"
 
 #include <type_traits>
@@ -41,6 +42,14 @@ CComRef<I> Fetch(F&& get)
     if (FAILED(get(ref.Receive())))
         ref.Release();
     return ref;
+}
+
+// The input types that take typed text, as the built-in engine counts them;
+// an input whose type cannot be read is a text field, the type's default.
+bool IsTextInputType(CString type)
+{
+    type.MakeLower();
+    return type.IsEmpty() || kvengine::IsTextInputType(std::string_view(type, type.GetLength()));
 }
 
 VARIANT_BOOL VariantBool(BOOL b)
@@ -338,9 +347,14 @@ public:
         try {
             if (CComRef<IHTMLInputElement> pInput = m_p.Query<IHTMLInputElement>()) {
                 CString type = TextOf([&](BSTR* p) { return pInput->get_type(p); });
-                bool bOption = type.CompareNoCase("checkbox") == 0 || type.CompareNoCase("radio") == 0;
-                return std::make_shared<CSysFormElement<IHTMLInputElement>>(
-                    std::move(pInput), bOption ? IPageFormElement::OptionButton : IPageFormElement::TextInput);
+                IPageFormElement::Kind kind;
+                if (type.CompareNoCase("checkbox") == 0 || type.CompareNoCase("radio") == 0)
+                    kind = IPageFormElement::OptionButton;
+                else if (IsTextInputType(type))
+                    kind = IPageFormElement::TextInput;
+                else
+                    return nullptr;  // buttons, images, files, hidden fields: nothing a user types into
+                return std::make_shared<CSysFormElement<IHTMLInputElement>>(std::move(pInput), kind);
             }
             if (CComRef<IHTMLTextAreaElement> pArea = m_p.Query<IHTMLTextAreaElement>())
                 return std::make_shared<CSysFormElement<IHTMLTextAreaElement>>(std::move(pArea),

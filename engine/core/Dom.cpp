@@ -1773,4 +1773,13 @@ std::string Document::Dump(NodeId from) const
     return out;
 }
 
+bool IsTextInputType(std::string_view type)
+{
+    static const char* const kTypes[] = {"text", "password", "search", "email", "url", "tel", "number"};
+    for (const char* t : kTypes)
+        if (type == t)
+            return true;
+    return false;
+}
+
 }  // namespace kvengine

@@ -382,4 +382,7 @@ private:
     std::string m_charset;
 };
 
+// An input type (lower case, as ControlType gives it) that takes typed text.
+bool IsTextInputType(std::string_view type);
+
 }  // namespace kvengine
