@@ -544,8 +544,9 @@ HRESULT CBuiltinEngine::Stop()
     if (!m_hWnd)
         return E_FAIL;
     bool bWasBusy = m_bBusy;
-    // Parts still coming for a page that arrived: that page is as complete as it gets.
-    bool bCommittedIncomplete = m_pPage && !m_bLoadingTop && !m_parts.empty();
+    // Parts still coming for a page that arrived: that page is as complete as
+    // it gets. A frame's own navigation leaves the top document complete.
+    bool bCommittedIncomplete = m_pPage && !m_bLoadingTop && m_parts.count(m_pPage->pDocument.get()) > 0;
     CancelAll();
     unsigned nGeneration = ++m_nGeneration;
     m_bBusy = false;
@@ -678,6 +679,9 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     }
     POINT ptKeep = {m_xScroll, m_yScroll};
     SaveScrollPosition();
+    // What the page that goes still loaded (its frames' own navigations since
+    // this load began) goes with it: none of it may land in the new page.
+    CancelAll();
     InstallPage(pPage);
     if (SUCCEEDED(result.hr) && result.contentType.compare(0, 6, "image/") == 0 && m_view.SetImage(url, result.body))
         PageChanged(true);

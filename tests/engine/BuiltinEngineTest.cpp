@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -629,6 +631,143 @@ TEST_F(BuiltinEngineTest, StoppingAFrameStopsOnlyThatFramesLoads)
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(m_sink.Has("Complete " + next + " [frame]"));
     EXPECT_EQ(rightUrl, Text(pRight->GetLocationURL()));
+}
+
+// A server of its own port that answers every request with one page, but
+// only once released: a slow server, whose answer comes after the others.
+class CHeldServer {
+public:
+    explicit CHeldServer(std::string body) : m_body(std::move(body)) {}
+    ~CHeldServer()
+    {
+        Release();
+        closesocket(m_listen);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_release)
+            CloseHandle(m_release);
+    }
+    bool Start()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int len = sizeof(addr);
+        if (m_listen == INVALID_SOCKET || bind(m_listen, (sockaddr*)&addr, sizeof(addr)) || listen(m_listen, 4) ||
+            getsockname(m_listen, (sockaddr*)&addr, &len))
+            return false;
+        m_port = ntohs(addr.sin_port);
+        m_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread([this] { Serve(); });
+        return m_release != nullptr;
+    }
+    void Release()
+    {
+        if (m_release)
+            SetEvent(m_release);
+    }
+    // Unique in the run, so that no cached answer stands in for the server.
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path + "?t=" + std::to_string(::GetTickCount());
+    }
+    std::atomic<int> requests{0};
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            SOCKET s = accept(m_listen, nullptr, nullptr);
+            if (s == INVALID_SOCKET)
+                return;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                int n = recv(s, buf, sizeof(buf), 0);
+                if (n <= 0)
+                    break;
+                request.append(buf, (size_t)n);
+            }
+            ++requests;
+            WaitForSingleObject(m_release, 15000);
+            std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                              std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            send(s, out.data(), (int)out.size(), 0);
+            shutdown(s, SD_BOTH);
+            closesocket(s);
+        }
+    }
+
+    std::string m_body;
+    SOCKET m_listen = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    HANDLE m_release = nullptr;
+    std::thread m_thread;
+};
+
+TEST_F(BuiltinEngineTest, AFrameNavigationOfThePageThatGoesGoesWithIt)
+{
+    CHeldServer held("<html><body><p>Late</p></body></html>");
+    ASSERT_TRUE(held.Start());
+    std::string url = Fresh("/frames.html");
+    ASSERT_TRUE(Load(url));
+    IPageBrowser* pRight = m_sink.frames[Url("/right.html")];
+    ASSERT_TRUE(pRight);
+    // An object of the old page keeps it, and the frame, from being freed.
+    PagePtr<IPageDocument> pOld = m_engine.GetDocument();
+
+    // While the next page loads, a frame of the page still shown navigates;
+    // its answer comes after the next page is in.
+    std::string next = Fresh("/plain.html"), late = held.Url("/late.html");
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, m_engine.Navigate2(next.c_str(), 0, nullptr, nullptr, 0, nullptr));
+    ASSERT_EQ(S_OK, pRight->Navigate2(late.c_str(), 0, nullptr, nullptr, 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.nTopCompletes > 0 && m_sink.log.back() == "Progress 0/0"; }));
+    ASSERT_EQ(next, Text(m_engine.GetLocationURL()));
+    PumpUntil([&] { return held.requests > 0; }, 1000);
+    size_t nLogged = m_sink.log.size();
+    held.Release();
+    PumpUntil([] { return false; }, 500);
+
+    EXPECT_EQ(nLogged, m_sink.log.size()) << "no event of the page that went: " << m_sink.log.back();
+    EXPECT_FALSE(m_sink.Has("Complete " + late + " [frame]"));
+    EXPECT_FALSE(m_engine.GetBusy());
+    EXPECT_EQ(next, Text(m_engine.GetLocationURL()));
+    EXPECT_EQ(2, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength());
+}
+
+TEST_F(BuiltinEngineTest, StopDuringAFramesOwnNavigationCompletesNoTopDocument)
+{
+    CTestHttpResponse many;
+    many.body = "<html><body><p>Many</p>";
+    for (int i = 0; i < 12; ++i)
+        many.body += "<img src=\"pixel.bmp?many=" + std::to_string(i) + "\">";
+    s_pServer->SetResponse("/many.html", many);
+    std::string url = Fresh("/frames.html");
+    ASSERT_TRUE(Load(url));
+    IPageBrowser* pLeft = m_sink.frames[Url("/left.html")];
+    ASSERT_TRUE(pLeft);
+
+    // The browser stops once the frame's page is in and its images are asked for.
+    std::string inLeft = Fresh("/many.html");
+    bool bStopped = false;
+    m_sink.onEvent = [&](const std::string& line) {
+        size_t n = m_sink.log.size();
+        if (!bStopped && line == "Progress" && n >= 2 && m_sink.log[n - 2] == "Complete " + inLeft + " [frame]") {
+            bStopped = true;
+            EXPECT_EQ(S_OK, m_engine.Stop());
+        }
+    };
+    m_sink.Clear();
+    ASSERT_EQ(S_OK, pLeft->Navigate2(inLeft.c_str(), 0, nullptr, nullptr, 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return bStopped; }));
+    m_sink.onEvent = nullptr;
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(m_sink.Has("DocumentComplete " + url)) << "the top document completed with its own load";
+    EXPECT_EQ(0, m_sink.nTopCompletes);
+    EXPECT_EQ("Progress 0/0", m_sink.log.back());
+    EXPECT_FALSE(m_engine.GetBusy());
 }
 
 TEST_F(BuiltinEngineTest, FrameNavigationsMakeHistoryEntriesThatTravelBack)
