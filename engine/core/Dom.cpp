@@ -277,6 +277,18 @@ Tag TagFromName(std::string_view lowerName)
 
 namespace {
 
+// Set as the thread's spare memory goes at its end: a document freed after
+// that (one a thread-local object owns) frees its memory itself. A plain
+// flag, so that it is still there to read.
+thread_local bool t_bSparesGone = false;
+
+// What a thread keeps for its next document; marks the store gone with it.
+template <class T>
+struct ThreadSpare {
+    T value;
+    ~ThreadSpare() { t_bSparesGone = true; }
+};
+
 // Blocks of one kind that documents gone left on this thread, for the next
 // document: a browser builds page after page, and memory fresh from the
 // system costs a page fault for every 4 KB of it (Wine's heap gives such
@@ -287,30 +299,33 @@ class SpareBlocks {
 public:
     static std::unique_ptr<T[]> Take(size_t count)
     {
-        std::vector<std::unique_ptr<T[]>>& list = List();
-        if (list.empty())
+        std::vector<std::unique_ptr<T[]>>* list = List();
+        if (!list || list->empty())
             return std::unique_ptr<T[]>(new T[count]);
-        std::unique_ptr<T[]> p = std::move(list.back());
-        list.pop_back();
+        std::unique_ptr<T[]> p = std::move(list->back());
+        list->pop_back();
         return p;
     }
     static void Give(std::vector<std::unique_ptr<T[]>>& blocks, size_t count)
     {
-        std::vector<std::unique_ptr<T[]>>& list = List();
+        std::vector<std::unique_ptr<T[]>>* list = List();
         size_t max = kMaxBytes / (count * sizeof(T));
         for (std::unique_ptr<T[]>& p : blocks) {
-            if (list.size() >= max)
+            if (!list || list->size() >= max)
                 break;
-            list.push_back(std::move(p));
+            list->push_back(std::move(p));
         }
         blocks.clear();
     }
 
 private:
-    static std::vector<std::unique_ptr<T[]>>& List()
+    // NULL once the thread's store is gone.
+    static std::vector<std::unique_ptr<T[]>>* List()
     {
-        thread_local std::vector<std::unique_ptr<T[]>> list;
-        return list;
+        if (t_bSparesGone)
+            return nullptr;
+        thread_local ThreadSpare<std::vector<std::unique_ptr<T[]>>> list;
+        return &list.value;
     }
 };
 
@@ -388,17 +403,21 @@ namespace {
 constexpr size_t kMaxSpareNodeBytes = 4 * 1024 * 1024;
 constexpr size_t kMaxSpareAttributeBytes = 2 * 1024 * 1024;
 
-// The attribute list of a document gone, with its room, for the next one.
-std::vector<Attribute>& SpareAttributes()
+// The attribute list of a document gone, with its room, for the next one;
+// NULL once the thread's store is gone.
+std::vector<Attribute>* SpareAttributes()
 {
-    thread_local std::vector<Attribute> spare;
-    return spare;
+    if (t_bSparesGone)
+        return nullptr;
+    thread_local ThreadSpare<std::vector<Attribute>> spare;
+    return &spare.value;
 }
 }
 
 Document::Document()
 {
-    m_attrs.swap(SpareAttributes());
+    if (std::vector<Attribute>* spare = SpareAttributes())
+        m_attrs.swap(*spare);
     m_charset = "windows-1252";
     NodeRec root{};
     root.type = NodeType::Document;
@@ -410,10 +429,11 @@ Document::Document()
 Document::~Document()
 {
     SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Give(m_pages, (size_t)1 << kPageBits);
-    std::vector<Attribute>& spare = SpareAttributes();
-    if (m_attrs.capacity() > spare.capacity() && m_attrs.capacity() * sizeof(Attribute) <= kMaxSpareAttributeBytes) {
+    std::vector<Attribute>* spare = SpareAttributes();
+    if (spare && m_attrs.capacity() > spare->capacity() &&
+        m_attrs.capacity() * sizeof(Attribute) <= kMaxSpareAttributeBytes) {
         m_attrs.clear();
-        m_attrs.swap(spare);
+        m_attrs.swap(*spare);
     }
 }
 

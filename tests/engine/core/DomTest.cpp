@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using namespace kvengine;
 
@@ -73,6 +74,32 @@ TEST(Dom, FragmentTargetPrefersAnIdThenAnAnchorName)
         ASSERT_NE(kNoNode, n);
         EXPECT_EQ(c.text, doc->InnerText(n));
     }
+}
+
+TEST(Dom, DocumentsFreedAsTheirThreadEndsAreFreedCleanly)
+{
+    // Documents keep the memory of those gone for the next one on their
+    // thread. One that a thread-local object owns is freed after that store
+    // is gone, and must not touch it (the sanitizers see it if it does).
+#ifdef _WIN32
+    GTEST_SKIP() << "the mingw runtime frees a thread's thread-local storage before all of their destructors ran";
+#endif
+    struct Holder {
+        std::unique_ptr<Document> doc;
+    };
+    std::string html = "<p id=a title=t>" + std::string(200000, 'x') + "</p>";
+    for (int i = 0; i < 3000; ++i)
+        html += "<b class=c" + std::to_string(i) + ">y</b>";
+    std::string text;
+    std::thread([&] {
+        static thread_local Holder holder;
+        Parse(html);  // its memory is kept for the next document
+        holder.doc = Parse(html);
+        text = holder.doc->InnerText(holder.doc->FragmentTarget("a"));
+    }).join();
+    EXPECT_EQ(std::string(200000, 'x'), text);
+    auto doc = Parse(html);
+    EXPECT_EQ(std::string(200000, 'x'), doc->InnerText(doc->FragmentTarget("a")));
 }
 
 TEST(Dom, BodyAttributesAndParents)
