@@ -1,5 +1,6 @@
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
+#include "support/MessagePump.h"
 
 #include "engine/BuiltinEngine.h"
 
@@ -19,23 +20,6 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/engine/pages";
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 std::string ReadFile(const std::string& path)
 {

@@ -1,4 +1,5 @@
 #include "support/TestHttpServer.h"
+#include "support/MessagePump.h"
 
 #include "engine/PageLoader.h"
 
@@ -20,24 +21,6 @@ namespace {
 const char kLoaderData[] = KORVALO_TEST_DATA "/engine/loader";
 
 // Runs the message loop until done() holds; false when timeoutMs passes first.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(timeoutMs - elapsed, 20), QS_ALLINPUT);
-    }
-}
-
 void PumpFor(DWORD ms)
 {
     PumpUntil([] { return false; }, ms);

@@ -16,6 +16,8 @@
 #include "win/OleVariant.h"
 #include "win/Wnd.h"
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <exdispid.h>
@@ -30,23 +32,6 @@
 #include <vector>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 void PumpFor(DWORD ms)
 {
