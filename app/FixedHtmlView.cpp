@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "engine/PageEngineFactory.h"
+#include "pages/PellbrookView.h"
 #include "res/resource.h"
 
 #include <cstring>

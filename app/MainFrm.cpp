@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/FixedHtmlView.h"
+#include "pages/PellbrookView.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/core/FileUtil.h"
@@ -11,6 +12,7 @@
 #include "win/Dialog.h"
 #include "win/Ole.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,21 @@ CString g_strIEProxyName;
 BOOL g_bEndSession = FALSE;
 BOOL g_bConfirmExit = FALSE;
 BOOL g_bConfirmExitDowning = FALSE;
-BOOL g_bKillPop = FALSE;
+BOOL g_bKillPop = TRUE;
+BOOL g_bKillAutoWin = TRUE;
+BOOL g_bKillDupWin = TRUE;
+BOOL g_bKillListWin = TRUE;
+BOOL g_bLinkInNewWindow = FALSE;
+BOOL g_bFilteBlank = FALSE;
+BOOL g_bConfirmCloseLock = TRUE;
+BOOL g_bShowIndex = TRUE;
+BOOL g_bShowRead = FALSE;
+BOOL g_bLockHomepage = FALSE;
+BOOL g_bAutoSetBG = FALSE;
+BOOL g_bDisScrollText = FALSE;
+int g_nDefFontSize = 2;
+double g_fSpeedSeed = 1.0;
+BOOL g_bOpenPagesChanged = FALSE;
 BOOL g_bCompactFavBar = FALSE;
 BOOL g_bSingleMenu = FALSE;
 BOOL g_bHotKeyRegistered = FALSE;
@@ -69,6 +85,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CLOSE()
     ON_WM_ENDSESSION()
     ON_MESSAGE(WM_FINISH_INIT, OnFinishInit)
+    ON_WM_ACTIVATE()
+    ON_COMMAND(ID_FILE_NEW_BLANK, OnFileNewBlank)
+    ON_COMMAND(ID_FILE_NEW_HOME, OnFileNewHome)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -412,27 +431,56 @@ void CMainFrame::RunExitCleanUps()
 
 // ---- pages
 
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+    m_bFrameActive = nState != WA_INACTIVE;
+}
+
+DWORD CMainFrame::GetIEDownloadFlags()
+{
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main", 0, KEY_QUERY_VALUE, &hKey) !=
+        ERROR_SUCCESS)
+        return 0;
+    struct {
+        const char* name;
+        DWORD flag;
+    } const kValues[] = {
+        {"Display Inline Images", DLCTL_DLIMAGES},
+        {"Display Inline Videos", DLCTL_VIDEOS},
+        {"Play_Background_Sounds", DLCTL_BGSOUNDS},
+    };
+    DWORD dwFlags = 0;
+    for (const auto& value : kValues) {
+        char szValue[260] = "";
+        DWORD cb = sizeof(szValue) - 1;
+        DWORD dwType = 0;
+        if (::RegQueryValueExA(hKey, value.name, nullptr, &dwType, (BYTE*)szValue, &cb) == ERROR_SUCCESS &&
+            (dwType == REG_SZ || dwType == REG_EXPAND_SZ)) {
+            szValue[cb < sizeof(szValue) ? cb : sizeof(szValue) - 1] = 0;
+            if (std::strcmp(szValue, "yes") == 0)
+                dwFlags |= value.flag;
+        }
+    }
+    ::RegCloseKey(hKey);
+    return dwFlags;
+}
+
 CChildFrame* CMainFrame::GetActiveChildFrame()
 {
     CMDIChildWnd* pChild = MDIGetActive();
     return pChild && pChild->IsKindOf(RUNTIME_CLASS(CChildFrame)) ? static_cast<CChildFrame*>(pChild) : nullptr;
 }
 
-// Interim body until the tab bar exists: the MDI client's page frames stand
-// for the tabs, walked from the bottom of the z-order to the top. The tab bar
-// replaces the walk with its own items, last to first.
+// From the last tab to the first.
 CChildFrame* CMainFrame::FindTabByFrameName(LPCTSTR lpszFrameName, CChildFrame* pExclude)
 {
-    if (!m_hWndMDIClient || !lpszFrameName)
+    if (!lpszFrameName)
         return nullptr;
-    HWND hFirst = ::GetWindow(m_hWndMDIClient, GW_CHILD);
-    for (HWND hChild = hFirst ? ::GetWindow(hFirst, GW_HWNDLAST) : nullptr; hChild;
-         hChild = ::GetWindow(hChild, GW_HWNDPREV)) {
-        CWnd* pWnd = FromHandlePermanent(hChild);
-        if (!pWnd || pWnd == pExclude || !pWnd->IsKindOf(RUNTIME_CLASS(CChildFrame)))
-            continue;
-        CChildFrame* pFrame = static_cast<CChildFrame*>(pWnd);
-        if (pFrame->m_pView && pFrame->m_pView->m_strTargetFrame == lpszFrameName)
+    for (int i = m_nTabCount - 1; i >= 0; i--) {
+        CChildFrame* pFrame = GetTabFrame(i);
+        if (pFrame && pFrame != pExclude && pFrame->m_pView && pFrame->m_pView->m_strTargetFrame == lpszFrameName)
             return pFrame;
     }
     return nullptr;

@@ -6,6 +6,9 @@
 
 #include "win/Frame.h"
 #include "win/Menu.h"
+#include "pages/core/PageRules.h"
+
+#include <vector>
 
 #include <oleauto.h>
 
@@ -28,6 +31,103 @@ public:
     // ---- opening pages
     // The only way a page is created; returns its child frame, NULL when none was made.
     CChildFrame* OpenUrl(int nMode, int nKind, LPCTSTR lpszUrl, CPellbrookView* pSourceView, BOOL bActivate);
+    // TRUE when the address went to a program outside the browser.
+    BOOL TryOpenOutside(CString strUrl);
+    // Opens an address with the shell's "open"; tests put a fake in its place.
+    static BOOL (*s_pfnShellOpen)(LPCTSTR lpszAddress);
+    BOOL m_bActiveNew = FALSE;
+    BOOL m_bActiveFileNew = TRUE;
+    BOOL m_bOpenFolderOut = TRUE;
+    int m_nSrSpeed = 1;
+    BOOL m_bAutoScrollAfterDL = FALSE;
+    CString m_strDefaultWebProxy;
+    int m_nFtpOpenType = 1;           // 0 in a page, 1 Internet Explorer, 2 m_strFtpExePath
+    CString m_strFtpExePath;
+    CString m_strHomePage;
+
+    // ---- page frames and closing
+    int m_nCloseSequence = 2;         // page shown after a close: 0 the last, 1 right, 2 left
+    BOOL m_bForbidMainTitle = FALSE;
+    int m_nProtectedTabs = 0;
+    // The undo-close ring: entries first .. end-1, modulo 24.
+    CString m_strUndoCloseUrl[UNDO_CLOSE_SLOTS];
+    CString m_strUndoCloseTitle[UNDO_CLOSE_SLOTS];
+    int m_nUndoCloseFirst = 0;
+    int m_nUndoCloseEnd = 0;
+    void BuildUndoCloseMenu();
+
+    // ---- navigation policy and popup blocking
+    double m_dPopupBound = 1.2;       // seconds after a click within which windows count as the user's
+    BOOL m_bFilterRefresh = FALSE;
+    BOOL m_bOutputSaveFilter = TRUE;
+    BOOL m_bCheckNextPopup = FALSE;
+    int m_nFilteredCount = 0;
+    BOOL m_bPlayPopupFilterSound = TRUE;
+    BOOL m_bNotConfirmPopupFilter = TRUE;
+    CPoint m_ptLastClick;
+    int m_nDownAll = 0;               // download control by zone: 0 off, 1, 2
+    CString m_strNavigateUrl;         // the address of the last navigation
+    int m_nManagerIndex = 0;          // the chosen download manager, 0 none
+    BOOL m_bRMouseDrag = FALSE;
+    BOOL m_bRMouseGesture = TRUE;
+    BOOL m_bReplayRightClick = FALSE;
+    int m_nLButtonDown = 0;
+    int m_nRButtonDown = 0;
+    BOOL IsDownloadManagerType(CString strUrl);
+    void SendToDownloadManager(CString strUrl, CChildFrame* pFrame);
+    BOOL IsPopupFiltered(CString strUrl);
+    BOOL IsNotPopupException(CString strUrl);
+    // TRUE = block; bConfirm asks the user unless told not to.
+    BOOL ConfirmPopupBlock(CString strUrl, BOOL bConfirm);
+    // Index of another tab whose page shows the address, -1 when none.
+    int FindTabByUrl(CString strUrl, CChildFrame* pExclude);
+    void LogFilteredItem(CString strUrl, int nFilter);
+    // 0 local, 1 intranet, 2 internet, 3 internal.
+    int ClassifyUrl(CString strUrl);
+    CString PathToFileUrl(CString str);
+
+    // ---- page events and status
+    BOOL m_bPageSecure = FALSE;       // the active page came over https
+    int m_nBlankMonitorClip = 1;
+    BOOL m_bReloadUnShownImage = TRUE;
+    BOOL m_bKillBlank = TRUE;
+    BOOL m_bDisDownActivex = TRUE;
+    BOOL m_bStatusTextEmpty = FALSE;
+    BOOL m_bFrameActive = FALSE;
+    BOOL m_bAutoScrollAll = FALSE;
+    BOOL m_bMouseCtrlSpeed = FALSE;
+    int m_nAutoRefresh = 60;
+    void SetStatusText(LPCTSTR lpszText);
+    void SetSecureFlag(BOOL bSecure);
+    void FocusAddressBox();
+    BOOL IsAddressOrSearchFocused();
+    CString GetIEStartPage();
+    void SetIEStartPage(LPCTSTR lpszUrl);
+    void RunSelectedTools(CChildFrame* pFrame, BOOL bAutoRun);
+    void RunReloadImagesScript(CChildFrame* pFrame);
+    void RunFlyingFilter(CChildFrame* pFrame);
+    void RunAdContentScript(CChildFrame* pFrame);
+    void SetPageBackground(CChildFrame* pFrame);
+
+    // ---- tabs
+    // Until the tab bar stands, an ordered list of page frames stands for its
+    // tabs: the same indexes, texts, images and selection.
+    int m_nTabCount = 0;
+    int InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText);
+    // The tab's index, -2 when the frame has none.
+    int FindTab(CChildFrame* pFrame);
+    CChildFrame* GetTabFrame(int nIndex);
+    void DeleteTab(int nIndex);
+    int GetSelectedTab();
+    void SelectTab(int nIndex);
+    CString GetTabText(int nIndex);
+    void SetTabText(LPCTSTR lpszText, int nIndex);
+    void UpdateTabTitles(int nFrom);
+    int GetTabImage(int nIndex);
+    // The image actually set: read becomes none unless read pages keep it.
+    int SetTabImage(int nImage, int nIndex);
+    // WM_IDLEUPDATECMDUI to the System Bar (its buttons follow the tab count).
+    void UpdateSystemBar();
     void OpenAllFavorites(LPCTSTR lpszFolder);
     void OpenGroup(LPCTSTR lpszGroupFile);
     void SetFrameLocked(CChildFrame* pChildFrame, BOOL bLocked);
@@ -164,10 +264,21 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg LRESULT OnFinishInit(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnFileNewBlank();
+    afx_msg void OnFileNewHome();
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct CTabItem {
+        CChildFrame* pFrame;
+        CString strText;
+        int nImage;
+    };
+    std::vector<CTabItem> m_tabs;
+    int m_nSelectedTab = -1;
+
     // Steps of the close path.
     BOOL ConfirmClose();
     void CloseModelessWindows();
@@ -241,6 +352,21 @@ extern BOOL g_bEndSession;
 extern BOOL g_bConfirmExit;
 extern BOOL g_bConfirmExitDowning;
 extern BOOL g_bKillPop;
+extern BOOL g_bKillAutoWin;
+extern BOOL g_bKillDupWin;
+extern BOOL g_bKillListWin;
+extern BOOL g_bLinkInNewWindow;
+extern BOOL g_bFilteBlank;
+extern BOOL g_bConfirmCloseLock;
+extern BOOL g_bShowIndex;
+extern BOOL g_bShowRead;
+extern BOOL g_bLockHomepage;
+extern BOOL g_bAutoSetBG;
+extern BOOL g_bDisScrollText;
+extern int g_nDefFontSize;
+extern double g_fSpeedSeed;
+// The open pages changed since Visiting.ini was last written.
+extern BOOL g_bOpenPagesChanged;
 extern BOOL g_bCompactFavBar;
 extern BOOL g_bSingleMenu;
 extern BOOL g_bHotKeyRegistered;

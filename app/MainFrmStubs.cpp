@@ -3,23 +3,77 @@
 // off, until its feature takes it over in its own file.
 #include "app/MainFrm.h"
 
+#include "app/PellbrookApp.h"
+#include "app/core/FileUtil.h"
+#include "pages/PellbrookView.h"
+
 // ---- opening pages
-CChildFrame* CMainFrame::OpenUrl(int, int, LPCTSTR, CPellbrookView*, BOOL)
-{
-    return nullptr;
-}
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
 void CMainFrame::OpenGroup(LPCTSTR) {}
 void CMainFrame::SetFrameLocked(CChildFrame*, BOOL) {}
 void CMainFrame::RunPageManager() {}
-BOOL CMainFrame::IsAnyPageBusy()
+
+// ---- undo close: the ring is kept; its menu comes with the menus
+void CMainFrame::BuildUndoCloseMenu() {}
+
+// ---- download manager: none is chosen until its settings are read
+BOOL CMainFrame::IsDownloadManagerType(CString)
 {
     return FALSE;
 }
-DWORD CMainFrame::GetIEDownloadFlags()
+void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
+
+// ---- popup filter lists: empty until they are read, so nothing is listed
+// and nothing is an exception
+BOOL CMainFrame::IsPopupFiltered(CString)
 {
-    return 0;
+    return FALSE;
 }
+BOOL CMainFrame::IsNotPopupException(CString)
+{
+    return TRUE;
+}
+// The confirmation dialog is not in the program: the answer is the one its
+// default setting ("NotConfirmPopupFilter" on) gives, after the sound.
+BOOL CMainFrame::ConfirmPopupBlock(CString, BOOL)
+{
+    if (m_bPlayPopupFilterSound) {
+        CString strSound = theApp.m_strAppDir + "Resource\\PopFilter.wav";
+        if (PathExists(strSound))
+            CPellbrookView::s_pfnPlaySound(strSound);
+    }
+    return TRUE;
+}
+// The collector logs filtered addresses.
+void CMainFrame::LogFilteredItem(CString, int) {}
+// Address zones come with the address rules; every address counts as internet.
+int CMainFrame::ClassifyUrl(CString)
+{
+    return 2;
+}
+
+// ---- status bar, address box and the page actions after loading
+void CMainFrame::SetStatusText(LPCTSTR) {}
+void CMainFrame::SetSecureFlag(BOOL bSecure)
+{
+    m_bPageSecure = bSecure;
+}
+void CMainFrame::FocusAddressBox() {}
+BOOL CMainFrame::IsAddressOrSearchFocused()
+{
+    return FALSE;
+}
+void CMainFrame::UpdateSystemBar() {}
+CString CMainFrame::GetIEStartPage()
+{
+    return m_strHomePage;
+}
+void CMainFrame::SetIEStartPage(LPCTSTR) {}
+void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
+void CMainFrame::RunReloadImagesScript(CChildFrame*) {}
+void CMainFrame::RunFlyingFilter(CChildFrame*) {}
+void CMainFrame::RunAdContentScript(CChildFrame*) {}
+void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- the second half of the start-up
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)

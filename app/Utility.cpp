@@ -1,6 +1,10 @@
 #include "app/Utility.h"
 
+#include "app/AppMessages.h"
+#include "app/ChildFrm.h"
+#include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
+#include "pages/PellbrookView.h"
 
 #include "win/ListCtrl.h"
 #include "win/WinApp.h"
@@ -26,6 +30,10 @@ void GetFtpOpenSettings(int& nFtpOpenType, CString& strFtpExePath)
 {
     nFtpOpenType = 0;
     strFtpExePath.Empty();
+    if (CMainFrame* pFrame = g_pMainFrame) {
+        nFtpOpenType = pFrame->m_nFtpOpenType;
+        strFtpExePath = pFrame->m_strFtpExePath;
+    }
 }
 
 // CPellbrookApp::m_strFormDataFile of the running application; none while
@@ -40,14 +48,16 @@ CString GetFormDataFile()
 // no page is open.
 CPellbrookView* GetActivePageView()
 {
-    return NULL;
+    CChildFrame* pFrame = g_pMainFrame ? g_pMainFrame->GetActiveChildFrame() : NULL;
+    return pFrame ? pFrame->m_pView : NULL;
 }
 
 // CMainFrame::OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_HOME, "", NULL, FALSE)
 // and the new frame's m_pView; NULL when no page could be made.
 CPellbrookView* OpenEmptyPage()
 {
-    return NULL;
+    CChildFrame* pFrame = g_pMainFrame ? g_pMainFrame->OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_HOME, "", NULL, FALSE) : NULL;
+    return pFrame ? pFrame->m_pView : NULL;
 }
 
 // ---- Registry ----

@@ -26,6 +26,8 @@
 #define IDS_SPOOFING_URL 61349
 #define IDS_SPOOFING_CONFIRM 61350
 #define IDS_OPEN_FTP_URL_ERROR 61355
+#define IDS_CONFIRM_CLOSE_LOCKED 61293
+#define IDS_PASSWORD_INCORRECT 32893
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 

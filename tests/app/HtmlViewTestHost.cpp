@@ -41,7 +41,7 @@ void CTestMainFrame::OnClose()
 
 // ---- the recording view ------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CTestHtmlView, CFixedHtmlView)
+IMPLEMENT_DYNCREATE(CTestHtmlView, CPellbrookView)
 
 int CTestHtmlView::s_nDestroyed = 0;
 std::function<void(CTestHtmlView*, IPageBrowser**, BOOL*)> CTestHtmlView::s_newWindow;
@@ -177,6 +177,8 @@ CTestHtmlView* OpenPage()
                         &context))
         return nullptr;
     pFrame->InitialUpdateFrame(TRUE);
+    // The page gets its tab as the program's pages do: named targets are looked up by tab.
+    s_pFrame->InsertTab(pFrame, -1, nullptr);
     return static_cast<CTestHtmlView*>(pFrame->m_pView);
 }
 

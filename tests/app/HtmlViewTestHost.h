@@ -6,6 +6,7 @@
 #include "app/ChildFrm.h"
 #include "app/FixedHtmlView.h"
 #include "app/MainFrm.h"
+#include "pages/PellbrookView.h"
 
 #include <functional>
 #include <string>
@@ -21,14 +22,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// A page view that records the event virtuals as short lines and keeps the
-// members the program's view keeps for the base.
+// A page view that records the event virtuals as short lines; the view
+// base's own behaviour runs, the program's page policy does not.
 //   "Before <url>", "Complete <url>", "Title <title>", "Progress" (one line
 //   for a run of progress while loading), "Progress 0/0" (the end), "Status
 //   Done" (other status texts are the engine's wording), "Back on|off",
 //   "Forward on|off", "NewWindow", "Document <url> top|frame" (top when
 //   m_pTopDispatch is NULL at the call).
-class CTestHtmlView : public CFixedHtmlView {
+class CTestHtmlView : public CPellbrookView {
     DECLARE_DYNCREATE(CTestHtmlView)
 public:
     ~CTestHtmlView() override;
@@ -44,10 +45,7 @@ public:
     int m_nTopCompletes = 0;
     BOOL m_bLastPostData = FALSE;
 
-    // What CPellbrookView keeps; m_strUrl follows the top document's NavigateComplete2.
-    CString m_strUrl;
-    CString m_strLastNewWindowUrl;
-    BOOL m_bMouseCaptured = FALSE;
+    // m_strUrl follows the top document's NavigateComplete2 here.
     std::vector<UINT> m_commands;
     BOOL m_bCommandResult = TRUE;
 
@@ -62,10 +60,6 @@ public:
     void OnNewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel) override;
     void OnDocumentComplete(LPCTSTR lpszURL) override;
 
-    CString GetPageUrl() const override { return m_strUrl; }
-    void SetPageUrl(LPCTSTR lpszURL) override { m_strUrl = lpszURL; }
-    void ClearLastNewWindowUrl() override { m_strLastNewWindowUrl.Empty(); }
-    void ClearMouseCaptured() override { m_bMouseCaptured = FALSE; }
     BOOL RunMouseCommand(UINT nID) override;
 
 private:

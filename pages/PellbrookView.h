@@ -1,0 +1,125 @@
+// CPellbrookView: the view of every page. Its event handlers carry the
+// program's page behaviour: where each navigation goes (a download manager,
+// an outside program, a new page, a duplicate's tab, the popup list), which
+// windows a page may open, the web-proxy rewrite of the program's own
+// navigations, and what the page's events do to its tab, the window title,
+// the address box and the status bar.
+#pragma once
+
+#include "app/FixedHtmlView.h"
+
+class CChildFrame;
+
+class CPellbrookView : public CFixedHtmlView {
+    DECLARE_DYNCREATE(CPellbrookView)
+public:
+    CPellbrookView();
+    ~CPellbrookView() override;
+
+    // The page's first load (PAGE_KIND_* and the address for PAGE_KIND_URL).
+    virtual void OpenFirstPage(int nKind, LPCTSTR lpszUrl);
+
+    // A navigation the program starts in this page, through the page's web
+    // proxy when it has one; bOnlyIfProxied skips addresses the proxy leaves alone.
+    void Navigate(LPCTSTR lpszUrl, DWORD dwFlags = 0, LPCTSTR lpszTargetFrame = nullptr, LPCTSTR lpszHeaders = nullptr,
+                  LPVOID lpvPostData = nullptr, DWORD dwPostDataLen = 0, BOOL bOnlyIfProxied = FALSE);
+    // The address of the anchor under a client point of the page; empty when none.
+    void GetLinkAtPoint(CString& strResult, CPoint pt);
+    // Loads the page again (an error page: the address it stands for).
+    void Refresh();
+    void ShowBodyScrollBars();
+    // The page's own download-control flags, or the zone's (images, videos, sounds).
+    void RestoreDownloadFlags();
+    void SetZoneDownloadFlags();
+    // Starts TIMER_AUTO_SCROLL at the page's speed.
+    void StartAutoScrollTimer();
+    // The page's frame; NULL while the view has none.
+    CChildFrame* GetChildFrame() const;
+    // The tab image of this page's tab, stored in m_nTabImage.
+    void SetPageTabImage(int nImage);
+
+    // ---- the engine's events
+    void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, BOOL bPostData,
+                           LPCTSTR lpszHeaders, BOOL* pbCancel) override;
+    void OnNewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel) override;
+    void OnNavigateComplete2(LPCTSTR lpszURL) override;
+    void OnDocumentComplete(LPCTSTR lpszURL) override;
+    void OnTitleChange(LPCTSTR lpszText) override;
+    void OnProgressChange(long nProgress, long nProgressMax) override;
+    void OnStatusTextChange(LPCTSTR lpszText) override;
+    void OnCommandStateChange(long nCommand, BOOL bEnable) override;
+
+    CString GetPageUrl() const override { return m_strUrl; }
+    void SetPageUrl(LPCTSTR lpszURL) override { m_strUrl = lpszURL; }
+    void ClearLastNewWindowUrl() override { m_strLastNewWindowUrl.Empty(); }
+    void ClearMouseCaptured() override { m_bMouseCaptured = FALSE; }
+    BOOL GetDownloadControl(DWORD* pdwFlags) override;
+
+    BOOL m_bAutoRunDone = FALSE;
+    BOOL m_bForbidNavigate = FALSE;
+    BOOL m_bSortSave = FALSE;
+    BOOL m_bFindPrevious = FALSE;
+    BOOL m_bFromPopup = FALSE;
+    BOOL m_bMouseCaptured = FALSE;
+    BOOL m_bSecure = FALSE;
+    BOOL m_bActivateOnNavigate = FALSE;
+    BOOL m_bAutoScrollAfterDL = TRUE;
+    BOOL m_bAutoScroll = FALSE;
+    BOOL m_bAutoRefresh = FALSE;
+    BOOL m_bProgramNavigate = TRUE;
+    BOOL m_bFirstNavigate = TRUE;
+    BOOL m_bNewWindow = FALSE;
+    BOOL m_bWebProxy = FALSE;
+    BOOL m_bPopupBlocked = FALSE;
+    BOOL m_bForeground = FALSE;
+    int m_nOpenFlags = 0;
+    int m_nFindIndex = 0;
+    int m_nFindLast = 0;
+    CString m_strFindKeyword;
+    int m_nDupChecks = 0;
+    int m_nTabImage = -1;
+    int m_nSavedTabImage = -1;
+    int m_nScrollSpeed = 1;
+    int m_nScrollTicks = 0;
+    int m_nTextSize;
+    int m_nScrollPeriod = 0;
+    UINT_PTR m_nScrollTimer = 0;
+    UINT_PTR m_nRefreshTimer = 0;
+    int m_nRefreshSeconds;
+    BOOL m_bExplicitDownloadFlags = FALSE;
+    DWORD m_dwDownloadFlags;
+    DWORD m_dwAppliedDownloadFlags;
+    CString m_strLastNewWindowUrl;
+    CString m_strUrl;
+    CString m_strBlockedUrl;
+    CString m_strWebProxy;
+    POINT m_ptClick = {0, 0};
+    POINT m_ptGesture = {0, 0};
+    POINT m_ptDragStart = {0, 0};
+
+    // Performance-counter readings; tests set their own.
+    static LARGE_INTEGER (*s_pfnNow)();
+    static LARGE_INTEGER (*s_pfnFrequency)();
+    // Plays the blocked-popup sound file; tests keep it quiet.
+    static void (*s_pfnPlaySound)(LPCTSTR lpszFile);
+
+protected:
+    afx_msg void OnParentNotify(UINT message, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Seconds since the last left click (m_liLastClick).
+    double SecondsSinceLastClick() const;
+    // The page is opened elsewhere or refused by steps 1 to 8 of a navigation: TRUE ends it.
+    BOOL OpenElsewhere(LPCTSTR lpszURL, BOOL* pbCancel);
+    // Hands the open flags on to a page this one opened.
+    void PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewView);
+    // The loading image of a navigation that goes on, for the foreground page.
+    void MarkLoading(const CString& strUrl);
+    // Closes this page for a filter.
+    void CloseBlocked();
+    BOOL IsLocked() const;
+    BOOL IsProtected() const;
+    int GetTabIndex() const;
+};
