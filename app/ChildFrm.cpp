@@ -76,7 +76,6 @@ BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs)
     } else {
         g_nPageMax = 0;
     }
-    m_bCreateMaximized = bMaximize;
     return CMDIChildWnd::PreCreateWindow(cs);
 }
 
@@ -134,8 +133,11 @@ LRESULT CChildFrame::OnFocusPage(WPARAM, LPARAM)
 
 void CChildFrame::ShowPageFrame()
 {
-    if (!IsWindowVisible())
-        ShowWindow(m_bCreateMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    // Shown behind the others, without activation: whether the page comes
+    // forward is the caller's decision. A maximized page window passes its state on to the
+    // one activated next, as MDI does.
+    if (!(GetStyle() & WS_VISIBLE))
+        ::SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CChildFrame::OnDestroy()

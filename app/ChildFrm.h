@@ -23,7 +23,7 @@ public:
 
     // Gives the keyboard focus to the page, later, unless it is blank.
     void FocusPage();
-    // Shows a frame created hidden, maximized when it was made to be.
+    // Shows a frame created hidden, without bringing it forward.
     void ShowPageFrame();
 
     BOOL m_bActivatedByTab;
@@ -59,8 +59,6 @@ protected:
 private:
     // The password of a protected tab before it comes forward: TRUE to go on.
     BOOL CheckPassword();
-    // PreCreateWindow's maximize rule, for a frame shown only later.
-    BOOL m_bCreateMaximized = FALSE;
 };
 
 // The frame activated last: a protected page asks again only after another

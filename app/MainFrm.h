@@ -73,15 +73,17 @@ public:
     BOOL m_bReplayRightClick = FALSE;
     int m_nLButtonDown = 0;
     int m_nRButtonDown = 0;
-    BOOL IsDownloadManagerType(CString strUrl);
-    void SendToDownloadManager(CString strUrl, CChildFrame* pFrame);
-    BOOL IsPopupFiltered(CString strUrl);
-    BOOL IsNotPopupException(CString strUrl);
+    // The filters and the download manager are asked through virtuals, so
+    // that the navigation policy's order can be tested alone.
+    virtual BOOL IsDownloadManagerType(CString strUrl);
+    virtual void SendToDownloadManager(CString strUrl, CChildFrame* pFrame);
+    virtual BOOL IsPopupFiltered(CString strUrl);
+    virtual BOOL IsNotPopupException(CString strUrl);
     // TRUE = block; bConfirm asks the user unless told not to.
-    BOOL ConfirmPopupBlock(CString strUrl, BOOL bConfirm);
+    virtual BOOL ConfirmPopupBlock(CString strUrl, BOOL bConfirm);
     // Index of another tab whose page shows the address, -1 when none.
     int FindTabByUrl(CString strUrl, CChildFrame* pExclude);
-    void LogFilteredItem(CString strUrl, int nFilter);
+    virtual void LogFilteredItem(CString strUrl, int nFilter);
     // 0 local, 1 intranet, 2 internet, 3 internal.
     int ClassifyUrl(CString strUrl);
     CString PathToFileUrl(CString str);

@@ -774,7 +774,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
         return FALSE;
     }
     CREATESTRUCT cs = {};
-    cs.style = dwStyle & ~(WS_MAXIMIZE | WS_VISIBLE);
+    cs.style = dwStyle;
     cs.dwExStyle = WS_EX_MDICHILD;
     cs.lpszClass = lpszClassName;
     cs.lpszName = lpszWindowName;
@@ -809,11 +809,13 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
             PostNcDestroy();
         return FALSE;
     }
-    // Shown (and maximized when asked) only once it is whole.
-    if (dwStyle & WS_VISIBLE) {
-        if (dwStyle & WS_MAXIMIZE)
+    // Shown (and maximized when asked) only once it is whole, as the frame's
+    // PreCreateWindow left the style.
+    DWORD dwShow = cs.style;
+    if (dwShow & WS_VISIBLE) {
+        if (dwShow & WS_MAXIMIZE)
             ::ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-        else if (dwStyle & WS_MINIMIZE)
+        else if (dwShow & WS_MINIMIZE)
             ::ShowWindow(hWnd, SW_SHOWMINIMIZED);
         else
             ::ShowWindow(hWnd, SW_SHOWNORMAL);

@@ -39,6 +39,46 @@ void CTestMainFrame::OnClose()
     CMDIFrameWnd::OnClose();
 }
 
+BOOL CTestMainFrame::IsDownloadManagerType(CString strUrl)
+{
+    return m_isDownloadManagerType ? m_isDownloadManagerType(strUrl) : CMainFrame::IsDownloadManagerType(strUrl);
+}
+
+void CTestMainFrame::SendToDownloadManager(CString strUrl, CChildFrame*)
+{
+    m_sentToDownloadManager.push_back((LPCTSTR)strUrl);
+}
+
+BOOL CTestMainFrame::IsPopupFiltered(CString strUrl)
+{
+    return m_isPopupFiltered ? m_isPopupFiltered(strUrl) : CMainFrame::IsPopupFiltered(strUrl);
+}
+
+BOOL CTestMainFrame::IsNotPopupException(CString strUrl)
+{
+    return m_isNotPopupException ? m_isNotPopupException(strUrl) : CMainFrame::IsNotPopupException(strUrl);
+}
+
+BOOL CTestMainFrame::ConfirmPopupBlock(CString strUrl, BOOL bConfirm)
+{
+    return m_confirmPopupBlock ? m_confirmPopupBlock(strUrl, bConfirm) : CMainFrame::ConfirmPopupBlock(strUrl, bConfirm);
+}
+
+void CTestMainFrame::LogFilteredItem(CString strUrl, int nFilter)
+{
+    m_filtered.emplace_back((LPCTSTR)strUrl, nFilter);
+}
+
+void CTestMainFrame::ResetHooks()
+{
+    m_isDownloadManagerType = nullptr;
+    m_isPopupFiltered = nullptr;
+    m_isNotPopupException = nullptr;
+    m_confirmPopupBlock = nullptr;
+    m_sentToDownloadManager.clear();
+    m_filtered.clear();
+}
+
 // ---- the recording view ------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CTestHtmlView, CPellbrookView)

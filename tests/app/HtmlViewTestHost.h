@@ -15,6 +15,25 @@
 // CMainFrame with only the MDI frame's own creation and closing, so that
 // g_pMainFrame and its members are the program's.
 class CTestMainFrame : public CMainFrame {
+public:
+    // The filters and the download manager as a test wants them; unset,
+    // the program's own answer.
+    std::function<BOOL(const CString& url)> m_isDownloadManagerType;
+    std::function<BOOL(const CString& url)> m_isPopupFiltered;
+    std::function<BOOL(const CString& url)> m_isNotPopupException;
+    std::function<BOOL(const CString& url, BOOL bConfirm)> m_confirmPopupBlock;
+    std::vector<std::string> m_sentToDownloadManager;
+    std::vector<std::pair<std::string, int>> m_filtered;
+
+    BOOL IsDownloadManagerType(CString strUrl) override;
+    void SendToDownloadManager(CString strUrl, CChildFrame* pFrame) override;
+    BOOL IsPopupFiltered(CString strUrl) override;
+    BOOL IsNotPopupException(CString strUrl) override;
+    BOOL ConfirmPopupBlock(CString strUrl, BOOL bConfirm) override;
+    void LogFilteredItem(CString strUrl, int nFilter) override;
+    // Back to the program's answers.
+    void ResetHooks();
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();
