@@ -577,8 +577,9 @@ TEST_F(PageFramesTest, NewWindowTiming)
         EXPECT_EQ(m_pMain->m_nTabCount == 2, c.opens) << c.name;
         EXPECT_EQ(m_pMain->m_nFilteredCount, c.filteredCount) << c.name;
         EXPECT_EQ(g_nSounds, c.filteredCount) << c.name;
-        if (c.nLastButton == 2 && c.opens)
+        if (c.nLastButton == 2 && c.opens) {
             EXPECT_EQ(pView->m_nLastButton, 0) << c.name << ": allowed once";
+        }
         if (c.outputSaveFilter) {
             ASSERT_EQ(m_pMain->m_filtered.size(), 1u);
             EXPECT_EQ(m_pMain->m_filtered[0], std::make_pair(Url("/second.html"), 0));
