@@ -137,8 +137,23 @@ void CPellbrookView::PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewV
                               ((g_pMainFrame && g_pMainFrame->m_bActiveNew) || (m_nOpenFlags & OPENFLAG_FOREGROUND));
 }
 
-void CPellbrookView::RestoreDownloadFlags() {}
-void CPellbrookView::SetZoneDownloadFlags() {}
+void CPellbrookView::RestoreDownloadFlags()
+{
+    m_dwDownloadFlags = m_dwAppliedDownloadFlags;
+}
+
+void CPellbrookView::SetZoneDownloadFlags()
+{
+    m_dwDownloadFlags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+}
+
+void CPellbrookView::ApplyDownloadFlags()
+{
+    m_dwAppliedDownloadFlags = m_dwDownloadFlags;
+    // The page reads its flags again through the download-control ambient property.
+    if (PagePtr<IPageDocument> pDoc = GetHtmlDocument())
+        pDoc->OnAmbientPropertyChange(DISPID_AMBIENT_DLCONTROL);
+}
 
 void CPellbrookView::StartAutoScrollTimer()
 {

@@ -31,6 +31,8 @@ public:
     // The page's own download-control flags, or the zone's (images, videos, sounds).
     void RestoreDownloadFlags();
     void SetZoneDownloadFlags();
+    // Makes the flags in force the applied ones and has the page read them again.
+    void ApplyDownloadFlags();
     // Starts TIMER_AUTO_SCROLL at the page's speed.
     void StartAutoScrollTimer();
     // The page's frame; NULL while the view has none.

@@ -786,3 +786,43 @@ TEST_F(PageFramesTest, CancellingThePasswordWhenEveryTabIsProtectedOpensABlankPa
 }
 
 } // namespace
+
+namespace {
+
+// ---- download control ------------------------------------------------------------------------
+
+TEST_F(PageFramesTest, ThePagesDownloadFlagsDecideWhetherItsPicturesLoad)
+{
+    CPellbrookView* pView = OpenAndWait(Url("/start.html"), TRUE);
+    ASSERT_NE(pView, nullptr);
+    auto pictureRequested = [] {
+        for (const CTestHttpRequest& request : s_server->Requests()) {
+            if (request.path == "/pic.gif")
+                return true;
+        }
+        return false;
+    };
+    struct {
+        DWORD dwFlags;
+        bool picture;
+    } const cases[] = {{0, false}, {DLCTL_DLIMAGES, true}};
+    for (const auto& c : cases) {
+        pView->m_dwDownloadFlags = c.dwFlags;
+        pView->ApplyDownloadFlags();
+        EXPECT_EQ(pView->m_dwAppliedDownloadFlags, c.dwFlags);
+        s_server->ClearRequests();
+        pView->Navigate(Url("/picture.html").c_str());
+        ASSERT_TRUE(WaitLoaded(pView, Url("/picture.html")));
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(pictureRequested(), c.picture) << c.dwFlags;
+        pView->Navigate(Url("/start.html").c_str());
+        ASSERT_TRUE(WaitLoaded(pView, Url("/start.html")));
+    }
+    // The zone rule's two answers.
+    pView->SetZoneDownloadFlags();
+    EXPECT_EQ(pView->m_dwDownloadFlags, (DWORD)(DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS));
+    pView->RestoreDownloadFlags();
+    EXPECT_EQ(pView->m_dwDownloadFlags, (DWORD)DLCTL_DLIMAGES);
+}
+
+} // namespace
