@@ -86,6 +86,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_ENDSESSION()
     ON_MESSAGE(WM_FINISH_INIT, OnFinishInit)
     ON_WM_ACTIVATE()
+    ON_WM_SIZE()
+    ON_MESSAGE(WM_RECALC_TAB_BAR, OnRecalcTabBar)
+    ON_MESSAGE(WM_UPDATE_TAB_TIPS, OnUpdateTabTips)
+    ON_MESSAGE(WM_SELECT_TAB, OnSelectTab)
+    ON_MESSAGE(WM_ACTIVATE_FRAME, OnActivateFrame)
+    ON_NOTIFY(TCN_SELCHANGE, AFX_IDW_TABBAR, OnTabSelChange)
     ON_COMMAND(ID_FILE_NEW_BLANK, OnFileNewBlank)
     ON_COMMAND(ID_FILE_NEW_HOME, OnFileNewHome)
 END_MESSAGE_MAP()
@@ -435,6 +441,17 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
     m_bFrameActive = nState != WA_INACTIVE;
+}
+
+HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
+{
+    for (CString strSkin : {m_strSkinName, CString("default")}) {
+        CString strPath = theApp.m_strSkinPath + strSkin + "\\" + lpszName;
+        HBITMAP hBitmap = (HBITMAP)::LoadImageA(nullptr, strPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        if (hBitmap)
+            return hBitmap;
+    }
+    return nullptr;
 }
 
 DWORD CMainFrame::GetIEDownloadFlags()

@@ -6,7 +6,10 @@
 
 #include "win/Frame.h"
 #include "win/Menu.h"
+#include "pages/PageTabCtrl.h"
 #include "pages/core/PageRules.h"
+#include "win/ImageList.h"
+#include "win/ReBar.h"
 
 #include <vector>
 
@@ -16,6 +19,9 @@ class CChildFrame;
 class CDialog;
 class CPellbrookView;
 class CTabDropTarget;
+
+// The tab bar's window.
+#define AFX_IDW_TABBAR 0xE802
 
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
@@ -111,10 +117,19 @@ public:
     void RunAdContentScript(CChildFrame* pFrame);
     void SetPageBackground(CChildFrame* pFrame);
 
-    // ---- tabs
-    // Until the tab bar stands, an ordered list of page frames stands for its
-    // tabs: the same indexes, texts, images and selection.
+    // ---- tabs (the tab bar: one tab per page frame, its item data)
+    CPageTabCtrl m_wndTabBar;
+    CReBar m_wndReBar;
+    CReBar m_wndTabReBar;
+    CImageList m_imgTabs;
     int m_nTabCount = 0;
+    int m_nTabRows = 0;
+    int m_nTabSize = 20;              // caption bytes
+    int m_nMaxTabWidth = 100;
+    int m_nMinTabWidth = 50;
+    int m_nAllowDBC = 1;              // tab click actions, TABCLICK_*
+    int m_nAllowMC = 4;
+    int m_nAllowRC = 5;
     int InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText);
     // The tab's index, -2 when the frame has none.
     int FindTab(CChildFrame* pFrame);
@@ -123,11 +138,24 @@ public:
     int GetSelectedTab();
     void SelectTab(int nIndex);
     CString GetTabText(int nIndex);
+    // The caption is cut to m_nTabSize bytes, on a character boundary; the tooltip has it whole.
     void SetTabText(LPCTSTR lpszText, int nIndex);
     void UpdateTabTitles(int nFrom);
     int GetTabImage(int nIndex);
     // The image actually set: read becomes none unless read pages keep it.
     int SetTabImage(int nImage, int nIndex);
+    // The first tab's tooltip text: its frame's window text.
+    BOOL GetFirstTabTip(CString& strText);
+    void ToggleMultiLineTab();
+    void ToggleAutoTab();
+    // Called before m_nTabPos takes its new value.
+    void ApplyTabPos();
+    void ApplyTabStyle();
+    void ToggleTabLock(CChildFrame* pFrame);
+    // The tab menu for tab nTab (-1: none under the pointer) at a screen point.
+    void ShowTabMenu(int nTab, CPoint ptScreen);
+    // A bitmap of the skin, or of the skin "default"; NULL when neither has it.
+    HBITMAP LoadSkinBitmap(LPCTSTR lpszName);
     // WM_IDLEUPDATECMDUI to the System Bar (its buttons follow the tab count).
     void UpdateSystemBar();
     void OpenAllFavorites(LPCTSTR lpszFolder);
@@ -161,7 +189,7 @@ public:
     BOOL m_bConfirmUnsafePage = FALSE;
     DWORD m_dwDefaultProperty = 0;
     BOOL m_bUseTargetFrameName = FALSE;
-    int m_nNewSequence = 0;
+    int m_nNewSequence = 1;
     CString m_strStartFolder;
     CString m_strStartGroup;
 
@@ -269,17 +297,28 @@ protected:
     afx_msg void OnFileNewBlank();
     afx_msg void OnFileNewHome();
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg LRESULT OnRecalcTabBar(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUpdateTabTips(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSelectTab(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnActivateFrame(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTabSelChange(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 
+protected:
+    // The rebars and the tab bar, each made in its place of OnCreate (a test
+    // frame makes them alone); FALSE fails the creation.
+    BOOL CreateReBar();
+    BOOL CreateTabReBar();
+    BOOL CreateTabBar();
+
 private:
-    struct CTabItem {
-        CChildFrame* pFrame;
-        CString strText;
-        int nImage;
-    };
-    std::vector<CTabItem> m_tabs;
-    int m_nSelectedTab = -1;
+    void LoadTabImages();
+    void WidenTabBar();
+    void SetTabTip(int nIndex, LPCTSTR lpszText);
+    BOOL m_bTabBarWidened = FALSE;
+    int m_nTabTips = 0;
 
     // Steps of the close path.
     BOOL ConfirmClose();
@@ -288,7 +327,6 @@ private:
     void RunExitCleanUps();
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
-    BOOL CreateReBar();
     BOOL CreateMenuBar();
     void BuildTabMenu();
     void BuildTrayMenu();
@@ -311,8 +349,6 @@ private:
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
     BOOL IsStatusBarShown();
-    BOOL CreateTabReBar();
-    BOOL CreateTabBar();
     void RestoreBandLayout();
     void SaveBandLayout();
     void LockBands(BOOL bLock);
@@ -362,6 +398,9 @@ extern BOOL g_bFilteBlank;
 extern BOOL g_bConfirmCloseLock;
 extern BOOL g_bShowIndex;
 extern BOOL g_bShowRead;
+extern BOOL g_bShowDot;
+// Close a tab by pressing its icon: 0 off, 1 the right button, 2 the left.
+extern int g_nClickClose;
 extern BOOL g_bLockHomepage;
 extern BOOL g_bAutoSetBG;
 extern BOOL g_bDisScrollText;

@@ -13,6 +13,10 @@ void CMainFrame::OpenGroup(LPCTSTR) {}
 void CMainFrame::SetFrameLocked(CChildFrame*, BOOL) {}
 void CMainFrame::RunPageManager() {}
 
+// ---- tab commands and the tab menu
+void CMainFrame::ToggleTabLock(CChildFrame*) {}
+void CMainFrame::ShowTabMenu(int, CPoint) {}
+
 // ---- undo close: the ring is kept; its menu comes with the menus
 void CMainFrame::BuildUndoCloseMenu() {}
 
@@ -102,10 +106,6 @@ void CMainFrame::CloseExternalTools() {}
 
 // ---- bars and menus
 void CMainFrame::SetAddressText(LPCTSTR) {}
-BOOL CMainFrame::CreateReBar()
-{
-    return TRUE;
-}
 BOOL CMainFrame::CreateMenuBar()
 {
     return TRUE;
@@ -158,16 +158,6 @@ BOOL CMainFrame::IsStatusBarShown()
 {
     return TRUE;
 }
-BOOL CMainFrame::CreateTabReBar()
-{
-    return TRUE;
-}
-BOOL CMainFrame::CreateTabBar()
-{
-    return TRUE;
-}
-void CMainFrame::ApplyTabBarStyle() {}
-void CMainFrame::ShowTabBand(BOOL) {}
 void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}
 void CMainFrame::SaveBandLayout() {}

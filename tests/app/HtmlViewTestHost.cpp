@@ -31,7 +31,12 @@ END_MESSAGE_MAP()
 int CTestMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
     g_pMainFrame = this;
-    return CMDIFrameWnd::OnCreate(lpcs);
+    if (CMDIFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+    // Pages live in tabs.
+    if (!CreateReBar() || !CreateTabReBar() || !CreateTabBar())
+        return -1;
+    return 0;
 }
 
 void CTestMainFrame::OnClose()
