@@ -8,6 +8,8 @@
 
 #include "win/ListCtrl.h"
 
+class CListSortTexts;
+
 class CSortableListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CSortableListCtrl)
 public:
@@ -24,6 +26,9 @@ public:
 
 protected:
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // The sort column's text of every row, by item data.
+    void ReadSortTexts(CListSortTexts& texts);
 
     int m_nSortColumn;
     int m_bSortAscending;

@@ -96,6 +96,18 @@ TEST_F(SortableListCtrlTest, HeaderClicksSortAscendingThenDescendingAndAnotherCo
     EXPECT_EQ(list.nMessagesWhileSorting, 0) << "the comparisons never asked the list";
 }
 
+TEST_F(SortableListCtrlTest, LongTextsAreComparedWhole)
+{
+    // They differ only after the first 300 characters, in both columns.
+    std::string head(300, 'x');
+    std::string b = head + "b", c = head + "c", a = head + "a";
+    AddRows({{b.c_str(), c.c_str()}, {c.c_str(), a.c_str()}, {a.c_str(), b.c_str()}});
+    ClickHeader(0);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{a, b, c}));
+    ClickHeader(1);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{a, b, c}));
+}
+
 TEST_F(SortableListCtrlTest, RowsSharingItemDataSortByTheFirstOnesTextUntilRenumbered)
 {
     AddRows({{"m", ""}, {"a", ""}, {"k", ""}});

@@ -40,6 +40,43 @@ TEST(CListSortTexts, ComparesTextsIgnoringCaseAndReversesWhenDescending)
     }
 }
 
+// Lead bytes 0x81-0x9F as in a double-byte code page; their trail bytes
+// include capital letters, which must not be folded.
+bool FakeLeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0x9F;
+}
+
+TEST(CListSortTexts, AgreesWithCompareNoCaseForEveryPair)
+{
+    const char* texts[] = {"", "a", "A", "ab", "aB", "B", "b", "Zeta", "zet", "caf\xC9", "caf\xE9", "x\x83" "Ay",
+                           "x\x83" "ay", "X\x83" "A", "\x83", "\x9F" "Z", "~", "_",
+                           // Longer than the eight bytes compared first.
+                           "Longer common prefix A", "longer common prefix b", "LONGER COMMON PREFIX",
+                           "longer c", "longer co", "longer c\xFF", "longer\x83" "Ab", "longer\x83" "aB"};
+    for (bool bDoubleByte : {false, true}) {
+        if (bDoubleByte) {
+            CCodePageHooks hooks = {};
+            hooks.IsLeadByte = FakeLeadByte;
+            SetCodePageHooks(hooks);
+        }
+        CListSortTexts up(1), down(0);
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; i++) {
+            up.Add(i, texts[i]);
+            down.Add(i, texts[i]);
+        }
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; i++) {
+            for (size_t j = 0; j < sizeof texts / sizeof texts[0]; j++) {
+                SCOPED_TRACE(testing::Message() << bDoubleByte << " \"" << texts[i] << "\" vs \"" << texts[j] << "\"");
+                int expected = Sign(CString(texts[i]).CompareNoCase(texts[j]));
+                EXPECT_EQ(Sign(up.Compare(i, j)), expected);
+                EXPECT_EQ(Sign(down.Compare(i, j)), -expected);
+            }
+        }
+    }
+    ResetCodePageHooks();
+}
+
 TEST(CListSortTexts, SharedItemDataTakesTheFirstRowsText)
 {
     CListSortTexts t(1);
@@ -51,6 +88,22 @@ TEST(CListSortTexts, SharedItemDataTakesTheFirstRowsText)
     // A value the list never had compares as the empty text.
     EXPECT_LT(t.Compare(99, 2), 0);
     EXPECT_EQ(t.Compare(98, 99), 0);
+}
+
+TEST(CListSortTexts, LargeItemDataValuesAreFoundAsWellAsRowIndexes)
+{
+    // Owners may store pointers or ids as item data; row indexes are the usual case.
+    const DWORD_PTR kBig = (DWORD_PTR)1 << 31;
+    CListSortTexts t(1, 2);
+    t.Add(kBig + 5, "b");
+    t.Add(1, "c");
+    t.Add(kBig + 7, "a");
+    t.Add(kBig + 5, "z");
+    EXPECT_LT(t.Compare(kBig + 7, kBig + 5), 0);
+    EXPECT_LT(t.Compare(kBig + 5, 1), 0);
+    EXPECT_GT(t.Compare(1, kBig + 7), 0);
+    EXPECT_LT(t.Compare(kBig + 6, kBig + 7), 0) << "an unknown value compares as \"\"";
+    EXPECT_LT(t.Compare(0, 1), 0);
 }
 
 TEST(CListSortTexts, SortsRowsAsTheListWouldAskIt)
