@@ -260,6 +260,26 @@ TEST_F(InputDialogsTest, SaveWritesTheTextAsItIsAfterACancelledFileBox)
     EXPECT_EQ(ReadFile(path), kText) << "bytes as they are, no terminator";
 }
 
+TEST_F(InputDialogsTest, SaveOfAnEmptyTextAsksForNoFile)
+{
+    CInputDlg dlg;
+    dlg.m_strText = "some words";
+    int nTicks = 0;
+    script.Then(Shown(dlg), [&] {
+        ::SetDlgItemTextA(dlg.m_hWnd, IDC_INPUT_TEXT, "");
+        CModalScript::Click(dlg.m_hWnd, IDC_INPUT_UP_URL);
+    });
+    // A few ticks for a file box that must not come.
+    script.Then([&] { return ++nTicks > 5; },
+                [&] {
+                    EXPECT_EQ(CModalScript::FindOwnedBox(dlg.m_hWnd), nullptr);
+                    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+                    CModalScript::Click(dlg.m_hWnd, IDCANCEL);
+                });
+    EXPECT_EQ(Run(dlg), IDCANCEL);
+    EXPECT_TRUE(app.prompts.empty());
+}
+
 TEST_F(InputDialogsTest, CopySelectedCopiesTheSelectionOrElseTheWholeText)
 {
     struct Case {
