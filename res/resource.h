@@ -54,3 +54,18 @@
 #define ID_EDIT_COPY 0xE122
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
+
+// ---- the input, password and refresh dialogs
+#define IDD_INPUT 299
+#define IDC_INPUT_PROMPT 1304
+#define IDC_INPUT_TEXT 1305
+#define IDC_INPUT_UP_URL 1314
+#define IDC_INPUT_COPY_SELECTED 1315
+#define IDD_PASSWORD 174
+#define IDC_PASSWORD_REMEMBER 1085
+#define IDC_PASSWORD 1086
+#define IDD_REFRESH 188
+#define IDC_REFRESH_SECONDS 1117
+#define IDS_TEXT_FILE_FILTER 115
+#define IDS_OPEN 61288
+#define IDS_SAVE 61308

@@ -3,7 +3,9 @@
 # - the INI engine against the system's profile functions under wine64: a
 #   224-key settings file read key by key through both;
 # - the page engine: parse and lay out a generated 1 MB page, natively (an
-#   optimised build without the sanitizers) and under wine64; time and memory.
+#   optimised build without the sanitizers) and under wine64; time and memory;
+# - the sortable list under wine64: 5,000 rows sorted by a text column by a
+#   header click, against LVM_SORTITEMS on the same list by item data only.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -11,9 +13,14 @@ kv_ensure_packages
 KV_BUILD_TARGET=IniBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "page engine, native:"
 "$KV_BUILD/native/tests/engine/tools/EngineBench"
 echo "page engine, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/EngineBench.exe"
+echo "sortable list, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/chrome/tools/ListSortBench.exe"
+kv_stop_display
