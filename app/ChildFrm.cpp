@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
+#include "pages/PasswordDlg.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -11,10 +12,12 @@ int g_nForegroundProgress = -1;
 
 namespace {
 
-// Until the password dialog is in the program a protected tab stays shut.
-int RefusePassword(CString&)
+int AskPasswordInDialog(CString& strPassword)
 {
-    return IDCANCEL;
+    CPasswordDlg dlg(g_pMainFrame);
+    int nResult = (int)dlg.DoModal();
+    strPassword = dlg.m_strPassword;
+    return nResult;
 }
 
 BOOL MainFrameExists()
@@ -24,7 +27,7 @@ BOOL MainFrameExists()
 
 } // namespace
 
-std::function<int(CString&)> CChildFrame::s_askPassword = RefusePassword;
+std::function<int(CString&)> CChildFrame::s_askPassword = AskPasswordInDialog;
 
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 
@@ -181,11 +184,22 @@ void CChildFrame::OnClose()
         return;
     }
 
-    if (m_bLocked && g_bConfirmCloseLock &&
-        AfxMessageBox(IDS_CONFIRM_CLOSE_LOCKED, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        if (m_pView)
-            m_pView->m_bClosing = FALSE;
+    // A close that comes while the question is up (a page's script, a
+    // filter) waits for its answer.
+    if (m_bInClose)
         return;
+    if (m_bLocked && g_bConfirmCloseLock) {
+        HWND hWnd = m_hWnd;
+        m_bInClose = TRUE;
+        int nAnswer = AfxMessageBox(IDS_CONFIRM_CLOSE_LOCKED, MB_YESNO | MB_ICONQUESTION);
+        if (CWnd::FromHandlePermanent(hWnd) != this)
+            return;
+        m_bInClose = FALSE;
+        if (nAnswer != IDYES) {
+            if (m_pView)
+                m_pView->m_bClosing = FALSE;
+            return;
+        }
     }
 
     int n = pMain->m_nTabCount;
@@ -202,9 +216,9 @@ void CChildFrame::OnClose()
     // A page whose tab was never inserted is hidden while the main window is not.
     if (!(!IsWindowVisible() && pMain->IsWindowVisible())) {
         i = pMain->FindTab(this);
-        if (n > 0)
-            pMain->m_nTabCount = n - 1;
         if (i >= 0 && i < n) {
+            // The count follows the tabs: a frame without one takes none away.
+            pMain->m_nTabCount = n - 1;
             bTabFound = TRUE;
             pMain->DeleteTab(i);
             if (g_bShowIndex)
@@ -250,18 +264,28 @@ void CChildFrame::OnClose()
 
 // ---- activation ------------------------------------------------------------------------------
 
-BOOL CChildFrame::CheckPassword()
+int CChildFrame::CheckPassword()
 {
+    // The dialogs run message loops: the page may close meanwhile.
+    HWND hWnd = m_hWnd;
+    auto gone = [&] { return CWnd::FromHandlePermanent(hWnd) != this || !m_pView; };
     CPellbrookView* pView = m_pView;
     pView->ShowWindow(SW_HIDE);
     CString strPassword;
     int nResult = s_askPassword ? s_askPassword(strPassword) : IDCANCEL;
+    if (gone())
+        return PASSWORD_GONE;
+    pView = m_pView;
     if (nResult == IDOK && strPassword == m_strPassword) {
         pView->ShowWindow(SW_SHOW);
-        return TRUE;
+        return PASSWORD_RIGHT;
     }
-    if (nResult == IDOK)
+    if (nResult == IDOK) {
         AfxMessageBox(IDS_PASSWORD_INCORRECT, MB_OK | MB_ICONWARNING);
+        if (gone())
+            return PASSWORD_GONE;
+        pView = m_pView;
+    }
     g_pLastActiveFrame = this;
     CMainFrame* pMain = g_pMainFrame;
     if (MainFrameExists() && pMain->m_nTabCount == pMain->m_nProtectedTabs) {
@@ -273,9 +297,10 @@ BOOL CChildFrame::CheckPassword()
     } else if (MainFrameExists()) {
         ::SendMessage(pMain->m_hWndMDIClient, WM_MDINEXT, 0, 0);
     }
-    if (::IsWindow(pView->m_hWnd))
-        pView->ShowWindow(SW_SHOW);
-    return FALSE;
+    if (gone())
+        return PASSWORD_GONE;
+    m_pView->ShowWindow(SW_SHOW);
+    return PASSWORD_WRONG;
 }
 
 void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
@@ -289,10 +314,14 @@ void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
         pView->m_nProgress = -1;
 
     if (m_bProtected && bActivate && !pView->m_bForeground && g_pLastActiveFrame != this) {
-        if (!CheckPassword()) {
+        int nCheck = CheckPassword();
+        if (nCheck == PASSWORD_GONE)
+            return;
+        if (nCheck == PASSWORD_WRONG) {
             m_bActivatedByTab = FALSE;
             return;
         }
+        pView = m_pView;
     }
 
     CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);

@@ -57,8 +57,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The password of a protected tab before it comes forward: TRUE to go on.
-    BOOL CheckPassword();
+    // The password of a protected tab before it comes forward.
+    enum { PASSWORD_RIGHT, PASSWORD_WRONG, PASSWORD_GONE };
+    int CheckPassword();
+    BOOL m_bInClose = FALSE;
 };
 
 // The frame activated last: a protected page asks again only after another

@@ -137,6 +137,9 @@ void CPellbrookView::PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewV
                               ((g_pMainFrame && g_pMainFrame->m_bActiveNew) || (m_nOpenFlags & OPENFLAG_FOREGROUND));
 }
 
+// The gestures' ring of strokes comes with the mouse gestures.
+void CPellbrookView::ClearGestureRing() {}
+
 void CPellbrookView::RestoreDownloadFlags()
 {
     m_dwDownloadFlags = m_dwAppliedDownloadFlags;
@@ -179,6 +182,7 @@ void CPellbrookView::OpenFirstPage(int nKind, LPCTSTR lpszUrl)
 {
     m_bProgramNavigate = TRUE;
     OnInitialUpdate();
+    m_bUserNavigate = TRUE;
     if (nKind == PAGE_KIND_HOME) {
         GoHome();
     } else if (nKind == PAGE_KIND_URL && lpszUrl && *lpszUrl) {
@@ -197,6 +201,12 @@ void CPellbrookView::OpenFirstPage(int nKind, LPCTSTR lpszUrl)
 void CPellbrookView::Navigate(LPCTSTR lpszUrl, DWORD dwFlags, LPCTSTR lpszTargetFrame, LPCTSTR lpszHeaders,
                               LPVOID lpvPostData, DWORD dwPostDataLen, BOOL bOnlyIfProxied)
 {
+    NavigateInternal(lpszUrl, dwFlags, lpszTargetFrame, lpszHeaders, lpvPostData, dwPostDataLen, bOnlyIfProxied, TRUE);
+}
+
+void CPellbrookView::NavigateInternal(LPCTSTR lpszUrl, DWORD dwFlags, LPCTSTR lpszTargetFrame, LPCTSTR lpszHeaders,
+                                      LPVOID lpvPostData, DWORD dwPostDataLen, BOOL bOnlyIfProxied, BOOL bUser)
+{
     CString strUrl = lpszUrl ? lpszUrl : "";
     m_strUrl = strUrl;
     m_bProgramNavigate = TRUE;
@@ -206,8 +216,10 @@ void CPellbrookView::Navigate(LPCTSTR lpszUrl, DWORD dwFlags, LPCTSTR lpszTarget
             m_strWebProxy = g_pMainFrame->m_strDefaultWebProxy;
         strUrl = ApplyWebProxy(strUrl, m_strWebProxy, &bRewritten);
     }
-    if (bRewritten || !bOnlyIfProxied)
+    if (bRewritten || !bOnlyIfProxied) {
+        m_bUserNavigate = bUser;
         Navigate2(strUrl, dwFlags, lpszTargetFrame, lpszHeaders, lpvPostData, dwPostDataLen);
+    }
     m_nProgress = -1;
 }
 
@@ -269,7 +281,12 @@ void CPellbrookView::Refresh()
 
 // ---- the navigation policy -----------------------------------------------------------------
 
-BOOL CPellbrookView::OpenElsewhere(LPCTSTR lpszURL, BOOL* pbCancel)
+BOOL CPellbrookView::IsShownLocal() const
+{
+    return m_strShownUrl.IsEmpty() ? m_bFromLocalPage : IsLocalPageAddress(m_strShownUrl);
+}
+
+BOOL CPellbrookView::OpenElsewhere(LPCTSTR lpszURL, BOOL bUser, BOOL* pbCancel)
 {
     CMainFrame* pMain = g_pMainFrame;
     CString strUrl = lpszURL;
@@ -290,10 +307,11 @@ BOOL CPellbrookView::OpenElsewhere(LPCTSTR lpszURL, BOOL* pbCancel)
         return TRUE;
     }
     // Local folders go to the shell, but only for the user's own navigations
-    // and local pages: a web page never opens the user's folders or shares.
-    if (pMain->m_bOpenFolderOut && IsOutsideFolderAddress(strUrl) &&
-        (m_bProgramNavigate || IsLocalPageAddress(m_strUrl))) {
-        CMainFrame::s_pfnShellOpen(strUrl);
+    // and local pages: a web page neither opens nor shows the user's folders
+    // and shares.
+    if (pMain->m_bOpenFolderOut && IsOutsideFolderAddress(strUrl)) {
+        if (bUser || IsShownLocal())
+            CMainFrame::s_pfnShellOpen(strUrl);
         *pbCancel = TRUE;
         return TRUE;
     }
@@ -308,8 +326,10 @@ void CPellbrookView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, BOOL bPo
         return;
     CString strUrl = lpszURL;
     CChildFrame* pFrame = GetChildFrame();
+    BOOL bUser = m_bUserNavigate;
+    m_bUserNavigate = FALSE;
 
-    if (OpenElsewhere(strUrl, pbCancel))
+    if (OpenElsewhere(strUrl, bUser, pbCancel))
         return;
 
     m_bAutoRunDone = FALSE;
@@ -373,9 +393,14 @@ void CPellbrookView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, BOOL bPo
                 pNewView->m_nProgress = 0;
                 PassOpenFlags(pNewFrame, pNewView);
                 m_nOpenFlags = 0;
-                pNewView->Navigate(strUrl);
+                // The page's link, not the user's address: it opens no folder
+                // unless this page is a local one.
+                pNewView->m_bFromLocalPage = IsShownLocal();
+                // Set before the new page navigates: its navigation can run
+                // dialogs, and this page may be gone when it returns.
                 *pbCancel = TRUE;
                 m_strLastNewWindowUrl = strUrl;
+                pNewView->NavigateInternal(strUrl, 0, nullptr, nullptr, nullptr, 0, FALSE, FALSE);
                 return;
             }
         }
@@ -512,9 +537,13 @@ void CPellbrookView::OnNewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel)
 
     m_bClickPending = FALSE;
     CChildFrame* pNewFrame = pMain->OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_BLANK, nullptr, this, FALSE);
-    if (!pNewFrame || !pNewFrame->m_pView)
+    if (!pNewFrame || !pNewFrame->m_pView) {
+        // The mark is for the window that opens; none did.
+        pMain->m_bCheckNextPopup = FALSE;
         return;
+    }
     CPellbrookView* pNewView = pNewFrame->m_pView;
+    pNewView->m_bFromLocalPage = IsShownLocal();
     if (pMain->m_bCheckNextPopup) {
         pNewView->m_bFromPopup = TRUE;
         pMain->m_bCheckNextPopup = FALSE;
@@ -588,7 +617,7 @@ void CPellbrookView::OnParentNotify(UINT message, LPARAM lParam)
         m_ptGesture = pt;
         m_ptDragStart = pt;
         m_bMouseCaptured = TRUE;
-        // The gesture ring is emptied by the gesture code when it starts a stroke.
+        ClearGestureRing();
         pMain->m_bReplayRightClick = TRUE;
     }
 }
@@ -616,6 +645,8 @@ void CPellbrookView::OnNavigateComplete2(LPCTSTR)
     }
     if (m_bClosing)
         return;
+    if (!u.IsEmpty())
+        m_strShownUrl = u;
     g_bOpenPagesChanged = TRUE;
     if (StartsWith(u, "https")) {
         PagePtr<IPageDocument> pDoc = GetHtmlDocument();

@@ -33,6 +33,8 @@ public:
     void SetZoneDownloadFlags();
     // Makes the flags in force the applied ones and has the page read them again.
     void ApplyDownloadFlags();
+    // Empties the strokes of the gesture being drawn.
+    void ClearGestureRing();
     // Starts TIMER_AUTO_SCROLL at the page's speed.
     void StartAutoScrollTimer();
     // The page's frame; NULL while the view has none.
@@ -99,6 +101,14 @@ public:
     POINT m_ptGesture = {0, 0};
     POINT m_ptDragStart = {0, 0};
 
+    // The next navigation is the user's own (Navigate, OpenFirstPage): it may
+    // hand local folders to the shell. Read and cleared by the next navigation.
+    BOOL m_bUserNavigate = FALSE;
+    // The address of the document the page shows; empty before its first.
+    CString m_strShownUrl;
+    // A page opened by another page: that page was a local one.
+    BOOL m_bFromLocalPage = FALSE;
+
     // Performance-counter readings; tests set their own.
     static LARGE_INTEGER (*s_pfnNow)();
     static LARGE_INTEGER (*s_pfnFrequency)();
@@ -113,8 +123,13 @@ protected:
 private:
     // Seconds since the last left click (m_liLastClick).
     double SecondsSinceLastClick() const;
-    // The page is opened elsewhere or refused by steps 1 to 8 of a navigation: TRUE ends it.
-    BOOL OpenElsewhere(LPCTSTR lpszURL, BOOL* pbCancel);
+    // The navigation goes to a download manager, an outside program or the
+    // shell: TRUE ends it. bUser: the user's own navigation.
+    BOOL OpenElsewhere(LPCTSTR lpszURL, BOOL bUser, BOOL* pbCancel);
+    // What the page shows counts as the user's own machine's.
+    BOOL IsShownLocal() const;
+    void NavigateInternal(LPCTSTR lpszUrl, DWORD dwFlags, LPCTSTR lpszTargetFrame, LPCTSTR lpszHeaders,
+                          LPVOID lpvPostData, DWORD dwPostDataLen, BOOL bOnlyIfProxied, BOOL bUser);
     // Hands the open flags on to a page this one opened.
     void PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewView);
     // The loading image of a navigation that goes on, for the foreground page.

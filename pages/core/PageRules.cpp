@@ -214,12 +214,7 @@ bool NeedsLinkAtClick(double t, double bound, bool clickPending, int progress)
 NewWindowDecision DecideNewWindow(const NewWindowFacts& f)
 {
     NewWindowDecision d;
-    if (f.clickPending) {
-        if (f.t >= 0 && f.t <= f.bound) {
-            d.verdict = NewWindowVerdict::Allow;
-            return d;
-        }
-    } else if (IsUrlLikeLink(f.link) || f.progress == -1) {
+    if ((f.clickPending && f.t >= 0 && f.t <= f.bound) || IsUrlLikeLink(f.link) || f.progress == -1) {
         d.verdict = NewWindowVerdict::Allow;
         return d;
     }

@@ -314,6 +314,32 @@ TEST_F(PageFramesTest, AFinishedBlankPageIsReusedUnlessANewOneIsAsked)
     EXPECT_EQ(m_pMain->m_nTabCount, 4);
 }
 
+TEST_F(PageFramesTest, AReusedBlankPageComesForwardWhenItsNavigationStarts)
+{
+    CChildFrame* pBlank = m_pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_BLANK, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(WaitLoaded(pBlank->m_pView, "about:blank"));
+    CPellbrookView* pFront = OpenAndWait(Url("/start.html"), TRUE, OPENURL_NEW_ONLY);
+    ASSERT_NE(pFront, nullptr);
+    ASSERT_EQ(m_pMain->GetActiveChildFrame(), pFront->GetChildFrame());
+
+    // Not asked to come forward: the blank page takes the address behind.
+    CChildFrame* pReused = m_pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Url("/second.html").c_str(), nullptr,
+                                            FALSE);
+    ASSERT_EQ(pReused, pBlank);
+    ASSERT_TRUE(WaitLoaded(pBlank->m_pView, Url("/second.html")));
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), pFront->GetChildFrame());
+
+    // With ActiveNew it comes forward as its navigation starts.
+    pBlank->m_pView->Navigate("about:blank");
+    ASSERT_TRUE(WaitLoaded(pBlank->m_pView, "about:blank"));
+    m_pMain->m_bActiveNew = TRUE;
+    pReused = m_pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Url("/third.html").c_str(), nullptr, FALSE);
+    ASSERT_EQ(pReused, pBlank);
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), pBlank);
+    EXPECT_EQ(m_pMain->GetSelectedTab(), m_pMain->FindTab(pBlank));
+    EXPECT_TRUE(WaitLoaded(pBlank->m_pView, Url("/third.html")));
+}
+
 TEST_F(PageFramesTest, ANewPageStaysHiddenUntilItsFirstNavigationGivesItATab)
 {
     CPellbrookView* pFirst = OpenAndWait(Url("/start.html"), TRUE);
@@ -409,14 +435,26 @@ TEST_F(PageFramesTest, OnlyTheUsersOwnAndLocalPagesHandFoldersToTheShell)
 {
     CPellbrookView* pWeb = OpenAndWait(Url("/start.html"), TRUE);
     ASSERT_NE(pWeb, nullptr);
-    // The page itself goes to a folder: not from the web.
+    // The page itself goes to a folder: not from the web, neither to the
+    // shell nor into the page.
     pWeb->Navigate2("C:\\windows");
     EXPECT_TRUE(g_shellOpened.empty());
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Text(pWeb->m_strShownUrl), Url("/start.html"));
 
     // The user's own navigation of the same page does.
     pWeb->Navigate("C:\\windows");
     ASSERT_EQ(g_shellOpened.size(), 1u);
     EXPECT_EQ(g_shellOpened[0], "C:\\windows");
+
+    // Nor do windows the web page opens.
+    for (const char* folder : {"C:\\windows", "\\\\server\\share", "file:///C:/windows"}) {
+        Click(pWeb);
+        g_now += 100;
+        pWeb->Navigate2(folder, 0, "_blank");
+        PumpUntil([] { return false; }, 100);
+    }
+    EXPECT_EQ(g_shellOpened.size(), 1u);
 
     // A page from the disk may.
     std::string local = std::string("file:///") + kPages + "/local.html";
@@ -472,6 +510,18 @@ TEST_F(PageFramesTest, LinksOfALockedTabOpenInNewPages)
     pView->Navigate2(U("/second.html"), 0, nullptr, "Content-Type: application/x-www-form-urlencoded\r\n", "a=1", 3);
     EXPECT_TRUE(WaitLoaded(pView, Url("/second.html")));
     EXPECT_EQ(m_pMain->m_nTabCount, 2);
+    Click(pView);
+    g_now += 200;
+    pView->Navigate2("JavaScript:void(0)");
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(m_pMain->m_nTabCount, 2);
+
+    // A link of the web page to a folder opens no new page that hands it to the shell.
+    Click(pView);
+    g_now += 200;
+    pView->Navigate2("C:\\windows");
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(g_shellOpened.empty());
 
     // A navigation long after the click is the page's own: it stays too.
     Click(pView);
@@ -670,6 +720,8 @@ TEST_F(PageFramesTest, TheCloseSequenceChoosesThePageThatComesForward)
         CPellbrookView* views[] = {OpenAndWait(Url("/start.html"), TRUE), OpenAndWait(Url("/second.html"), TRUE),
                                    OpenAndWait(Url("/third.html"), TRUE)};
         ASSERT_TRUE(views[0] && views[1] && views[2]);
+        // The first page is second in the z-order: the one MDI itself would bring forward.
+        m_pMain->MDIActivate(views[0]->GetChildFrame());
         m_pMain->MDIActivate(views[1]->GetChildFrame());
         views[1]->GetChildFrame()->SendMessage(WM_CLOSE);
         EXPECT_EQ(m_pMain->GetActiveChildFrame(), views[c.front]->GetChildFrame()) << c.sequence;

@@ -196,11 +196,14 @@ TEST(Popups, NewWindowRule)
     const Case cases[] = {
         {"click just now", facts(0.3, true, 100, "", 0), NewWindowVerdict::Allow, false},
         {"click at the bound", facts(1.2, true, 100, "", 0), NewWindowVerdict::Allow, false},
-        {"click too long ago, left", facts(5.0, true, 100, "http://a.example/", 0), NewWindowVerdict::Block, false},
+        // Between the bound and 4 s the link under the click is read: a real link allows.
+        {"2 s after a click on a link", facts(2.0, true, 100, "http://a.example/", 0), NewWindowVerdict::Allow, false},
+        {"2 s after a click on a drive link", facts(2.0, true, 100, "C:\\x", 0), NewWindowVerdict::Allow, false},
+        {"2 s after a click on a script link", facts(2.0, true, 100, "javascript:x()", 0), NewWindowVerdict::Block,
+         false},
+        {"2 s after a click on no link", facts(2.0, true, 100, "", 0), NewWindowVerdict::Block, false},
+        {"click too long ago, left", facts(5.0, true, 100, "", 0), NewWindowVerdict::Block, false},
         {"no click, left", facts(9.0, false, 100, "", 0), NewWindowVerdict::Block, false},
-        {"no click, link under it", facts(9.0, false, 100, "http://a.example/", 0), NewWindowVerdict::Allow, false},
-        {"no click, drive link", facts(9.0, false, 100, "C:\\x", 0), NewWindowVerdict::Allow, false},
-        {"no click, script link", facts(9.0, false, 100, "javascript:x()", 0), NewWindowVerdict::Block, false},
         {"page not loaded yet", facts(9.0, false, -1, "", 0), NewWindowVerdict::Allow, false},
         {"button none", facts(9.0, false, 100, "", 2), NewWindowVerdict::Allow, true},
         {"right button", facts(9.0, false, 100, "", 1), NewWindowVerdict::Allow, false},
