@@ -5,7 +5,6 @@
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
-#include "base/CharModel.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -15,20 +14,6 @@ namespace {
 
 // The band of the tab bar, in whichever rebar holds it.
 const UINT kTabBandId = ID_VIEW_TAB_BAR;
-
-// How many of the first bytes of text make whole characters, at most nMax:
-// a double-byte character is never cut in two.
-int WholeCharacterLength(LPCTSTR lpszText, int nMax)
-{
-    int n = 0;
-    while (lpszText[n] && n < nMax) {
-        int nChar = ::IsDBCSLeadByte((BYTE)lpszText[n]) && lpszText[n + 1] ? 2 : 1;
-        if (n + nChar > nMax)
-            break;
-        n += nChar;
-    }
-    return n;
-}
 
 } // namespace
 

@@ -163,6 +163,18 @@ bool IsInPageAnchor(const CString& url, const CString& pageUrl)
     return std::strncmp(url, pageUrl, (size_t)nHash) == 0 && pageUrl.GetLength() >= nHash;
 }
 
+int WholeCharacterLength(const char* text, int nMax)
+{
+    int n = 0;
+    while (text[n] && n < nMax) {
+        int nChar = IsLeadByteChar((unsigned char)text[n]) && text[n + 1] ? 2 : 1;
+        if (n + nChar > nMax)
+            break;
+        n += nChar;
+    }
+    return n;
+}
+
 // ---- web proxy -------------------------------------------------------------------------
 
 bool IsWebProxyWrapped(const CString& url, const CString& tmpl)

@@ -84,6 +84,10 @@ bool IsSamePageAddress(const CString& url, const CString& pageUrl);
 // it starts pageUrl.
 bool IsInPageAnchor(const CString& url, const CString& pageUrl);
 
+// The bytes of the first at most nMax bytes of text that make whole
+// characters: a two-byte character of the code page is never cut in two.
+int WholeCharacterLength(const char* text, int nMax);
+
 // ---- web proxy -------------------------------------------------------------------------
 
 // The address already goes through the template: it contains the

@@ -353,3 +353,26 @@ TEST(Status, TextsShownWhileTickersAreSuppressed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TabCaptions, CutOnCharacterBoundaries)
+{
+    EXPECT_EQ(WholeCharacterLength("Example Page", 7), 7);
+    EXPECT_EQ(WholeCharacterLength("short", 20), 5);
+    EXPECT_EQ(WholeCharacterLength("", 20), 0);
+    CCodePageHooks hooks = {};
+    hooks.IsLeadByte = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    SetCodePageHooks(hooks);
+    // "ab" then two two-byte characters: a cut at 3 or 5 would split one.
+    const char text[] = "ab\xB0\xA1\xB0\xA2";
+    EXPECT_EQ(WholeCharacterLength(text, 3), 2);
+    EXPECT_EQ(WholeCharacterLength(text, 4), 4);
+    EXPECT_EQ(WholeCharacterLength(text, 5), 4);
+    EXPECT_EQ(WholeCharacterLength(text, 6), 6);
+    // A lead byte at the very end counts as one byte.
+    EXPECT_EQ(WholeCharacterLength("a\xB0", 5), 2);
+    ResetCodePageHooks();
+}
+
+} // namespace

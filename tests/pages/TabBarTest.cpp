@@ -1,0 +1,309 @@
+// The tab bar with real pages: where new tabs go, captions and images,
+// dragging, the close press, click actions and the band's rows.
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "app/AppMessages.h"
+#include "app/ChildFrm.h"
+#include "app/HtmlViewTestHost.h"
+#include "pages/PellbrookView.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using HtmlViewTestHost::PumpUntil;
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/pages";
+
+std::string Text(const CString& s)
+{
+    return std::string((LPCTSTR)s);
+}
+
+class TabBarTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(HtmlViewTestHost::Start());
+        s_server = new CTestHttpServer(kPages);
+        ASSERT_TRUE(s_server->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        CloseAllPages();
+        delete s_server;
+        s_server = nullptr;
+        HtmlViewTestHost::Stop();
+    }
+    void SetUp() override
+    {
+        m_pMain = HtmlViewTestHost::MainFrame();
+        ASSERT_NE(m_pMain, nullptr);
+        CloseAllPages();
+        m_pMain->ResetHooks();
+        g_bShowIndex = TRUE;
+        g_bShowRead = FALSE;
+        g_nClickClose = 0;
+        g_bConfirmCloseLock = FALSE;
+        m_pMain->m_nNewSequence = 1;
+        m_pMain->m_bActiveNew = FALSE;
+        m_pMain->m_nTabSize = 20;
+        m_pMain->m_nAllowDBC = 1;
+        m_pMain->m_nAllowMC = 4;
+        m_pMain->m_bKeepOnePage = FALSE;
+        ::SetForegroundWindow(m_pMain->m_hWnd);
+    }
+    void TearDown() override { CloseAllPages(); }
+
+    static void CloseAllPages()
+    {
+        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
+        if (!pMain || !pMain->m_hWndMDIClient)
+            return;
+        std::vector<HWND> children;
+        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            children.push_back(h);
+        for (HWND h : children) {
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
+                pWnd->DestroyWindow();
+        }
+        PumpUntil([] { return false; }, 30);
+    }
+
+    static std::string Url(const char* path) { return s_server->Url(path); }
+
+    CChildFrame* Open(const char* path, BOOL bActivate, int nOpenFlags = 0)
+    {
+        CChildFrame* pFrame = m_pMain->OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_URL, nullptr, nullptr, bActivate);
+        if (!pFrame)
+            return nullptr;
+        pFrame->m_nOpenFlags = nOpenFlags;
+        pFrame->m_pView->m_bForeground = bActivate;
+        pFrame->m_pView->Navigate(Url(path).c_str());
+        if (!PumpUntil([&] { return pFrame->m_pView->m_nProgress == -10 && !pFrame->m_pView->GetBusy(); }))
+            return nullptr;
+        return pFrame;
+    }
+
+    std::vector<CChildFrame*> Order()
+    {
+        std::vector<CChildFrame*> frames;
+        for (int i = 0; i < m_pMain->m_nTabCount; i++)
+            frames.push_back(m_pMain->GetTabFrame(i));
+        return frames;
+    }
+
+    CPoint TabPoint(int nTab, int dx = 30)
+    {
+        CRect rc;
+        m_pMain->m_wndTabBar.GetItemRect(nTab, &rc);
+        return CPoint(rc.left + dx, rc.top + rc.Height() / 2);
+    }
+
+    void Mouse(UINT message, CPoint pt, WPARAM wParam = 0)
+    {
+        m_pMain->m_wndTabBar.SendMessage(message, wParam, MAKELPARAM(pt.x, pt.y));
+    }
+
+    static CTestHttpServer* s_server;
+    CTestMainFrame* m_pMain = nullptr;
+};
+
+CTestHttpServer* TabBarTest::s_server = nullptr;
+
+TEST_F(TabBarTest, WhereNewTabsGo)
+{
+    struct {
+        int nSequence;
+        int nOpenFlags;
+        int nPosition;     // of the new background tab, next to the active second of three
+        int nSelected;     // where the active tab is afterwards
+    } const cases[] = {
+        {0, 0, 3, 1},
+        {0, OPENFLAG_OTHERSIDE, 1, 2},
+        {1, 0, 2, 1},
+        {1, OPENFLAG_OTHERSIDE, 1, 2},
+        {2, 0, 1, 2},
+        {2, OPENFLAG_OTHERSIDE, 2, 1},
+    };
+    for (const auto& c : cases) {
+        CloseAllPages();
+        m_pMain->m_nNewSequence = 0;
+        CChildFrame* pages[] = {Open("/start.html", TRUE), Open("/second.html", TRUE), Open("/third.html", TRUE)};
+        ASSERT_TRUE(pages[0] && pages[1] && pages[2]);
+        m_pMain->m_wndTabBar.SetCurSel(1);
+        m_pMain->m_nNewSequence = c.nSequence;
+        CChildFrame* pNew = Open("/local.html", FALSE, c.nOpenFlags);
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_EQ(m_pMain->FindTab(pNew), c.nPosition) << c.nSequence << " " << c.nOpenFlags;
+        EXPECT_EQ(m_pMain->GetSelectedTab(), c.nSelected) << c.nSequence << " " << c.nOpenFlags;
+        EXPECT_EQ(m_pMain->m_nTabCount, 4);
+    }
+}
+
+TEST_F(TabBarTest, CaptionsAreTitlesNumberedAndCut)
+{
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    ASSERT_TRUE(pA && pB);
+    EXPECT_EQ(Text(m_pMain->GetTabText(0)), "1-Start Page");
+    EXPECT_EQ(Text(m_pMain->GetTabText(1)), "2-Second Page");
+    EXPECT_EQ(Text(pA->m_strTitle), "Start Page");
+
+    m_pMain->m_nTabSize = 6;
+    m_pMain->SetTabText("2-Second Page", 1);
+    EXPECT_EQ(Text(m_pMain->GetTabText(1)), "2-Seco");
+
+    // A fixed title is left alone by the renumbering.
+    pB->m_strFixedTitle = "Mine";
+    m_pMain->SetTabText("Mine", 1);
+    m_pMain->UpdateTabTitles(0);
+    EXPECT_EQ(Text(m_pMain->GetTabText(1)), "Mine");
+
+    g_bShowIndex = FALSE;
+    m_pMain->UpdateTabTitles(0);
+    EXPECT_EQ(Text(m_pMain->GetTabText(0)), "Start ") << "cut to six bytes";
+}
+
+TEST_F(TabBarTest, ImagesFollowTheLoadAndTheActivation)
+{
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    ASSERT_TRUE(pA && pB);
+    // Finished in front: no image without ShowRead; finished behind: unread.
+    EXPECT_EQ(m_pMain->GetTabImage(m_pMain->FindTab(pA)), TAB_IMAGE_NONE);
+    EXPECT_EQ(m_pMain->GetTabImage(m_pMain->FindTab(pB)), TAB_IMAGE_UNREAD);
+    EXPECT_EQ(m_pMain->SetTabImage(TAB_IMAGE_READ, 0), TAB_IMAGE_NONE);
+    g_bShowRead = TRUE;
+    EXPECT_EQ(m_pMain->SetTabImage(TAB_IMAGE_READ, 0), TAB_IMAGE_READ);
+
+    // Activating the unread page shows it read.
+    m_pMain->MDIActivate(pB);
+    EXPECT_EQ(m_pMain->GetTabImage(m_pMain->FindTab(pB)), TAB_IMAGE_READ);
+}
+
+TEST_F(TabBarTest, SelectingATabActivatesItsPage)
+{
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    ASSERT_TRUE(pA && pB);
+    ASSERT_EQ(m_pMain->GetActiveChildFrame(), pA);
+    m_pMain->m_wndTabBar.SetCurSel(m_pMain->FindTab(pB));
+    m_pMain->SendMessage(WM_SELECT_TAB);
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), pB);
+    CString strTitle;
+    pB->GetWindowText(strTitle);
+    EXPECT_EQ(Text(strTitle), "Second Page");
+}
+
+TEST_F(TabBarTest, DraggingMovesATab)
+{
+    struct {
+        int from, to;
+        std::vector<int> order;  // the first pages' indexes after the move
+    } const cases[] = {
+        {2, 0, {2, 0, 1}},
+        {0, 2, {1, 2, 0}},
+        {1, 1, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        CloseAllPages();
+        m_pMain->m_nNewSequence = 0;
+        CChildFrame* pages[] = {Open("/start.html", TRUE), Open("/second.html", FALSE), Open("/third.html", FALSE)};
+        ASSERT_TRUE(pages[0] && pages[1] && pages[2]);
+        ::SetCapture(nullptr);
+        Mouse(WM_LBUTTONDOWN, TabPoint(c.from), MK_LBUTTON);
+        EXPECT_TRUE(m_pMain->m_wndTabBar.IsDragging());
+        Mouse(WM_MOUSEMOVE, TabPoint(c.to), MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, TabPoint(c.to));
+        ::ReleaseCapture();
+        std::vector<CChildFrame*> expected;
+        for (int i : c.order)
+            expected.push_back(pages[i]);
+        EXPECT_EQ(Order(), expected) << c.from << "->" << c.to;
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(Text(m_pMain->GetTabText(i)).substr(0, 2), std::to_string(i + 1) + "-") << "renumbered";
+    }
+}
+
+TEST_F(TabBarTest, PressingTheIconClosesUnlessThePressSlidesOff)
+{
+    g_nClickClose = 2;
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    ASSERT_TRUE(pA && pB);
+    int nB = m_pMain->FindTab(pB);
+
+    // Slid off the icon before the release: nothing closes, the image comes back.
+    Mouse(WM_LBUTTONDOWN, TabPoint(nB, 5), MK_LBUTTON);
+    EXPECT_EQ(m_pMain->GetTabImage(nB), TAB_IMAGE_CLOSE);
+    Mouse(WM_MOUSEMOVE, TabPoint(nB, 40), MK_LBUTTON);
+    EXPECT_EQ(m_pMain->GetTabImage(nB), TAB_IMAGE_UNREAD);
+    Mouse(WM_LBUTTONUP, TabPoint(nB, 40));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(m_pMain->m_nTabCount, 2);
+
+    // A press and release on the icon closes it.
+    HWND hB = pB->m_hWnd;
+    Mouse(WM_LBUTTONDOWN, TabPoint(nB, 5), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, TabPoint(nB, 5));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hB); }));
+    EXPECT_EQ(m_pMain->m_nTabCount, 1);
+}
+
+TEST_F(TabBarTest, ClickActionsSpareProtectedBackgroundTabs)
+{
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    CChildFrame* pC = Open("/third.html", FALSE);
+    ASSERT_TRUE(pA && pB && pC);
+    pC->m_bProtected = TRUE;
+    pC->m_strPassword = "x";
+    m_pMain->m_nProtectedTabs = 1;
+
+    // Double click closes (AllowDBC 1), but not a protected background tab.
+    HWND hB = pB->m_hWnd, hC = pC->m_hWnd;
+    Mouse(WM_LBUTTONDBLCLK, TabPoint(m_pMain->FindTab(pC)));
+    Mouse(WM_LBUTTONDBLCLK, TabPoint(m_pMain->FindTab(pB)));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hB); }));
+    EXPECT_TRUE(::IsWindow(hC));
+
+    // Middle click with AllowMC 6 refreshes the page.
+    m_pMain->m_nAllowMC = 6;
+    s_server->ClearRequests();
+    Mouse(WM_MBUTTONDOWN, TabPoint(m_pMain->FindTab(pA)));
+    EXPECT_TRUE(PumpUntil([&] { return !s_server->Requests().empty(); }));
+    pC->m_bProtected = FALSE;
+    m_pMain->m_nProtectedTabs = 0;
+}
+
+TEST_F(TabBarTest, TheBandGrowsWithTheRows)
+{
+    m_pMain->m_bAutoTab = TRUE;
+    m_pMain->m_nMinTabWidth = 200;
+    m_pMain->m_nMaxTabWidth = 200;
+    m_pMain->m_wndTabBar.ModifyStyle(0, TCS_MULTILINE | TCS_FIXEDWIDTH);
+    for (int i = 0; i < 12; i++)
+        ASSERT_NE(Open(i % 2 ? "/second.html" : "/third.html", FALSE), nullptr);
+    m_pMain->SendMessage(WM_RECALC_TAB_BAR, 2);
+    EXPECT_GT(m_pMain->m_nTabRows, 1);
+    REBARBANDINFOA rbbi = {};
+    rbbi.cbSize = sizeof(rbbi);
+    rbbi.fMask = RBBIM_CHILDSIZE | RBBIM_ID;
+    ASSERT_TRUE(m_pMain->m_wndTabReBar.GetReBarCtrl().GetBandInfo(0, &rbbi));
+    EXPECT_EQ(rbbi.wID, (UINT)ID_VIEW_TAB_BAR);
+    CRect rcTab;
+    m_pMain->m_wndTabBar.GetItemRect(0, &rcTab);
+    int nBorder = m_pMain->m_nTabStyle == 2 ? 0 : m_pMain->m_nTabStyle == 1 ? 4 : 5;
+    EXPECT_EQ((int)rbbi.cyMinChild, m_pMain->m_nTabRows * rcTab.Height() + nBorder);
+    m_pMain->m_bAutoTab = FALSE;
+    m_pMain->m_nMinTabWidth = 50;
+    m_pMain->m_nMaxTabWidth = 100;
+}
+
+} // namespace
