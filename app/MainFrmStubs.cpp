@@ -24,6 +24,7 @@ DWORD CMainFrame::GetIEDownloadFlags()
 // ---- the second half of the start-up
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 {
+    LoadFilters();
     return 0;
 }
 
