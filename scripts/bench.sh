@@ -3,7 +3,10 @@
 # - the INI engine against the system's profile functions under wine64: a
 #   224-key settings file read key by key through both;
 # - the page engine: parse and lay out a generated 1 MB page, natively (an
-#   optimised build without the sanitizers) and under wine64; time and memory.
+#   optimised build without the sanitizers) and under wine64; time and memory;
+# - the content filter: IsUrlFiltered on the compiled tables of 10,000
+#   generated patterns against the plain scan over them, natively and under
+#   wine64; fails when any answer differs.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -11,9 +14,15 @@ kv_ensure_packages
 KV_BUILD_TARGET=IniBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "page engine, native:"
 "$KV_BUILD/native/tests/engine/tools/EngineBench"
 echo "page engine, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/EngineBench.exe"
+echo "content filter, native:"
+"$KV_BUILD/native/tests/pages/tools/FilterBench"
+echo "content filter, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/FilterBench.exe"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -142,11 +143,28 @@ inline uint64_t Step(uint64_t h, unsigned char c)
 // The key of a piece hash: kind and length folded in, spread, never 0.
 inline uint64_t KeyOf(uint64_t h, unsigned kind, size_t n)
 {
-    uint64_t k = h ^ ((uint64_t)kind << 56) ^ ((uint64_t)n * 0x9e3779b97f4a7c15ull);
-    k ^= k >> 31;
-    k *= 0xbf58476d1ce4e5b9ull;
-    k ^= k >> 29;
+    uint64_t k = (h ^ ((uint64_t)kind << 56) ^ n) * 0x9e3779b97f4a7c15ull;
     return k ? k : 1;
+}
+
+// The key of a gram of n <= 4 bytes: the bytes themselves with their length,
+// spread by an odd multiplier (one to one, so grams never share a key).
+inline uint64_t GramKey(uint32_t packed, size_t n)
+{
+    return ((uint64_t)packed | ((uint64_t)n << 32) | (3ull << 40)) * 0x9e3779b97f4a7c15ull;
+}
+
+inline uint32_t Packed(const unsigned char* p, size_t n)
+{
+    uint32_t v = 0;
+    for (size_t k = 0; k < n; k++)
+        v |= (uint32_t)p[k] << (8 * k);
+    return v;
+}
+
+inline size_t SlotOf(uint64_t key, size_t mask)
+{
+    return (size_t)(key >> 24) & mask;
 }
 
 } // namespace
@@ -180,11 +198,17 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
     *this = CUrlWildcardIndex();
     std::vector<std::pair<uint64_t, uint32_t>> entries;
     entries.reserve((size_t)patterns.GetSize());
+    // Patterns filed under a gram, with the grams each could take.
+    struct GramChoice {
+        uint32_t nPattern;
+        std::vector<std::pair<uint64_t, size_t>> grams;  // key, length
+    };
+    std::vector<GramChoice> gramPatterns;
     for (INT_PTR i = 0; i < patterns.GetSize(); i++) {
         const CString& s = patterns[i];
         std::string_view p(s, (size_t)s.GetLength());
         uint32_t nPattern = (uint32_t)m_patterns.size();
-        m_patterns.push_back(s);
+        m_patterns.emplace_back(p);
         size_t first = p.find('*');
         if (first == std::string_view::npos) {
             // Only itself: its whole text is its first piece.
@@ -193,14 +217,10 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
         }
         size_t last = p.rfind('*');
         size_t nFirst = first, nLast = p.size() - last - 1;
-        // The longest middle piece.
-        size_t midAt = 0, nMid = 0;
+        size_t nMid = 0;
         for (size_t b = first + 1; b < last;) {
             size_t e = p.find('*', b);
-            if (e - b > nMid) {
-                midAt = b;
-                nMid = e - b;
-            }
+            nMid = std::max(nMid, e - b);
             b = e + 1;
         }
         size_t nEnd = std::max(nFirst, nLast);
@@ -212,8 +232,40 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
             else
                 Add(KindSuffix, p.data() + last + 1, nLast, nPattern, entries);
         } else {
-            Add(KindGram, p.data() + midAt, std::min(nMid, kGram), nPattern, entries);
+            // Every gram of the middle pieces is in each address the pattern
+            // matches: kGram bytes at each place of the pieces that long, or
+            // whole pieces when none is.
+            GramChoice choice{nPattern, {}};
+            size_t n = std::min(nMid, kGram);
+            for (size_t b = first + 1; b < last;) {
+                size_t e = p.find('*', b);
+                if (e - b >= n) {
+                    for (size_t at = b; at + n <= e && (n == kGram || at == b); at++)
+                        choice.grams.emplace_back(GramKey(Packed((const unsigned char*)p.data() + at, n), n), n);
+                }
+                b = e + 1;
+            }
+            std::sort(choice.grams.begin(), choice.grams.end());
+            choice.grams.erase(std::unique(choice.grams.begin(), choice.grams.end()), choice.grams.end());
+            gramPatterns.push_back(std::move(choice));
         }
+    }
+
+    // Each pattern takes the gram that the fewest patterns share, so that a
+    // common one ("/ad", ".com") does not gather long lists of candidates.
+    std::unordered_map<uint64_t, uint32_t> shared;
+    for (const GramChoice& c : gramPatterns) {
+        for (const auto& g : c.grams)
+            shared[g.first]++;
+    }
+    for (const GramChoice& c : gramPatterns) {
+        const std::pair<uint64_t, size_t>* best = &c.grams.front();
+        for (const auto& g : c.grams) {
+            if (shared[g.first] < shared[best->first])
+                best = &g;
+        }
+        m_gramLengths[best->second] = true;
+        entries.emplace_back(best->first, c.nPattern);
     }
 
     std::sort(entries.begin(), entries.end());
@@ -238,11 +290,11 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
             m_candidates.push_back(entries[i].second);
             slot.count++;
         }
-        size_t at = (size_t)key & (nSlots - 1);
+        size_t at = SlotOf(key, nSlots - 1);
         while (m_slots[at].key)
             at = (at + 1) & (nSlots - 1);
         m_slots[at] = slot;
-        m_bloom[(key >> 6) & m_bloomMask] |= 1ull << (key & 63);
+        m_bloom[(key >> 32) & m_bloomMask] |= 1ull << (key >> 58);
     }
 }
 
@@ -251,7 +303,7 @@ const CUrlWildcardIndex::Slot* CUrlWildcardIndex::Find(uint64_t key) const
     if (m_slots.empty() || !MayHold(key))
         return nullptr;
     size_t mask = m_slots.size() - 1;
-    for (size_t at = (size_t)key & mask; m_slots[at].key; at = (at + 1) & mask) {
+    for (size_t at = SlotOf(key, mask); m_slots[at].key; at = (at + 1) & mask) {
         if (m_slots[at].key == key)
             return &m_slots[at];
     }
@@ -263,8 +315,8 @@ bool CUrlWildcardIndex::Check(const Slot* slot, const char* url, size_t nUrl) co
     if (!slot)
         return false;
     for (uint32_t i = 0; i < slot->count; i++) {
-        const CString& p = m_patterns[m_candidates[slot->first + i]];
-        if (MatchUrlPattern(p, (size_t)p.GetLength(), url, nUrl))
+        const std::string& p = m_patterns[m_candidates[slot->first + i]];
+        if (MatchUrlPattern(p.data(), p.size(), url, nUrl))
             return true;
     }
     return false;
@@ -295,11 +347,17 @@ bool CUrlWildcardIndex::Match(const char* url, size_t nUrl) const
         anyGram = anyGram || m_gramLengths[n];
     if (!anyGram)
         return false;
+    // Most grams are kGram bytes long: one load and one multiply a place.
+    bool onlyFull = !m_gramLengths[1] && !m_gramLengths[2] && !m_gramLengths[3];
     for (size_t at = 0; at < nUrl; at++) {
-        h = kFnvOffset;
+        if (onlyFull && at + kGram <= nUrl) {
+            uint64_t key = GramKey(Packed(u + at, kGram), kGram);
+            if (MayHold(key) && Check(Find(key), url, nUrl))
+                return true;
+            continue;
+        }
         for (size_t n = 1; n <= kGram && at + n <= nUrl; n++) {
-            h = Step(h, u[at + n - 1]);
-            if (m_gramLengths[n] && Check(Find(KeyOf(h, KindGram, n)), url, nUrl))
+            if (m_gramLengths[n] && Check(Find(GramKey(Packed(u + at, n), n)), url, nUrl))
                 return true;
         }
     }

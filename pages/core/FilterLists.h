@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // ---- matchers
@@ -63,15 +64,15 @@ private:
         uint32_t count;
     };
     enum Kind { KindPrefix = 1, KindSuffix = 2, KindGram = 3 };
-    static const size_t kGram = 4;
+    static constexpr size_t kGram = 4;
 
     void Add(Kind kind, const char* piece, size_t n, uint32_t nPattern,
              std::vector<std::pair<uint64_t, uint32_t>>& entries);
     const Slot* Find(uint64_t key) const;
     bool Check(const Slot* slot, const char* url, size_t nUrl) const;
-    bool MayHold(uint64_t key) const { return (m_bloom[(key >> 6) & m_bloomMask] >> (key & 63)) & 1; }
+    bool MayHold(uint64_t key) const { return (m_bloom[(key >> 32) & m_bloomMask] >> (key >> 58)) & 1; }
 
-    std::vector<CString> m_patterns;
+    std::vector<std::string> m_patterns;
     std::vector<Slot> m_slots;           // open addressing, size a power of two
     std::vector<uint32_t> m_candidates;  // pattern numbers, grouped by key
     std::vector<uint64_t> m_bloom;       // one bit per key hash: most misses cost one read
