@@ -1,5 +1,6 @@
 #include "pages/core/FilterLists.h"
 
+#include "app/core/StartupRules.h"
 #include "base/IniProfile.h"
 
 #include <algorithm>
@@ -170,38 +171,33 @@ inline size_t SlotOf(uint64_t key, size_t mask)
 } // namespace
 
 void CUrlWildcardIndex::Add(Kind kind, const char* piece, size_t n, uint32_t nPattern,
-                            std::vector<std::pair<uint64_t, uint32_t>>& entries)
+                            std::vector<std::pair<uint64_t, Candidate>>& entries)
 {
+    // A last piece is hashed from its end, as the address is walked from its end.
+    std::vector<unsigned char>& lengths = kind == KindSuffix ? m_suffixLengths : m_prefixLengths;
     uint64_t h = kFnvOffset;
-    if (kind == KindSuffix) {
-        for (size_t i = n; i-- > 0;)
-            h = Step(h, (unsigned char)piece[i]);
-        if (m_suffixLengths.size() <= n)
-            m_suffixLengths.resize(n + 1);
-        m_suffixLengths[n] = 1;
-    } else {
-        for (size_t i = 0; i < n; i++)
-            h = Step(h, (unsigned char)piece[i]);
-        if (kind == KindPrefix) {
-            if (m_prefixLengths.size() <= n)
-                m_prefixLengths.resize(n + 1);
-            m_prefixLengths[n] = 1;
-        } else {
-            m_gramLengths[n] = true;
-        }
-    }
-    entries.emplace_back(KeyOf(h, kind, n), nPattern);
+    for (size_t i = 0; i < n; i++)
+        h = Step(h, (unsigned char)piece[kind == KindSuffix ? n - 1 - i : i]);
+    if (lengths.size() <= n)
+        lengths.resize(n + 1);
+    lengths[n] = 1;
+    entries.emplace_back(KeyOf(h, kind, n), Candidate{nPattern, 0, 0, 0});
 }
 
 void CUrlWildcardIndex::Build(const CStringArray& patterns)
 {
     *this = CUrlWildcardIndex();
-    std::vector<std::pair<uint64_t, uint32_t>> entries;
+    std::vector<std::pair<uint64_t, Candidate>> entries;
     entries.reserve((size_t)patterns.GetSize());
     // Patterns filed under a gram, with the grams each could take.
+    struct Gram {
+        uint64_t key;
+        size_t n;
+        Candidate where;
+    };
     struct GramChoice {
         uint32_t nPattern;
-        std::vector<std::pair<uint64_t, size_t>> grams;  // key, length
+        std::vector<Gram> grams;
     };
     std::vector<GramChoice> gramPatterns;
     for (INT_PTR i = 0; i < patterns.GetSize(); i++) {
@@ -240,13 +236,18 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
             for (size_t b = first + 1; b < last;) {
                 size_t e = p.find('*', b);
                 if (e - b >= n) {
-                    for (size_t at = b; at + n <= e && (n == kGram || at == b); at++)
-                        choice.grams.emplace_back(GramKey(Packed((const unsigned char*)p.data() + at, n), n), n);
+                    for (size_t at = b; at + n <= e && (n == kGram || at == b); at++) {
+                        uint64_t key = GramKey(Packed((const unsigned char*)p.data() + at, n), n);
+                        choice.grams.push_back(
+                            Gram{key, n, Candidate{nPattern, (uint32_t)b, (uint32_t)(e - b), (uint32_t)(at - b)}});
+                    }
                 }
                 b = e + 1;
             }
-            std::sort(choice.grams.begin(), choice.grams.end());
-            choice.grams.erase(std::unique(choice.grams.begin(), choice.grams.end()), choice.grams.end());
+            auto byKey = [](const Gram& a, const Gram& b) { return a.key < b.key; };
+            auto sameKey = [](const Gram& a, const Gram& b) { return a.key == b.key; };
+            std::stable_sort(choice.grams.begin(), choice.grams.end(), byKey);
+            choice.grams.erase(std::unique(choice.grams.begin(), choice.grams.end(), sameKey), choice.grams.end());
             gramPatterns.push_back(std::move(choice));
         }
     }
@@ -255,20 +256,23 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
     // common one ("/ad", ".com") does not gather long lists of candidates.
     std::unordered_map<uint64_t, uint32_t> shared;
     for (const GramChoice& c : gramPatterns) {
-        for (const auto& g : c.grams)
-            shared[g.first]++;
+        for (const Gram& g : c.grams)
+            shared[g.key]++;
     }
     for (const GramChoice& c : gramPatterns) {
-        const std::pair<uint64_t, size_t>* best = &c.grams.front();
-        for (const auto& g : c.grams) {
-            if (shared[g.first] < shared[best->first])
+        const Gram* best = &c.grams.front();
+        for (const Gram& g : c.grams) {
+            if (shared[g.key] < shared[best->key])
                 best = &g;
         }
-        m_gramLengths[best->second] = true;
-        entries.emplace_back(best->first, c.nPattern);
+        m_gramLengths[best->n] = true;
+        entries.emplace_back(best->key, best->where);
     }
 
-    std::sort(entries.begin(), entries.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const std::pair<uint64_t, Candidate>& a, const std::pair<uint64_t, Candidate>& b) {
+                  return a.first < b.first;
+              });
     size_t nKeys = 0;
     for (size_t i = 0; i < entries.size(); i++)
         nKeys += (i == 0 || entries[i].first != entries[i - 1].first);
@@ -310,12 +314,19 @@ const CUrlWildcardIndex::Slot* CUrlWildcardIndex::Find(uint64_t key) const
     return nullptr;
 }
 
-bool CUrlWildcardIndex::Check(const Slot* slot, const char* url, size_t nUrl) const
+bool CUrlWildcardIndex::Check(const Slot* slot, const char* url, size_t nUrl, size_t at) const
 {
     if (!slot)
         return false;
     for (uint32_t i = 0; i < slot->count; i++) {
-        const std::string& p = m_patterns[m_candidates[slot->first + i]];
+        const Candidate& c = m_candidates[slot->first + i];
+        const std::string& p = m_patterns[c.nPattern];
+        // A gram is a hint: its whole piece must stand here before the
+        // pattern is tried. Where the pattern matches, its piece stands
+        // somewhere, and the gram is found there too.
+        if (c.nPieceLen && (at < c.nGramAt || at - c.nGramAt + c.nPieceLen > nUrl ||
+                            memcmp(url + at - c.nGramAt, p.data() + c.nPieceAt, c.nPieceLen) != 0))
+            continue;
         if (MatchUrlPattern(p.data(), p.size(), url, nUrl))
             return true;
     }
@@ -342,22 +353,24 @@ bool CUrlWildcardIndex::Match(const char* url, size_t nUrl) const
         if (m_suffixLengths[n] && Check(Find(KeyOf(h, KindSuffix, n)), url, nUrl))
             return true;
     }
-    bool anyGram = false;
-    for (size_t n = 1; n <= kGram; n++)
-        anyGram = anyGram || m_gramLengths[n];
-    if (!anyGram)
+    // The gram lengths in use, shortest first; mostly kGram alone.
+    size_t lengths[kGram], nLengths = 0;
+    for (size_t n = 1; n <= kGram; n++) {
+        if (m_gramLengths[n])
+            lengths[nLengths++] = n;
+    }
+    if (nLengths == 0)
         return false;
-    // Most grams are kGram bytes long: one load and one multiply a place.
-    bool onlyFull = !m_gramLengths[1] && !m_gramLengths[2] && !m_gramLengths[3];
+    // The window holds the kGram bytes from the place on (zeros past the
+    // end) and moves one byte a place.
+    uint32_t window = Packed(u, std::min(nUrl, kGram));
     for (size_t at = 0; at < nUrl; at++) {
-        if (onlyFull && at + kGram <= nUrl) {
-            uint64_t key = GramKey(Packed(u + at, kGram), kGram);
-            if (MayHold(key) && Check(Find(key), url, nUrl))
-                return true;
-            continue;
-        }
-        for (size_t n = 1; n <= kGram && at + n <= nUrl; n++) {
-            if (m_gramLengths[n] && Check(Find(GramKey(Packed(u + at, n), n)), url, nUrl))
+        if (at > 0)
+            window = (window >> 8) | (at + kGram - 1 < nUrl ? (uint32_t)u[at + kGram - 1] << 24 : 0);
+        for (size_t i = 0; i < nLengths && at + lengths[i] <= nUrl; i++) {
+            size_t n = lengths[i];
+            uint64_t key = GramKey(n == kGram ? window : window & ((1u << (8 * n)) - 1), n);
+            if (MayHold(key) && Check(Find(key), url, nUrl, at))
                 return true;
         }
     }
@@ -479,8 +492,8 @@ void SetFilterSwitches(FilterSwitches& s, DWORD dwEnableFilter, bool bOn)
 DWORD ToggleFilterSwitches(FilterSwitches& s, DWORD dwEnableFilter)
 {
     if (AnyFilterOn(s)) {
-        dwEnableFilter = (s.bKillPop ? FILTER_POPUP : 0) | (s.bUseUrlFilter ? FILTER_CONTENT : 0) |
-                         (s.bUseDialogFilter ? FILTER_DIALOG : 0) | (s.bUseFlyingFilter ? FILTER_FLYING : 0);
+        dwEnableFilter = FiltersToRemember(s.bKillPop != 0, s.bUseUrlFilter != 0, s.bUseDialogFilter != 0,
+                                           s.bUseFlyingFilter != 0, dwEnableFilter);
         SetFilterSwitches(s, dwEnableFilter, false);
     } else {
         SetFilterSwitches(s, dwEnableFilter, true);

@@ -63,18 +63,27 @@ private:
         uint32_t first;    // into m_candidates
         uint32_t count;
     };
+    // A pattern filed under a key; a gram's candidate also tells where its
+    // middle piece lies, so that a hit is confirmed in place first.
+    struct Candidate {
+        uint32_t nPattern;
+        uint32_t nPieceAt;    // in the pattern
+        uint32_t nPieceLen;   // 0: no piece to confirm (first or last pieces)
+        uint32_t nGramAt;     // of the gram in the piece
+    };
     enum Kind { KindPrefix = 1, KindSuffix = 2, KindGram = 3 };
     static constexpr size_t kGram = 4;
 
     void Add(Kind kind, const char* piece, size_t n, uint32_t nPattern,
-             std::vector<std::pair<uint64_t, uint32_t>>& entries);
+             std::vector<std::pair<uint64_t, Candidate>>& entries);
     const Slot* Find(uint64_t key) const;
-    bool Check(const Slot* slot, const char* url, size_t nUrl) const;
+    // at: where the gram was found in the address, for gram keys.
+    bool Check(const Slot* slot, const char* url, size_t nUrl, size_t at = (size_t)-1) const;
     bool MayHold(uint64_t key) const { return (m_bloom[(key >> 32) & m_bloomMask] >> (key >> 58)) & 1; }
 
     std::vector<std::string> m_patterns;
     std::vector<Slot> m_slots;           // open addressing, size a power of two
-    std::vector<uint32_t> m_candidates;  // pattern numbers, grouped by key
+    std::vector<Candidate> m_candidates; // grouped by key
     std::vector<uint64_t> m_bloom;       // one bit per key hash: most misses cost one read
     size_t m_bloomMask = 0;
     // Which lengths of first and last pieces and of grams occur.
