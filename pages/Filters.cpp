@@ -23,6 +23,17 @@ CString FilterFile()
 // that a later one has replaced is not written after it.
 std::mutex g_filterWriteMutex;
 std::atomic<unsigned> g_nFilterSaves[2];
+std::atomic<int> g_nFilterWriters{0};
+
+// The program's end waits briefly for writers still at work, so that an
+// entry added just before the exit is not lost with their thread.
+struct CFilterWritersDrain {
+    ~CFilterWritersDrain()
+    {
+        for (int i = 0; i < 500 && g_nFilterWriters.load() > 0; i++)
+            ::Sleep(10);
+    }
+} g_filterWritersDrain;
 
 bool WriteFilterCopy(const CString& strFile, int nWhich, unsigned nSave, const std::vector<CString>& filter,
                      const std::vector<CString>& unfilter)
@@ -64,8 +75,10 @@ void CMainFrame::SaveFilters(int nWhich)
     auto write = [strFile, nWhich, nSave, filter, unfilter, hWndFrame]() -> UINT {
         if (!WriteFilterCopy(strFile, nWhich, nSave, filter, unfilter) && ::IsWindow(hWndFrame))
             ::PostMessage(hWndFrame, WM_SETMESSAGESTRING, IDS_FILTER_SAVE_FAILED, 0);
+        g_nFilterWriters--;
         return 0;
     };
+    g_nFilterWriters++;
     // Without a thread the lists are written here rather than not at all.
     if (!AfxBeginThread(write, THREAD_PRIORITY_NORMAL))
         write();
