@@ -48,9 +48,9 @@ BOOL IsNotPopupExceptionIn(const CStringList& listPopUnFilter, LPCTSTR url);
 
 // An index over content patterns that gives, for an address, the few
 // patterns that can match it; each is then checked with MatchUrlPattern, so
-// the answer is always that of the plain scan. A pattern is filed under its
-// first piece, its last piece or the first bytes of a middle piece,
-// whichever tells most.
+// the answer is always that of the plain scan. A pattern is filed under the
+// longer of its first and last pieces, or, when both are short, under the
+// four bytes of a middle piece that the fewest other patterns share.
 class CUrlWildcardIndex {
 public:
     void Build(const CStringArray& patterns);
