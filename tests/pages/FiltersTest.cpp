@@ -112,6 +112,12 @@ TEST_F(FiltersTest, TheListsAreReadAtTheSecondHalfOfTheStartUp)
     EXPECT_FALSE(m_pFrame->IsUrlFiltered("http://x.com/good/a.gif"));
     EXPECT_FALSE(m_pFrame->IsNotUrlException("http://x.com/good/a.gif"));
 
+    // The entry after the gap is gone with the next save; the other sections stay.
+    m_pFrame->SaveFilters(0);
+    std::string bytes = WaitForFile("pop2=http://exact.com/\r\n[PopUnFilter]");
+    EXPECT_EQ(bytes.find("lost.com"), std::string::npos);
+    EXPECT_NE(bytes.find("url2=*.gif"), std::string::npos);
+
     // A missing file leaves every list empty.
     theApp.m_strUserDir = (m_folder + "\\none\\").c_str();
     m_pFrame->SendMessage(WM_FINISH_INIT);
