@@ -163,6 +163,18 @@ inline uint32_t Packed(const unsigned char* p, size_t n)
     return v;
 }
 
+const unsigned kGramStartBits = 15;
+
+inline size_t GramStartOf(uint32_t packed, size_t n)
+{
+    return (size_t)((((uint64_t)packed | ((uint64_t)n << 24)) * 0x9e3779b97f4a7c15ull) >> (64 - kGramStartBits));
+}
+
+inline uint32_t LowBytes(uint32_t v, size_t n)
+{
+    return n >= 4 ? v : v & ((1u << (8 * n)) - 1);
+}
+
 inline size_t SlotOf(uint64_t key, size_t mask)
 {
     return (size_t)(key >> 24) & mask;
@@ -266,6 +278,12 @@ void CUrlWildcardIndex::Build(const CStringArray& patterns)
                 best = &g;
         }
         m_gramLengths[best->n] = true;
+        if (m_gramStarts.empty())
+            m_gramStarts.assign((size_t)1 << kGramStartBits, 0);
+        const unsigned char* g = (const unsigned char*)m_patterns[c.nPattern].data() + best->where.nPieceAt +
+                                 best->where.nGramAt;
+        size_t nStart = std::min<size_t>(best->n, 3);
+        m_gramStarts[GramStartOf(Packed(g, nStart), nStart)] |= (unsigned char)(1u << (best->n - 1));
         entries.emplace_back(best->key, best->where);
     }
 
@@ -353,26 +371,32 @@ bool CUrlWildcardIndex::Match(const char* url, size_t nUrl) const
         if (m_suffixLengths[n] && Check(Find(KeyOf(h, KindSuffix, n)), url, nUrl))
             return true;
     }
-    // The gram lengths in use, shortest first; mostly kGram alone.
-    size_t lengths[kGram], nLengths = 0;
-    for (size_t n = 1; n <= kGram; n++) {
-        if (m_gramLengths[n])
-            lengths[nLengths++] = n;
-    }
-    if (nLengths == 0)
+    if (m_gramStarts.empty())
         return false;
+    bool bShort = m_gramLengths[1] || m_gramLengths[2];
     // The window holds the kGram bytes from the place on (zeros past the
     // end) and moves one byte a place.
     uint32_t window = Packed(u, std::min(nUrl, kGram));
     for (size_t at = 0; at < nUrl; at++) {
         if (at > 0)
             window = (window >> 8) | (at + kGram - 1 < nUrl ? (uint32_t)u[at + kGram - 1] << 24 : 0);
-        for (size_t i = 0; i < nLengths && at + lengths[i] <= nUrl; i++) {
-            size_t n = lengths[i];
-            uint64_t key = GramKey(n == kGram ? window : window & ((1u << (8 * n)) - 1), n);
-            if (MayHold(key) && Check(Find(key), url, nUrl, at))
-                return true;
+        size_t left = nUrl - at;
+        if (bShort) {
+            for (size_t n = 1; n <= 2 && n <= left; n++) {
+                uint32_t v = LowBytes(window, n);
+                if ((m_gramStarts[GramStartOf(v, n)] >> (n - 1)) & 1) {
+                    if (Check(Find(GramKey(v, n)), url, nUrl, at))
+                        return true;
+                }
+            }
         }
+        if (left < 3)
+            continue;
+        unsigned bits = m_gramStarts[GramStartOf(LowBytes(window, 3), 3)];
+        if ((bits & 4) && Check(Find(GramKey(LowBytes(window, 3), 3)), url, nUrl, at))
+            return true;
+        if ((bits & 8) && left >= 4 && Check(Find(GramKey(window, 4)), url, nUrl, at))
+            return true;
     }
     return false;
 }

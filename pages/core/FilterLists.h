@@ -89,6 +89,10 @@ private:
     // Which lengths of first and last pieces and of grams occur.
     std::vector<unsigned char> m_prefixLengths, m_suffixLengths;
     bool m_gramLengths[kGram + 1] = {};
+    // Per hash of a gram's first three bytes (or fewer, for shorter grams),
+    // bit n-1 tells that a gram of n bytes may begin so: one read a place
+    // for the grams of three and four bytes together.
+    std::vector<unsigned char> m_gramStarts;
     bool m_bMatchAll = false;            // a pattern of stars only
 };
 

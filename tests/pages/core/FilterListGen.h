@@ -4,9 +4,21 @@
 
 #include "base/Collections.h"
 
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
+
+// The parts joined in order: the elements of a braced list are evaluated
+// left to right, the operands of + are not, and every compiler must draw the
+// same lists from one seed.
+inline std::string Join(std::initializer_list<std::string> parts)
+{
+    std::string s;
+    for (const std::string& p : parts)
+        s += p;
+    return s;
+}
 
 struct GeneratedFilters {
     std::vector<std::string> filters;
@@ -47,7 +59,7 @@ inline GeneratedFilters GenerateDenseFilters(unsigned seed, int nPatterns, int n
     for (int i = 0; i < nPatterns / 8; i++)
         g.unfilters.push_back(pattern());
     for (int i = 0; i < nUrls; i++)
-        g.urls.push_back(word(0, 3) + word(0, 8) + word(0, 3));
+        g.urls.push_back(Join({word(0, 3), word(0, 8), word(0, 3)}));
     return g;
 }
 
@@ -65,21 +77,21 @@ inline GeneratedFilters GenerateWebFilters(unsigned seed, int nPatterns, int nUr
             s += kSyllables[pick(16)];
         return s + std::to_string(pick(1000));
     };
-    auto host = [&]() { return name() + "." + (pick(2) ? "com" : "net"); };
+    auto host = [&]() { return Join({name(), ".", pick(2) ? "com" : "net"}); };
     GeneratedFilters g;
     std::vector<std::string> exact;
     for (int i = 0; i < nPatterns; i++) {
         std::string p;
         switch (i % 6) {
-        case 0: p = "http://" + host() + "/" + name() + "*"; break;
-        case 1: p = "*/" + name() + (pick(2) ? ".gif" : ".js"); break;
-        case 2: p = "*" + name() + "*"; break;
-        case 3: p = "http://" + name() + "*/" + name() + "/*." + (pick(2) ? "swf" : "png"); break;
-        case 4: p = "http://" + host() + "/" + name() + ".gif"; exact.push_back(p); break;
-        case 5: p = "*." + host() + "/" + name() + "/*"; break;
+        case 0: p = Join({"http://", host(), "/", name(), "*"}); break;
+        case 1: p = Join({"*/", name(), pick(2) ? ".gif" : ".js"}); break;
+        case 2: p = Join({"*", name(), "*"}); break;
+        case 3: p = Join({"http://", name(), "*/", name(), "/*.", pick(2) ? "swf" : "png"}); break;
+        case 4: p = Join({"http://", host(), "/", name(), ".gif"}); exact.push_back(p); break;
+        case 5: p = Join({"*.", host(), "/", name(), "/*"}); break;
         }
         if (i % 20 == 19)
-            g.unfilters.push_back(i % 40 == 39 ? "*" + name() + "*" : "http://" + host() + "/*");
+            g.unfilters.push_back(i % 40 == 39 ? Join({"*", name(), "*"}) : Join({"http://", host(), "/*"}));
         else
             g.filters.push_back(p);
     }
@@ -93,7 +105,7 @@ inline GeneratedFilters GenerateWebFilters(unsigned seed, int nPatterns, int nUr
         if (i % 2 == 0 && !g.filters.empty())
             g.urls.push_back(fill(g.filters[(size_t)pick((int)g.filters.size())]));
         else
-            g.urls.push_back("http://www." + host() + "/" + name() + "/" + name() + (pick(2) ? ".html" : ".gif"));
+            g.urls.push_back(Join({"http://www.", host(), "/", name(), "/", name(), pick(2) ? ".html" : ".gif"}));
     }
     return g;
 }
