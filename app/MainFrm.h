@@ -260,6 +260,32 @@ public:
     BOOL m_bUseFlyingFilter = FALSE;
     DWORD m_dwEnableFilter = 0;
 
+    // ---- filter lists, matching and switches (pages/Filters.cpp)
+    CStringList m_listPopFilter;
+    CStringList m_listPopUnFilter;
+    CStringArray m_arrUrlFilter;
+    CStringArray m_arrUrlUnFilter;
+    BOOL m_bUrlFilterDirty = FALSE;
+    void LoadFilters();
+    void SaveFilters(int nWhich);              // 0 popup lists, 1 content lists
+    void CompileUrlFilters();
+    BOOL MatchPopupWildcard(CStringList& list, CString strUrl);
+    BOOL IsUrlFiltered(CString strUrl);        // any thread
+    BOOL IsNotUrlException(CString strUrl);    // any thread
+    BOOL MatchUrlWildcard(CStringArray& arr, CString strUrl);
+    // Run-time additions: appended unless there, written at once. TRUE when added.
+    BOOL AddPopupFilter(const CString& strEntry);
+    BOOL AddUrlFilter(const CString& strEntry);
+    void SetFilterEnable(BOOL bOn);
+    void OnEnableFilter();
+    void OnToolsAdFilterPopup();
+    void OnToolsAdFilterContent();
+    void OnToolsAdFilterDialog();
+    void OnToolsAdFilterFlying();
+    void OnUpdateFilterSwitch(CCmdUI* pCmdUI);
+    void RegisterFilterNameSpace();
+    void LoadFlyingFilterScript();
+
     // ---- proxy
     BOOL m_bEnableProxy = FALSE;
 

@@ -27,16 +27,7 @@ BOOL CMainFrame::IsDownloadManagerType(CString)
 }
 void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
 
-// ---- popup filter lists: empty until they are read, so nothing is listed
-// and nothing is an exception
-BOOL CMainFrame::IsPopupFiltered(CString)
-{
-    return FALSE;
-}
-BOOL CMainFrame::IsNotPopupException(CString)
-{
-    return TRUE;
-}
+// ---- popup blocking
 // The confirmation dialog is not in the program: the answer is the one its
 // default setting ("NotConfirmPopupFilter" on) gives, after the sound.
 BOOL CMainFrame::ConfirmPopupBlock(CString, BOOL)
@@ -75,13 +66,13 @@ CString CMainFrame::GetIEStartPage()
 void CMainFrame::SetIEStartPage(LPCTSTR) {}
 void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
 void CMainFrame::RunReloadImagesScript(CChildFrame*) {}
-void CMainFrame::RunFlyingFilter(CChildFrame*) {}
 void CMainFrame::RunAdContentScript(CChildFrame*) {}
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- the second half of the start-up
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 {
+    LoadFilters();
     return 0;
 }
 

@@ -31,6 +31,8 @@
 #define IDS_OPEN_FTP_URL_ERROR 61355
 #define IDS_CONFIRM_CLOSE_LOCKED 61293
 #define IDS_PASSWORD_INCORRECT 32893
+// The status text when Filter.ini could not be replaced.
+#define IDS_FILTER_SAVE_FAILED 61470
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 
@@ -49,6 +51,12 @@
 #define ID_TOOLS_OPEN_LINK 33225
 #define ID_TOOLS_OPEN_LINK_FOREGROUND 33226
 #define ID_TOOLS_OPEN_LINK_BACKGROUND 33227
+// ---- filter switches
+#define ID_TOOLS_ADFILTER_POPUP 32820
+#define ID_TOOLS_ADFILTER_CONTENT 33038
+#define ID_TOOLS_ADFILTER_FLYING 33240
+#define ID_TOOLS_ADFILTER_DIALOG 33242
+#define ID_TOOLS_ADFILTER_ENABLE 61373
 // The framework's standard ids, spelled as its headers spell them so that
 // both definitions agree.
 #define ID_EDIT_COPY 0xE122

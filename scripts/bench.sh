@@ -6,6 +6,9 @@
 #   optimised build without the sanitizers) and under wine64; time and memory;
 # - the sortable list under wine64: 5,000 rows sorted by a text column by a
 #   header click, against LVM_SORTITEMS on the same list by item data only.
+# - the content filter: IsUrlFiltered on the compiled tables of 10,000
+#   generated patterns against the plain scan over them, natively and under
+#   wine64; fails when any answer differs.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -14,6 +17,8 @@ KV_BUILD_TARGET=IniBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "page engine, native:"
@@ -24,3 +29,7 @@ echo "sortable list, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/chrome/tools/ListSortBench.exe"
 kv_stop_display
+echo "content filter, native:"
+"$KV_BUILD/native/tests/pages/tools/FilterBench"
+echo "content filter, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/FilterBench.exe"

@@ -96,9 +96,13 @@ TEST_F(PagesTest, ALinkForANewWindowClickedOpensABackgroundPage)
     HWND hPage = hView ? ::GetDlgItem(hView, 100) : nullptr;
     ASSERT_NE(hPage, nullptr);
 
+    // Other programs' windows may lie over it while tests run side by side:
+    // the click must land on the page.
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(hMain);
     POINT pt = {40, 14};
     ::ClientToScreen(hPage, &pt);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hPage; }, 10000));
     ::SetCursorPos(pt.x, pt.y);
     INPUT inputs[2] = {};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;

@@ -1,0 +1,72 @@
+// The filter switches as Korvalo.exe carries them: the Tools, Ad Filter
+// menu and the main frame's keys. Menus, quick keys and language files
+// refer to these command ids by number.
+#include "e2e/ProgramFolder.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FilterResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_hExe = ::LoadLibraryExA(WindowsPath(KORVALO_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(m_hExe, nullptr);
+    }
+    void TearDown() override { ::FreeLibrary(m_hExe); }
+    HMODULE m_hExe = nullptr;
+};
+
+TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitches)
+{
+    HMENU hMenu = ::LoadMenuA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
+    ASSERT_NE(hMenu, nullptr);
+    HMENU hTools = ::GetSubMenu(hMenu, 5);
+    ASSERT_NE(hTools, nullptr);
+    char text[128] = "";
+    ::GetMenuStringA(hTools, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Ad Filter");
+    HMENU hFilter = ::GetSubMenu(hTools, 0);
+    ASSERT_NE(hFilter, nullptr);
+    const struct {
+        UINT nID;
+        const char* text;
+    } items[] = {
+        {32820, "Enable Filter &Popup Ad Window"},
+        {33038, "Enable Filter Ad &Content"},
+        {33242, "Enable Filter &Dialog Ad Window"},
+        {33240, "Enable Filter Fl&ying Ad"},
+    };
+    ASSERT_EQ(::GetMenuItemCount(hFilter), 4);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(::GetMenuItemID(hFilter, i), items[i].nID) << i;
+        ::GetMenuStringA(hFilter, (UINT)i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, items[i].text);
+    }
+    ::DestroyMenu(hMenu);
+}
+
+TEST_F(FilterResourcesTest, AltPAndAltYSwitchThePopupAndFlyingFilters)
+{
+    HACCEL hAccel = ::LoadAcceleratorsA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
+    ASSERT_NE(hAccel, nullptr);
+    int n = ::CopyAcceleratorTableA(hAccel, nullptr, 0);
+    std::vector<ACCEL> keys((size_t)n);
+    ::CopyAcceleratorTableA(hAccel, keys.data(), n);
+    auto commandOf = [&](WORD key) -> int {
+        for (const ACCEL& a : keys) {
+            if (a.key == key && (a.fVirt & ~FNOINVERT) == (FVIRTKEY | FALT))
+                return a.cmd;
+        }
+        return 0;
+    };
+    EXPECT_EQ(commandOf('P'), 32820);
+    EXPECT_EQ(commandOf('Y'), 33240);
+    ::DestroyAcceleratorTable(hAccel);
+}
+
+} // namespace
