@@ -570,7 +570,7 @@ void CPageTabCtrl::OnRButtonDown(UINT nFlags, CPoint point)
     CDrawTabCtrl::OnRButtonDown(nFlags, point);
 }
 
-void CPageTabCtrl::OnRButtonUp(UINT nFlags, CPoint point)
+void CPageTabCtrl::OnRButtonUp(UINT, CPoint point)
 {
     CancelDrag();
     if (m_bRightPress && EndClosePress()) {

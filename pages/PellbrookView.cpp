@@ -706,14 +706,11 @@ void CPellbrookView::OnDocumentComplete(LPCTSTR lpszURL)
         }
         if (pMain->m_nTabStyle == 2)
             pMain->PostMessage(WM_RECALC_TAB_BAR, 0);
+        // A locked start page is put back whatever it became, about:blank too.
         if (g_bLockHomepage) {
             CString strStart = pMain->GetIEStartPage();
-            if (strStart != pMain->m_strHomePage) {
-                if (strStart == "about:blank")
-                    pMain->m_strHomePage = strStart;
-                else
-                    pMain->SetIEStartPage(pMain->m_strHomePage);
-            }
+            if (strStart != pMain->m_strHomePage)
+                pMain->SetIEStartPage(pMain->m_strHomePage);
         }
     }
 

@@ -188,7 +188,7 @@ TEST_F(FiltersTest, AFailedWriteKeepsTheOldFileAndSaysSo)
     }, 5000);
     ::CloseHandle(hHeld);
     EXPECT_TRUE(reported);
-    EXPECT_STREQ(text, "Filter.ini could not be written");
+    EXPECT_STREQ(text, "Filter.ini could not be written; it keeps the lists saved before.");
     EXPECT_EQ(ReadBytes(FilterIni()), old);
     EXPECT_STREQ(ReadFilterSection(FilterIni().c_str(), "PopFilter", "pop").front(), "old");
     status.DestroyWindow();
