@@ -6,6 +6,7 @@
 #include "pages/PellbrookView.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
+#include "app/Utility.h"
 #include "app/core/FileUtil.h"
 #include "app/core/StartupRules.h"
 #include "res/resource.h"
@@ -464,10 +465,28 @@ HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
     return nullptr;
 }
 
+namespace {
+const char kIEMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
+} // namespace
+
+void CMainFrame::GetIEStartPage(CString& strResult)
+{
+    strResult = RegGetString(HKEY_CURRENT_USER, kIEMainKey, "Start Page");
+    if (strResult.IsEmpty()) {
+        strResult = "about:blank";
+        SetIEStartPage(strResult);
+    }
+}
+
+void CMainFrame::SetIEStartPage(CString strUrl)
+{
+    RegSetString(HKEY_CURRENT_USER, kIEMainKey, "Start Page", strUrl);
+}
+
 DWORD CMainFrame::GetIEDownloadFlags()
 {
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main", 0, KEY_QUERY_VALUE, &hKey) !=
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kIEMainKey, 0, KEY_QUERY_VALUE, &hKey) !=
         ERROR_SUCCESS)
         return 0;
     struct {

@@ -109,8 +109,9 @@ public:
     void SetSecureFlag(BOOL bSecure);
     void FocusAddressBox();
     BOOL IsAddressOrSearchFocused();
-    CString GetIEStartPage();
-    void SetIEStartPage(LPCTSTR lpszUrl);
+    // Internet Explorer's start page; an empty one becomes about:blank, written back.
+    void GetIEStartPage(CString& strResult);
+    void SetIEStartPage(CString strUrl);
     void RunSelectedTools(CChildFrame* pFrame, BOOL bAutoRun);
     void RunReloadImagesScript(CChildFrame* pFrame);
     void RunFlyingFilter(CChildFrame* pFrame);

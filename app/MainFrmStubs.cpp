@@ -59,11 +59,6 @@ BOOL CMainFrame::IsAddressOrSearchFocused()
     return FALSE;
 }
 void CMainFrame::UpdateSystemBar() {}
-CString CMainFrame::GetIEStartPage()
-{
-    return m_strHomePage;
-}
-void CMainFrame::SetIEStartPage(LPCTSTR) {}
 void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
 void CMainFrame::RunReloadImagesScript(CChildFrame*) {}
 void CMainFrame::RunAdContentScript(CChildFrame*) {}

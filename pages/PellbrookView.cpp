@@ -708,7 +708,8 @@ void CPellbrookView::OnDocumentComplete(LPCTSTR lpszURL)
             pMain->PostMessage(WM_RECALC_TAB_BAR, 0);
         // A locked start page is put back whatever it became, about:blank too.
         if (g_bLockHomepage) {
-            CString strStart = pMain->GetIEStartPage();
+            CString strStart;
+            pMain->GetIEStartPage(strStart);
             if (strStart != pMain->m_strHomePage)
                 pMain->SetIEStartPage(pMain->m_strHomePage);
         }

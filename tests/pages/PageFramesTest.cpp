@@ -7,6 +7,7 @@
 #include "app/ChildFrm.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
+#include "app/Utility.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -875,6 +876,30 @@ TEST_F(PageFramesTest, ThePagesDownloadFlagsDecideWhetherItsPicturesLoad)
     EXPECT_EQ(pView->m_dwDownloadFlags, (DWORD)(DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS));
     pView->RestoreDownloadFlags();
     EXPECT_EQ(pView->m_dwDownloadFlags, (DWORD)DLCTL_DLIMAGES);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the start-page lock ---------------------------------------------------------------------
+
+TEST_F(PageFramesTest, ALockedStartPageIsPutBackWhenAPageChangedIt)
+{
+    const char kKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
+    CString strSaved = RegGetString(HKEY_CURRENT_USER, kKey, "Start Page");
+    g_bLockHomepage = TRUE;
+    m_pMain->m_strHomePage = "http://home.example/";
+    for (const char* changed : {"http://other.example/", "about:blank", ""}) {
+        RegSetString(HKEY_CURRENT_USER, kKey, "Start Page", changed);
+        CPellbrookView* pView = OpenAndWait(Url("/start.html"), TRUE);
+        ASSERT_NE(pView, nullptr);
+        EXPECT_EQ(Text(RegGetString(HKEY_CURRENT_USER, kKey, "Start Page")), "http://home.example/") << changed;
+        EXPECT_EQ(Text(m_pMain->m_strHomePage), "http://home.example/") << changed;
+        CloseAllPages();
+    }
+    g_bLockHomepage = FALSE;
+    RegSetString(HKEY_CURRENT_USER, kKey, "Start Page", strSaved);
 }
 
 } // namespace

@@ -307,3 +307,39 @@ TEST_F(TabBarTest, TheBandGrowsWithTheRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabBarTest, TheTabBandMovesBetweenTheRebars)
+{
+    CChildFrame* pA = Open("/start.html", TRUE);
+    ASSERT_NE(pA, nullptr);
+    CReBarCtrl& main = m_pMain->m_wndReBar.GetReBarCtrl();
+    CReBarCtrl& below = m_pMain->m_wndTabReBar.GetReBarCtrl();
+    ASSERT_EQ(m_pMain->m_nTabPos, 0);
+    ASSERT_EQ(main.IDToIndex(ID_VIEW_TAB_BAR), -1);
+
+    // Up: the tabs become a band of the main rebar, drawn at the top.
+    m_pMain->ApplyTabPos();
+    m_pMain->m_nTabPos = 1;
+    EXPECT_GE(main.IDToIndex(ID_VIEW_TAB_BAR), 0);
+    EXPECT_EQ(below.GetBandCount(), 0u);
+    EXPECT_EQ(::GetParent(m_pMain->m_wndTabBar.m_hWnd), m_pMain->m_wndReBar.m_hWnd);
+    EXPECT_FALSE(m_pMain->m_wndTabBar.GetStyle() & TCS_BOTTOM);
+    EXPECT_EQ(m_pMain->FindTab(pA), 0) << "the tabs go along";
+
+    // And back below the pages.
+    m_pMain->ApplyTabPos();
+    m_pMain->m_nTabPos = 0;
+    EXPECT_EQ(main.IDToIndex(ID_VIEW_TAB_BAR), -1);
+    ASSERT_EQ(below.GetBandCount(), 1u);
+    EXPECT_EQ(::GetParent(m_pMain->m_wndTabBar.m_hWnd), m_pMain->m_wndTabReBar.m_hWnd);
+    EXPECT_TRUE(m_pMain->m_wndTabBar.GetStyle() & TCS_BOTTOM);
+    REBARBANDINFOA rbbi = {};
+    rbbi.cbSize = sizeof(rbbi);
+    rbbi.fMask = RBBIM_ID;
+    below.GetBandInfo(0, &rbbi);
+    EXPECT_EQ(rbbi.wID, (UINT)ID_VIEW_TAB_BAR);
+}
+
+} // namespace
