@@ -903,3 +903,29 @@ TEST_F(PageFramesTest, ALockedStartPageIsPutBackWhenAPageChangedIt)
 }
 
 } // namespace
+
+// A page view whose window cannot be made, as when no page engine can be had.
+class CFailingPageView : public CPellbrookView {
+    DECLARE_DYNCREATE(CFailingPageView)
+public:
+    BOOL Create(LPCTSTR, LPCTSTR, DWORD, const RECT&, CWnd*, UINT, void*) override
+    {
+        delete this;  // as a view that fails deletes itself
+        return FALSE;
+    }
+};
+IMPLEMENT_DYNCREATE(CFailingPageView, CPellbrookView)
+
+namespace {
+
+TEST_F(PageFramesTest, AFrameWhoseViewFailsIsNotMade)
+{
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CFailingPageView);
+    CChildFrame* pFrame = static_cast<CChildFrame*>(RUNTIME_CLASS(CChildFrame)->CreateObject());
+    EXPECT_FALSE(pFrame->Create(nullptr, "", WS_CHILD | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, m_pMain, &context));
+    EXPECT_EQ(PageWindowCount(), 0);
+    EXPECT_EQ(m_pMain->m_nTabCount, 0);
+}
+
+} // namespace
