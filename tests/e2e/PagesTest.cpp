@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,85 @@ HWND ActivePage(HWND hMain)
 {
     HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
     return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
+}
+
+// The tab bar of another process, read through memory of that process.
+class RemoteTabs {
+public:
+    RemoteTabs(DWORD dwProcessId, HWND hMain)
+    {
+        m_hTabs = FindTabControl(hMain);
+        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+        if (m_hProcess)
+            m_pRemote = ::VirtualAllocEx(m_hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteTabs()
+    {
+        if (m_pRemote)
+            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    bool Ready() const { return m_hTabs && m_pRemote; }
+    int Count() const { return (int)::SendMessageA(m_hTabs, TCM_GETITEMCOUNT, 0, 0); }
+    int Selected() const { return (int)::SendMessageA(m_hTabs, TCM_GETCURSEL, 0, 0); }
+    std::string Text(int nTab) const
+    {
+        char* pText = (char*)m_pRemote + 1024;
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = pText;
+        item.cchTextMax = 512;
+        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
+            return "<none>";
+        char sz[512] = "";
+        ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+        return sz;
+    }
+    // The centre of a tab in screen coordinates.
+    POINT Centre(int nTab) const
+    {
+        RECT rc = {};
+        ::SendMessageA(m_hTabs, TCM_GETITEMRECT, (WPARAM)nTab, (LPARAM)m_pRemote);
+        ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
+        POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(m_hTabs, &pt);
+        return pt;
+    }
+    HWND Window() const { return m_hTabs; }
+
+private:
+    static HWND FindTabControl(HWND hParent)
+    {
+        for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            char szClass[64];
+            if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
+                return h;
+            if (HWND hFound = FindTabControl(h))
+                return hFound;
+        }
+        return nullptr;
+    }
+    HWND m_hTabs = nullptr;
+    HANDLE m_hProcess = nullptr;
+    void* m_pRemote = nullptr;
+};
+
+// A left click, or a double click, at a screen point over a window of the
+// program, which is kept above other programs' windows meanwhile.
+void ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
+{
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(hMain);
+    ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hTarget; }, 10000);
+    ::SetCursorPos(pt.x, pt.y);
+    INPUT inputs[4] = {};
+    for (INPUT& input : inputs)
+        input.type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = inputs[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(bDouble ? 4 : 2, inputs, sizeof(INPUT));
 }
 
 class PagesTest : public ::testing::Test {
@@ -120,6 +201,50 @@ TEST_F(PagesTest, ALinkForANewWindowClickedOpensABackgroundPage)
     }, 15000)) << "the link opened no page";
     EXPECT_EQ(PageWindows(hMain, true).size(), 2u);
     EXPECT_EQ(ActivePage(hMain), hFirst) << "new pages open in the background by default";
+    Close(hMain);
+}
+
+TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
+{
+    HWND hMain = StartWith(m_server.Url("/start.html"));
+    ASSERT_NE(hMain, nullptr);
+    // The window shows before its bars are made: the first page comes after them.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain, true).size() == 1; }));
+    RemoteTabs tabs(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(tabs.Ready());
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 1 && tabs.Text(0) == "1-Start Page"; }))
+        << tabs.Text(0);
+    HWND hFirst = ActivePage(hMain);
+    HWND hPage = ::GetDlgItem(::GetWindow(hFirst, GW_CHILD), 100);
+    ASSERT_NE(hPage, nullptr);
+
+    for (int y : {16, 66}) {
+        POINT pt = {40, y};
+        ::ClientToScreen(hPage, &pt);
+        ClickAt(hMain, hPage, pt);
+        ::Sleep(300);  // two clicks, not a double click
+    }
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 3; }, 15000)) << tabs.Count();
+    // Each new tab goes right after the active one: the later link's page comes first.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        return tabs.Text(0) == "1-Start Page" && tabs.Text(1) == "2-Third Page" && tabs.Text(2) == "3-Second Page";
+    })) << tabs.Text(0) << " | " << tabs.Text(1) << " | " << tabs.Text(2);
+    EXPECT_EQ(ActivePage(hMain), hFirst);
+    EXPECT_EQ(WindowText(hMain), "Korvalo - [Start Page]");
+
+    // A click on a tab brings its page forward, and the window title follows.
+    ClickAt(hMain, tabs.Window(), tabs.Centre(2));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == "Second Page"; }));
+    EXPECT_EQ(tabs.Selected(), 2);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hMain) == "Korvalo - [Second Page]"; }))
+        << WindowText(hMain);
+
+    // A double click on a tab closes its page.
+    ::Sleep(600);
+    ClickAt(hMain, tabs.Window(), tabs.Centre(1), true);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2 && PageWindows(hMain, false).size() == 2; }))
+        << tabs.Count();
+    EXPECT_EQ(tabs.Text(1), "2-Second Page");
     Close(hMain);
 }
 

@@ -343,3 +343,37 @@ TEST_F(TabBarTest, TheTabBandMovesBetweenTheRebars)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabBarTest, EveryTabHasATooltipWithItsWholeTitle)
+{
+    m_pMain->m_nTabSize = 4;
+    CChildFrame* pA = Open("/start.html", TRUE);
+    CChildFrame* pB = Open("/second.html", FALSE);
+    ASSERT_TRUE(pA && pB);
+    m_pMain->SendMessage(WM_UPDATE_TAB_TIPS);
+    HWND hTips = (HWND)m_pMain->m_wndTabBar.SendMessage(TCM_GETTOOLTIPS);
+    ASSERT_NE(hTips, nullptr);
+    EXPECT_EQ((int)::SendMessageA(hTips, TTM_GETTOOLCOUNT, 0, 0), 2);
+    char szText[256] = "";
+    TOOLINFOA ti = {};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = m_pMain->m_wndTabBar.m_hWnd;
+    ti.uId = 1;
+    ti.lpszText = szText;
+    ::SendMessageA(hTips, TTM_GETTEXTA, sizeof(szText), (LPARAM)&ti);
+    EXPECT_STREQ(szText, "Second Page");
+    EXPECT_EQ(Text(m_pMain->GetTabText(1)), "2-Se") << "the caption is cut, the tip is not";
+    // The first tab's tip is its frame's text, asked for when it shows.
+    CString strTip;
+    ASSERT_TRUE(m_pMain->GetFirstTabTip(strTip));
+    EXPECT_EQ(Text(strTip), "Start Page");
+
+    // A closed tab takes its tool along.
+    pB->SendMessage(WM_CLOSE);
+    m_pMain->SendMessage(WM_UPDATE_TAB_TIPS);
+    EXPECT_EQ((int)::SendMessageA(hTips, TTM_GETTOOLCOUNT, 0, 0), 1);
+}
+
+} // namespace
