@@ -107,11 +107,12 @@ private:
 
 // A left click, or a double click, at a screen point over a window of the
 // program, which is kept above other programs' windows meanwhile.
-void ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
+// TRUE when the point showed the target window.
+bool ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
 {
     ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(hMain);
-    ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hTarget; }, 10000);
+    bool bOver = ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hTarget; }, 10000);
     ::SetCursorPos(pt.x, pt.y);
     INPUT inputs[4] = {};
     for (INPUT& input : inputs)
@@ -119,6 +120,14 @@ void ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
     inputs[0].mi.dwFlags = inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = inputs[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ::SendInput(bDouble ? 4 : 2, inputs, sizeof(INPUT));
+    return bOver;
+}
+
+std::string ClassAt(POINT pt)
+{
+    char szClass[64] = "";
+    ::GetClassNameA(::WindowFromPoint(pt), szClass, sizeof(szClass));
+    return szClass;
 }
 
 class PagesTest : public ::testing::Test {
@@ -221,7 +230,7 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     for (int y : {16, 66}) {
         POINT pt = {40, y};
         ::ClientToScreen(hPage, &pt);
-        ClickAt(hMain, hPage, pt);
+        ASSERT_TRUE(ClickAt(hMain, hPage, pt)) << ClassAt(pt);
         ::Sleep(300);  // two clicks, not a double click
     }
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 3; }, 15000)) << tabs.Count();
@@ -233,15 +242,18 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     EXPECT_EQ(WindowText(hMain), "Korvalo - [Start Page]");
 
     // A click on a tab brings its page forward, and the window title follows.
-    ClickAt(hMain, tabs.Window(), tabs.Centre(2));
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == "Second Page"; }));
+    POINT ptTab = tabs.Centre(2);
+    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), ptTab)) << ptTab.x << "," << ptTab.y << " shows " << ClassAt(ptTab);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == "Second Page"; }))
+        << WindowText(ActivePage(hMain)) << ", selected " << tabs.Selected();
     EXPECT_EQ(tabs.Selected(), 2);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hMain) == "Korvalo - [Second Page]"; }))
         << WindowText(hMain);
 
     // A double click on a tab closes its page.
     ::Sleep(600);
-    ClickAt(hMain, tabs.Window(), tabs.Centre(1), true);
+    ptTab = tabs.Centre(1);
+    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), ptTab, true)) << ClassAt(ptTab);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2 && PageWindows(hMain, false).size() == 2; }))
         << tabs.Count();
     EXPECT_EQ(tabs.Text(1), "2-Second Page");
