@@ -76,6 +76,18 @@ public:
         ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
         return sz;
     }
+    // The tab's image: -1 once its page finished loading in front.
+    int Image(int nTab) const
+    {
+        TCITEMA item = {};
+        item.mask = TCIF_IMAGE;
+        item.iImage = -2;
+        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
+            return -2;
+        ::ReadProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        return item.iImage;
+    }
     // The centre of a tab in screen coordinates.
     POINT Centre(int nTab) const
     {
@@ -180,26 +192,19 @@ TEST_F(PagesTest, ALinkForANewWindowClickedOpensABackgroundPage)
         std::vector<HWND> pages = PageWindows(hMain, true);
         return pages.size() == 1 && WindowText(pages[0]) == "Start Page";
     }));
+    RemoteTabs tabs(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(tabs.Ready());
+    // Loaded and laid out: the tab shows no loading image any more.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Image(0) == -1; }));
     HWND hFirst = PageWindows(hMain, true)[0];
     // The page's own window: the view's child.
     HWND hView = ::GetWindow(hFirst, GW_CHILD);
     HWND hPage = hView ? ::GetDlgItem(hView, 100) : nullptr;
     ASSERT_NE(hPage, nullptr);
 
-    // Other programs' windows may lie over it while tests run side by side:
-    // the click must land on the page.
-    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(hMain);
-    POINT pt = {40, 14};
+    POINT pt = {40, 16};
     ::ClientToScreen(hPage, &pt);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hPage; }, 10000));
-    ::SetCursorPos(pt.x, pt.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, inputs, sizeof(INPUT));
-
+    ASSERT_TRUE(ClickAt(hMain, hPage, pt)) << ClassAt(pt);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
         std::vector<HWND> pages = PageWindows(hMain, true);
         for (HWND h : pages) {
@@ -221,8 +226,9 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain, true).size() == 1; }));
     RemoteTabs tabs(m_process.dwProcessId, hMain);
     ASSERT_TRUE(tabs.Ready());
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 1 && tabs.Text(0) == "1-Start Page"; }))
-        << tabs.Text(0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        return tabs.Count() == 1 && tabs.Text(0) == "1-Start Page" && tabs.Image(0) == -1;
+    })) << tabs.Text(0);
     HWND hFirst = ActivePage(hMain);
     HWND hPage = ::GetDlgItem(::GetWindow(hFirst, GW_CHILD), 100);
     ASSERT_NE(hPage, nullptr);
