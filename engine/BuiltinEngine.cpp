@@ -969,6 +969,16 @@ void CBuiltinEngine::FinishLoad()
     m_pEvents->ProgressChange(0, 0);
 }
 
+bool CBuiltinEngine::MayLoadPartOf(const Document* pDoc, const std::string& url) const
+{
+    // A frame answers to the zone of every document around it: a network
+    // page's blank frame loads no local part either.
+    for (const Document* d = pDoc; d; d = m_pPage ? m_pPage->ParentOf(d) : nullptr)
+        if (!MayLoadPart(d->Url(), url))
+            return false;
+    return true;
+}
+
 void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
 {
     size_t nBefore = m_subLoads.size();
@@ -987,7 +997,7 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
                 url = pEntry->FrameUrl(path, url);
                 path.pop_back();
             }
-            if (!IsFetchable(url))
+            if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
                 continue;
             SubLoad load;
             load.kind = SubKind::Frame;
@@ -1000,7 +1010,7 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
         }
     }
     auto addResource = [&](SubKind kind, const std::string& url) {
-        if (!IsFetchable(url) || !m_requested.insert(url).second)
+        if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url) || !m_requested.insert(url).second)
             return;
         SubLoad load;
         load.kind = kind;

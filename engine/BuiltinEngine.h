@@ -222,6 +222,9 @@ private:
     void ShowCancelledPage();
     void InstallPage(const CBuiltinPagePtr& pPage);
     void DetachPage();
+    // The zone rule: a part a document of the network (or a frame inside
+    // one) asks for may not be a local file, share or resource.
+    bool MayLoadPartOf(const kvengine::Document* pDoc, const std::string& url) const;
     void StartSubLoads(kvengine::Document* pDoc, int nDepth);
     void PumpSubLoads();
     void SubLoadDone(size_t i, const CPageLoadResult& result);

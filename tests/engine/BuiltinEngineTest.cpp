@@ -563,6 +563,36 @@ TEST_F(BuiltinEngineTest, FramesCompleteBeforeTheTopDocumentAndNamedTargetsNavig
     EXPECT_EQ("right", m_sink.lastTarget);
 }
 
+TEST_F(BuiltinEngineTest, ANetworkPageLoadsNoLocalFrameWhereALocalPageDoes)
+{
+    const std::string localFrame = "file:///" + std::string(kPages) + "/left.html";
+    const std::string netFrame = Url("/right.html");
+    const std::string html = "<html><body><iframe src=\"" + localFrame + "\"></iframe><iframe src=\"" + netFrame +
+                             "\"></iframe><iframe src=\"res://korvalo.exe/missing.htm\"></iframe></body></html>";
+    CTestHttpResponse page;
+    page.body = html;
+    s_pServer->SetResponse("/zone.html", page);
+    ASSERT_TRUE(Load(Fresh("/zone.html")));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + netFrame + " [frame]"));
+    EXPECT_FALSE(m_sink.Has("Complete " + localFrame + " [frame]"));
+    EXPECT_FALSE(m_sink.Has("Complete res://korvalo.exe/missing.htm [frame]"));
+
+    // The same markup from a file of this machine loads the local frame.
+    char dir[MAX_PATH];
+    ASSERT_NE(0u, ::GetTempPathA(MAX_PATH, dir));
+    std::string path = std::string(dir) + "kv-zone-page.html";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << html;
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    m_sink.Clear();
+    ASSERT_TRUE(Load("file:///" + path));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + localFrame + " [frame]"));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + netFrame + " [frame]"));
+    ::DeleteFileA(path.c_str());
+}
+
 TEST_F(BuiltinEngineTest, StoppingAFrameStopsOnlyThatFramesLoads)
 {
     // More images on the left than load at once: those not yet asked for when
