@@ -1,5 +1,6 @@
 #include "engine/BuiltinEngine.h"
 
+#include "engine/PageScripts.h"
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
 #include "engine/core/Url.h"
@@ -21,6 +22,10 @@ const char kWindowClass[] = "KorvaloBuiltinPage";
 const char kCancelledUrl[] = "about:NavigationCanceled";
 // Posted to show the cancelled-navigation page once the cancelling call has returned.
 const UINT WM_SHOW_CANCELLED_PAGE = WM_APP + 0x51;
+// A page script's window.close, location.reload and history moves, once the script has returned.
+const UINT WM_SCRIPT_CLOSE = WM_APP + 0x52;
+const UINT WM_SCRIPT_RELOAD = WM_APP + 0x53;
+const UINT WM_SCRIPT_TRAVEL = WM_APP + 0x54;
 // ProgressChange runs on this scale; the page itself takes the first half,
 // its frames, images and style sheets the second.
 const long kProgressMax = 10000;
@@ -71,6 +76,18 @@ std::string ErrorPageHtml(const std::string& url, const CString& strError)
     return std::string("<html><head><title>") + title + "</title></head><body><h1>" + title + "</h1><p>" +
            EscapeHtml(SystemToUtf8((LPCTSTR)strError)) + "</p><p>" + EscapeHtml(SanitizeUtf8(url)) +
            "</p></body></html>";
+}
+
+bool IsHtmlResult(const CPageLoadResult& result)
+{
+    const std::string& type = result.contentType;
+    return SUCCEEDED(result.hr) &&
+           (type.empty() || type == "text/html" || type == "application/xhtml+xml" || type == "text/xml");
+}
+
+bool IsScriptAddress(std::string_view url)
+{
+    return StartsWithNoCase(url, "javascript:") || StartsWithNoCase(url, "vbscript:");
 }
 
 // The document a load result shows.
@@ -264,6 +281,12 @@ void CBuiltinEngine::DetachPage()
 {
     if (!m_pPage)
         return;
+    if (std::shared_ptr<CPageScripts> pScripts = m_pPage->pScripts) {
+        m_pParse.reset();
+        if (m_hWnd)
+            pScripts->FireWindowEvent(m_pPage->pDocument.get(), "unload");
+        pScripts->CloseAll();
+    }
     m_pPage->pView = nullptr;
     for (auto& p : m_pPage->frames)
         p->Detach();
@@ -434,14 +457,15 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
         NavigateInPage(url, kind, nTravelIndex);
         return S_OK;
     }
+    if (IsScriptAddress(url))  // the code runs in the page shown, which stays
+        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), url) : S_OK;
     CancelAll();
     ++m_nGeneration;
     ReadDownloadControl();
-    if (StartsWithNoCase(url, "mailto:") || StartsWithNoCase(url, "javascript:") ||
-        StartsWithNoCase(url, "vbscript:")) {
-        // Mail goes to the host; script does not run here.
-        return S_OK;
-    }
+    if (StartsWithNoCase(url, "mailto:"))
+        return S_OK;  // mail goes to the host
+    if (IsScriptAddress(url))
+        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), url) : S_OK;
     TopNavigation nav;
     nav.request.url = url;
     nav.request.postData = postData;
@@ -569,6 +593,10 @@ void CBuiltinEngine::CancelAll()
 {
     // Destroying a loader cancels it: no callback comes after.
     m_pLoader.reset();
+    m_pScriptLoader.reset();
+    m_waitingScript = kNoNode;
+    m_parseScript = kNoNode;
+    m_pParse.reset();
     m_subLoads.clear();
     m_parts.clear();
     m_frameNavDocs.clear();
@@ -639,6 +667,32 @@ void CBuiltinEngine::OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& res
             CommitPage(result);
             return;
         }
+        if (pLoader == m_pScriptLoader.get()) {
+            std::unique_ptr<CPageLoader> pDone = std::move(m_pScriptLoader);
+            NodeId script = m_waitingScript;
+            m_waitingScript = kNoNode;
+            if (!m_pPage || !m_pParse)
+                return;
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            Document* pDoc = m_pPage->pDocument.get();
+            // A script file is read in the page's charset unless its server names one.
+            if (SUCCEEDED(result.hr) && (result.nHttpStatus == 0 || result.nHttpStatus < 400)) {
+                std::string charset = result.charset.empty() ? pDoc->Charset() : result.charset;
+                std::string text;
+                UINT cp = CodePageFromCharset(charset);
+                size_t bom = 0;
+                if (UINT bomCp = DetectBom(result.body, &bom))
+                    cp = bomCp;
+                DecodeToUtf8(result.body, cp ? cp : kCodePageWindows1252, text);
+                RunScriptElement(pDoc, script, text);
+            }
+            if (!StillCurrent(nGeneration) || m_pPage != pPage || !m_pParse)
+                return;
+            m_parseScript = m_pParse->Continue();
+            ContinueTopParse();
+            return;
+        }
         for (size_t i = 0; i < m_subLoads.size(); ++i) {
             if (m_subLoads[i].pLoader.get() == pLoader) {
                 SubLoadDone(i, result);
@@ -666,7 +720,23 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     auto pPage = std::make_shared<CBuiltinPage>();
     if (kind == NavKind::Refresh && m_pPage)
         pPage->charsetOverride = m_pPage->charsetOverride;
-    pPage->pDocument = BuildDocument(result, url, pPage->charsetOverride);
+    std::unique_ptr<HtmlScriptParse> pParse;
+    NodeId firstScript = kNoNode;
+    if (IsHtmlResult(result)) {
+        // Read up to the first script: the document is then the one that stays.
+        pParse = std::make_unique<HtmlScriptParse>(result.body, url,
+                                                   pPage->charsetOverride.empty() ? result.charset
+                                                                                  : pPage->charsetOverride);
+        firstScript = pParse->Continue();
+        if (firstScript == kNoNode) {
+            pPage->pDocument = pParse->TakeResult().document;
+            pParse.reset();
+        } else {
+            pPage->pDocument = pParse->ReleaseDocument();
+        }
+    } else {
+        pPage->pDocument = BuildDocument(result, url, pPage->charsetOverride);
+    }
     if (!pPage->pDocument)
         pPage->pDocument = ParseHtmlUtf8("", url);
     Document* pDoc = pPage->pDocument.get();
@@ -734,6 +804,71 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
         if (!StillCurrent(nGeneration))
             return;
     }
+    if (pParse) {
+        // The rest of the page is read as its scripts run.
+        m_pParse = std::move(pParse);
+        m_parseScript = firstScript;
+        m_pPage->pScripts->SetParse(pDoc, m_pParse.get());
+        ContinueTopParse();
+        return;
+    }
+    FinishTopParse();
+}
+
+void CBuiltinEngine::ContinueTopParse()
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    Document* pDoc = pPage->pDocument.get();
+    while (m_parseScript != kNoNode) {
+        NodeId script = m_parseScript;
+        m_parseScript = kNoNode;
+        std::string src = pDoc->ResolvedUrlAttribute(script, "src");
+        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+            // The parse waits for the script's text.
+            m_pScriptLoader.reset(new CPageLoader(this));
+            m_waitingScript = script;
+            CPageLoadRequest request;
+            request.url = src;
+            m_pScriptLoader->Start(request);
+            return;
+        }
+        if (src.empty())
+            RunScriptElement(pDoc, script, pDoc->TextContent(script));
+        if (!StillCurrent(nGeneration) || m_pPage != pPage || !m_pParse)
+            return;
+        m_parseScript = m_pParse->Continue();
+    }
+    m_pParse.reset();
+    if (pPage->pScripts)
+        pPage->pScripts->SetParse(pDoc, nullptr);
+    FinishTopParse();
+}
+
+void CBuiltinEngine::RunScriptElement(Document* pDoc, NodeId script, const std::string& text)
+{
+    std::string_view type = pDoc->GetAttribute(script, "type");
+    std::string_view language = pDoc->GetAttribute(script, "language");
+    ScriptLanguage lang = ScriptLanguageOf(!type.empty() ? type : language);
+    if (lang == ScriptLanguage::None || !m_pPage || !m_pPage->pScripts)
+        return;
+    // Markup comments around the code are the old pages' way of hiding it.
+    std::string code = text;
+    size_t b = code.find_first_not_of(" \t\r\n");
+    if (b != std::string::npos && code.compare(b, 4, "<!--") == 0)
+        code.replace(b, 4, "    ");
+    m_pPage->pScripts->Run(pDoc, ScriptWide(code), lang);
+}
+
+void CBuiltinEngine::FinishTopParse()
+{
+    unsigned nGeneration = m_nGeneration;
+    Document* pDoc = m_pPage->pDocument.get();
+    std::string url = pDoc->Url();
+    CString title = PageText(pDoc->Title());
+    if (m_nHistoryIndex >= 0 && m_history[(size_t)m_nHistoryIndex].nDocument == m_nShownDocument)
+        m_history[(size_t)m_nHistoryIndex].title = title;
+    PageChanged(true);
     m_pEvents->TitleChange(title.IsEmpty() ? CString(url.c_str()) : title);
     if (!StillCurrent(nGeneration))
         return;
@@ -877,6 +1012,9 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     DetachPage();
     m_pPage = pPage;
     m_pPage->pView = this;
+    // Engines start only with the first script; handlers need the model from the start.
+    if (!m_pPage->pScripts)
+        m_pPage->pScripts = std::make_shared<CPageScripts>(m_pPage.get());
     m_view.SetPage(m_pPage.get());
     m_xScroll = 0;
     m_yScroll = 0;
@@ -933,6 +1071,12 @@ void CBuiltinEngine::CompleteDocument(Document* pDoc)
     CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc);
     Document* pParent = m_pPage->ParentOf(pDoc);
     bool bOwnNavigation = m_frameNavDocs.erase(pDoc) > 0;
+    if (m_pPage->pScripts) {
+        CBuiltinPagePtr pPage = m_pPage;
+        pPage->pScripts->FireWindowEvent(pDoc, "load");
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+    }
     if (pFrame) {
         m_pEvents->DocumentComplete(pFrame, pDoc->Url().c_str());
         if (!StillCurrent(nGeneration))
@@ -954,6 +1098,12 @@ void CBuiltinEngine::FinishLoad()
 {
     unsigned nGeneration = m_nGeneration;
     NavKind kind = m_nav.kind;
+    if (m_pPage->pScripts) {
+        CBuiltinPagePtr pPage = m_pPage;
+        pPage->pScripts->FireWindowEvent(pPage->pDocument.get(), "load");
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+    }
     m_bBusy = false;
     m_pEvents->ProgressChange(kProgressMax, kProgressMax);
     if (!StillCurrent(nGeneration))
@@ -1071,14 +1221,43 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
         if (load.nFrameIndex >= slots.size())
             return;
         std::string url = result.url.empty() ? load.url : result.url;
-        std::unique_ptr<Document> pFrameDoc = BuildDocument(result, url, std::string());
+        std::unique_ptr<Document> pFrameDoc;
+        std::unique_ptr<HtmlScriptParse> pParse;
+        NodeId firstScript = kNoNode;
+        if (IsHtmlResult(result)) {
+            pParse = std::make_unique<HtmlScriptParse>(result.body, url, result.charset);
+            firstScript = pParse->Continue();
+            pFrameDoc = firstScript == kNoNode ? pParse->TakeResult().document : pParse->ReleaseDocument();
+            if (firstScript == kNoNode)
+                pParse.reset();
+        } else {
+            pFrameDoc = BuildDocument(result, url, std::string());
+        }
         if (!pFrameDoc)
             pFrameDoc = ParseHtmlUtf8("", url);
         Document* pNew = pFrameDoc.get();
         ChildDocument& slot = slots[load.nFrameIndex];
-        if (slot.document)
+        if (slot.document) {
+            if (m_pPage->pScripts)
+                CloseDocumentScripts(slot.document.get());
             m_pPage->retired.push_back(std::move(slot.document));
+        }
         slot.document = std::move(pFrameDoc);
+        if (pParse) {
+            // A frame's scripts run as it is read; one from a file comes in its turn, read at once.
+            if (!m_pPage->pScripts)
+                m_pPage->pScripts = std::make_shared<CPageScripts>(m_pPage.get());
+            CBuiltinPagePtr pPage = m_pPage;
+            pPage->pScripts->SetParse(pNew, pParse.get());
+            for (NodeId script = firstScript; script != kNoNode; script = pParse->Continue()) {
+                if (pNew->ResolvedUrlAttribute(script, "src").empty())
+                    RunScriptElement(pNew, script, pNew->TextContent(script));
+                if (!StillCurrent(nGeneration) || m_pPage != pPage)
+                    return;
+            }
+            pPage->pScripts->SetParse(pNew, nullptr);
+            pParse.reset();
+        }
         if (SUCCEEDED(result.hr)) {
             CBuiltinPage::Source& src = m_pPage->sources[pNew];
             src.bytes = result.body;
@@ -1464,9 +1643,187 @@ HRESULT CBuiltinEngine::ExecScript(const CString& code, const CString& language)
 {
     try {
         m_scripts.push_back(CPageScriptRecord{code, language});
+        if (!m_hWnd || !m_pPage)
+            return E_FAIL;
+        ScriptLanguage lang = ScriptLanguageOf((LPCTSTR)language);
+        if (lang == ScriptLanguage::None)
+            return E_INVALIDARG;
+        return RunInDocument(m_pPage->pDocument.get(), ScriptWide(SystemToUtf8((LPCTSTR)code)), lang);
     } catch (...) {
+        return E_FAIL;
     }
-    // This engine runs no script.
+}
+
+CPageScripts* CBuiltinEngine::ScriptsOf(const CBuiltinPagePtr& pPage)
+{
+    if (!pPage)
+        return nullptr;
+    if (!pPage->pScripts)
+        pPage->pScripts = std::make_shared<CPageScripts>(pPage.get());
+    return pPage->pScripts.get();
+}
+
+HRESULT CBuiltinEngine::RunInDocument(Document* pDoc, const std::wstring& code, ScriptLanguage lang)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    CPageScripts* pScripts = ScriptsOf(pPage);
+    if (!pScripts)
+        return E_FAIL;
+    return pScripts->Run(pDoc, code, lang);
+}
+
+void CBuiltinEngine::CloseDocumentScripts(Document* pDoc)
+{
+    if (!m_pPage || !m_pPage->pScripts || !pDoc)
+        return;
+    // The frame's own frames go with it.
+    std::vector<Document*> stack{pDoc};
+    while (!stack.empty()) {
+        Document* d = stack.back();
+        stack.pop_back();
+        for (ChildDocument& f : d->Frames())
+            if (f.document)
+                stack.push_back(f.document.get());
+        m_pPage->pScripts->CloseDocument(d);
+    }
+}
+
+HRESULT CBuiltinEngine::RunScriptAddress(Document* pDoc, const std::string& url)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    CPageScripts* pScripts = ScriptsOf(pPage);
+    if (!pScripts || !pDoc)
+        return E_FAIL;
+    return pScripts->RunAddress(pDoc, url);
+}
+
+// ---- what page scripts ask ---------------------------------------------------------------
+
+HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, bool bReplace)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return E_FAIL;
+    if (IsScriptAddress(url))
+        return RunScriptAddress(pDoc, url);
+    DWORD flags = bReplace ? (DWORD)navNoHistory : 0;
+    if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc))
+        return NavigateFrame(pFrame, url, flags, std::string(), std::string());
+    return NavigateTop(url, flags, std::string(), std::string(), std::string(), NavKind::Normal, -1);
+}
+
+HRESULT CBuiltinEngine::ScriptOpenWindow(Document* pDoc, const std::string& url, const std::string& name)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    std::string target = name.empty() ? std::string("_blank") : name;
+    return NavigateTarget(url, 0, target, std::string(), std::string(), pDoc);
+}
+
+void CBuiltinEngine::ScriptCloseWindow()
+{
+    // After the script has returned: the window goes as the system control's does.
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_SCRIPT_CLOSE, 0, 0);
+}
+
+void CBuiltinEngine::ScriptReload()
+{
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_SCRIPT_RELOAD, 0, 0);
+}
+
+HRESULT CBuiltinEngine::ScriptGoHistory(long nOffset)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    ::PostMessageA(m_hWnd, WM_SCRIPT_TRAVEL, (WPARAM)(LONG_PTR)nOffset, 0);
+    return S_OK;
+}
+
+HWND CBuiltinEngine::ScriptDialogOwner()
+{
+    return m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+}
+
+IDispatch* CBuiltinEngine::ScriptExternal()
+{
+    return m_pHost ? m_pHost->GetExternal() : nullptr;
+}
+
+BOOL CBuiltinEngine::ScriptError(LPCTSTR message, LPCTSTR url, long line, long column)
+{
+    return m_pHost ? m_pHost->ShowScriptError(message, url, line, column) : FALSE;
+}
+
+void CBuiltinEngine::ScriptStatusText(const CString& text)
+{
+    if (m_hWnd)
+        m_pEvents->StatusTextChange(text);
+}
+
+void CBuiltinEngine::ScriptTitleChanged(Document* pDoc)
+{
+    if (!m_hWnd || !m_pPage || pDoc != m_pPage->pDocument.get())
+        return;
+    CString title = PageText(pDoc->Title());
+    if (m_nHistoryIndex >= 0 && m_history[(size_t)m_nHistoryIndex].nDocument == m_nShownDocument)
+        m_history[(size_t)m_nHistoryIndex].title = title;
+    m_pEvents->TitleChange(title.IsEmpty() ? CString(pDoc->Url().c_str()) : title);
+}
+
+void CBuiltinEngine::ScriptPartChanged(Document* pDoc, NodeId node)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc) || !pDoc->Is(node, Tag::Img))
+        return;
+    if (!(m_dwDownloadControl & DLCTL_DLIMAGES))
+        return;
+    std::string url = pDoc->ResolvedUrlAttribute(node, "src");
+    if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
+        return;
+    for (const SubLoad& s : m_subLoads)
+        if (s.kind == SubKind::Image && s.url == url)
+            return;
+    SubLoad load;
+    load.kind = SubKind::Image;
+    load.pDoc = pDoc;
+    load.url = url;
+    load.bFrameNavigation = true;  // no document waits for it
+    m_subLoads.push_back(std::move(load));
+    ++m_nSubTotal;
+    PumpSubLoads();
+}
+
+long CBuiltinEngine::ScriptImageInfo(Document* pDoc, NodeId node, int* pcx, int* pcy)
+{
+    if (pcx)
+        *pcx = 0;
+    if (pcy)
+        *pcy = 0;
+    if (!m_pPage || !m_pPage->Contains(pDoc))
+        return -1;
+    return m_view.GetImageInfo(pDoc->ResolvedUrlAttribute(node, "src"), pcx, pcy);
+}
+
+void CBuiltinEngine::ScriptClick(Document* pDoc, NodeId node)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return;
+    ClickNode(pDoc, node, CPageEventInfo());
+}
+
+HRESULT CBuiltinEngine::ScriptScrollTo(long x, long y)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    ScrollTo((int)x, (int)y);
+    return S_OK;
+}
+
+HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string&, const VARIANT*, const std::string&,
+                                          VARIANT* pResult)
+{
+    if (pResult)
+        VariantInit(pResult);
     return E_NOTIMPL;
 }
 
@@ -1483,6 +1840,17 @@ HRESULT CBuiltinEngine::SubmitForm(Document* pDoc, NodeId form, NodeId submitter
     if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
         return E_FAIL;
     try {
+        if (m_pPage->pScripts && submitter != kNoNode) {
+            CPageEventInfo info;
+            info.type = "submit";
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            bool bGo = pPage->pScripts->FireEvent(pDoc, form, info);
+            if (!bGo || !StillCurrent(nGeneration) || m_pPage != pPage)
+                return S_OK;
+        }
+        if (IsScriptAddress(pDoc->GetAttribute(form, "action")))
+            return RunScriptAddress(pDoc, std::string(pDoc->GetAttribute(form, "action")));
         FormSubmission s = pDoc->BuildSubmission(form, submitter);
         if (s.url.empty())
             return E_FAIL;
@@ -1780,6 +2148,23 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SHOW_CANCELLED_PAGE:
         ShowCancelledPage();
         return 0;
+    case WM_TIMER:
+        if (m_pPage && m_pPage->pScripts) {
+            CBuiltinPagePtr pPage = m_pPage;
+            pPage->pScripts->OnTimer((UINT_PTR)wParam);
+        } else {
+            ::KillTimer(m_hWnd, (UINT_PTR)wParam);
+        }
+        return 0;
+    case WM_SCRIPT_CLOSE:
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    case WM_SCRIPT_RELOAD:
+        Refresh2(REFRESH_NORMAL);
+        return 0;
+    case WM_SCRIPT_TRAVEL:
+        TravelTo((long)(LONG_PTR)wParam);
+        return 0;
     default:
         break;
     }
@@ -2046,6 +2431,23 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
         return;
     }
     // Over a link the status bar shows its address, as in the system control.
+    if (m_pPage->pScripts && pDoc && node != kNoNode) {
+        NodeId element = node;
+        while (element != kNoNode && !pDoc->IsElement(element))
+            element = pDoc->Parent(element);
+        if (element != m_hoverElement || pDoc != m_pHoverElementDoc) {
+            m_hoverElement = element;
+            m_pHoverElementDoc = pDoc;
+            CPageEventInfo info;
+            info.type = "mouseover";
+            info.clientX = x;
+            info.clientY = y;
+            CBuiltinPagePtr pPage = m_pPage;
+            pPage->pScripts->FireEvent(pDoc, element, info);
+            if (m_pPage != pPage || !m_hWnd)
+                return;
+        }
+    }
     NodeId link = LinkAt(pDoc, node);
     if (link == m_hoverLink && pDoc == m_pHoverDoc)
         return;
@@ -2066,6 +2468,31 @@ void CBuiltinEngine::OnMouseUp(int x, int y)
     NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
     if (!pDoc || node == kNoNode)
         return;
+    CPageEventInfo info;
+    info.clientX = x;
+    info.clientY = y;
+    POINT pt = {x, y};
+    ::ClientToScreen(m_hWnd, &pt);
+    info.screenX = pt.x;
+    info.screenY = pt.y;
+    ClickNode(pDoc, node, info);
+}
+
+void CBuiltinEngine::ClickNode(Document* pDoc, NodeId node, CPageEventInfo info)
+{
+    // The handlers first, from the element clicked up; false from one keeps the default.
+    while (node != kNoNode && !pDoc->IsElement(node))
+        node = pDoc->Parent(node);
+    if (node == kNoNode)
+        return;
+    if (m_pPage->pScripts) {
+        info.type = "click";
+        CBuiltinPagePtr pPage = m_pPage;
+        unsigned nGeneration = m_nGeneration;
+        bool bDefault = pPage->pScripts->FireEvent(pDoc, node, info);
+        if (!bDefault || !StillCurrent(nGeneration) || m_pPage != pPage || !m_pPage->Contains(pDoc))
+            return;
+    }
     NodeId control = ControlAt(*pDoc, node);
     if (control != kNoNode) {
         ActivateControl(pDoc, control);
@@ -2084,8 +2511,12 @@ void CBuiltinEngine::OnMouseUp(int x, int y)
 void CBuiltinEngine::FollowLink(Document* pDoc, NodeId anchor)
 {
     std::string href = pDoc->ResolvedUrlAttribute(anchor, "href");
-    if (href.empty() || StartsWithNoCase(href, "javascript:") || StartsWithNoCase(href, "vbscript:"))
-        return;  // no script runs here
+    if (href.empty())
+        return;
+    if (IsScriptAddress(href)) {
+        RunScriptAddress(pDoc, std::string(pDoc->GetAttribute(anchor, "href")));
+        return;
+    }
     std::string target(pDoc->GetAttribute(anchor, "target"));
     if (target.empty())
         target = BaseTarget(*pDoc);
@@ -2118,4 +2549,9 @@ void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
             pDoc->SetSelectedIndex(control, (pDoc->SelectedIndex(control) + 1) % n);
     }
     PageChanged(true);
+    if (m_pPage->pScripts && (type == "checkbox" || type == "radio" || pDoc->Is(control, Tag::Select))) {
+        CPageEventInfo info;
+        info.type = "change";
+        m_pPage->pScripts->FireEvent(pDoc, control, info);
+    }
 }

@@ -23,13 +23,17 @@
 // a history entry too; going back or forward within one document navigates
 // only the frames that differ. A frame's Stop stops that frame's loads alone.
 //
-// It runs no script: ExecScript records the script and fails.
+// Page scripts run through the system's script engines (engine/PageScripts.h):
+// script blocks as the page is read, javascript: addresses, event handlers,
+// timers and ExecScript. ExecScript also records each script for the tests.
 #pragma once
 
 #include "engine/BuiltinDocument.h"
 #include "engine/BuiltinView.h"
 #include "engine/PageEngine.h"
 #include "engine/PageLoader.h"
+#include "engine/PageScripts.h"
+#include "engine/core/HtmlParser.h"
 
 #include <map>
 #include <memory>
@@ -219,6 +223,16 @@ private:
     void RecordFrameVisit(const SubLoad& load, const std::string& url);
     void PushHistory(const HistoryEntry& entry);
     void CommitPage(const CPageLoadResult& result);
+    // The top document's parse runs its scripts in turn, waiting for those from files.
+    void ContinueTopParse();
+    void FinishTopParse();
+    void RunScriptElement(kvengine::Document* pDoc, kvengine::NodeId script, const std::string& text);
+    CPageScripts* ScriptsOf(const CBuiltinPagePtr& pPage);
+    HRESULT RunInDocument(kvengine::Document* pDoc, const std::wstring& code, ScriptLanguage lang);
+    HRESULT RunScriptAddress(kvengine::Document* pDoc, const std::string& url);
+    void CloseDocumentScripts(kvengine::Document* pDoc);
+    // A click's handlers and then its default action.
+    void ClickNode(kvengine::Document* pDoc, kvengine::NodeId node, CPageEventInfo info);
     void ShowCancelledPage();
     void InstallPage(const CBuiltinPagePtr& pPage);
     void DetachPage();
@@ -257,6 +271,23 @@ private:
     long GetHistoryLength() override { return (long)m_history.size(); }
     HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form, kvengine::NodeId submitter) override;
     void DownloadControlChanged() override { ReadDownloadControl(); }
+    HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) override;
+    HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name) override;
+    void ScriptCloseWindow() override;
+    void ScriptReload() override;
+    HRESULT ScriptGoHistory(long nOffset) override;
+    HWND ScriptDialogOwner() override;
+    HWND ScriptTimerWindow() override { return m_hWnd; }
+    IDispatch* ScriptExternal() override;
+    BOOL ScriptError(LPCTSTR message, LPCTSTR url, long line, long column) override;
+    void ScriptStatusText(const CString& text) override;
+    void ScriptTitleChanged(kvengine::Document* pDoc) override;
+    void ScriptPartChanged(kvengine::Document* pDoc, kvengine::NodeId node) override;
+    long ScriptImageInfo(kvengine::Document* pDoc, kvengine::NodeId node, int* pcx, int* pcy) override;
+    void ScriptClick(kvengine::Document* pDoc, kvengine::NodeId node) override;
+    HRESULT ScriptScrollTo(long x, long y) override;
+    HRESULT ScriptModalDialog(kvengine::Document* pDoc, const std::string& url, const VARIANT* pArgs,
+                              const std::string& features, VARIANT* pResult) override;
 
     // -- the window
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -297,6 +328,15 @@ private:
     bool m_bCanGoForward = false;
     // Handed to the travel log objects; cleared when the engine goes.
     std::shared_ptr<CBuiltinEngine*> m_pSelf;
+
+    // The top document being read with its scripts, and a script file it waits for.
+    std::unique_ptr<kvengine::HtmlScriptParse> m_pParse;
+    kvengine::NodeId m_parseScript = kvengine::kNoNode;
+    std::unique_ptr<CPageLoader> m_pScriptLoader;
+    kvengine::NodeId m_waitingScript = kvengine::kNoNode;
+    // The element under the mouse, for mouseover.
+    kvengine::NodeId m_hoverElement = kvengine::kNoNode;
+    kvengine::Document* m_pHoverElementDoc = nullptr;
 
     // The top-level load in progress.
     std::unique_ptr<CPageLoader> m_pLoader;

@@ -137,6 +137,20 @@ public:
             *pdwFlags = dwFlags;
         return bAnswer;
     }
+    // Script errors as the host hears of them: "message @line".
+    std::vector<std::string> errors;
+    IDispatch* pExternal = nullptr;
+    BOOL ShowScriptError(LPCTSTR message, LPCTSTR, long line, long) override
+    {
+        errors.push_back(std::string(message) + " @" + std::to_string(line));
+        return TRUE;
+    }
+    IDispatch* GetExternal() override
+    {
+        if (pExternal)
+            pExternal->AddRef();
+        return pExternal;
+    }
 };
 
 std::string Text(const CString& s)
@@ -938,17 +952,276 @@ TEST_F(BuiltinEngineTest, SelectAllAndCopyPutThePageTextOnTheClipboard)
     EXPECT_EQ(std::string::npos, text.find("Find")) << "the title is no page text";
 }
 
-TEST_F(BuiltinEngineTest, ExecScriptIsRecordedAndReportedNotRun)
+// ---- page scripts ---------------------------------------------------------------------
+
+class ScriptedPageTest : public BuiltinEngineTest {
+protected:
+    // Serves markup at a fresh address and loads it.
+    bool LoadMarkup(const std::string& html, const std::string& path = "/scripted.html")
+    {
+        CTestHttpResponse page;
+        page.body = html;
+        s_pServer->SetResponse(path, page);
+        return Load(Fresh(path));
+    }
+    // The body as the compact dump shows it.
+    std::string Body() const
+    {
+        const kvengine::Document& d = *m_engine.GetPage()->pDocument;
+        return d.Dump(d.Body());
+    }
+    std::string Text(const char* id) const
+    {
+        const kvengine::Document& d = *m_engine.GetPage()->pDocument;
+        for (kvengine::NodeId n = d.Root(); n != kvengine::kNoNode; n = d.Next(n))
+            if (d.IsElement(n) && d.GetAttribute(n, "id") == id)
+                return d.InnerText(n);
+        return "(none)";
+    }
+    HRESULT Exec(const char* code, const char* language = "javascript")
+    {
+        PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+        return pWindow ? pWindow->ExecScript(code, language) : E_FAIL;
+    }
+};
+
+TEST_F(ScriptedPageTest, ScriptsLeaveWhatTheyWroteReplacedRemovedOrMoved)
 {
-    ASSERT_TRUE(Load(Fresh("/plain.html")));
-    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
-    ASSERT_TRUE(pWindow != nullptr);
-    EXPECT_TRUE(FAILED(pWindow->ExecScript("document.body.style.zoom='150%'", "javascript")));
-    EXPECT_TRUE(FAILED(pWindow->ExecScript("MsgBox 1", "vbscript")));
-    ASSERT_EQ(2u, m_engine.GetScriptLog().size());
-    EXPECT_EQ("document.body.style.zoom='150%'", Text(m_engine.GetScriptLog()[0].code));
-    EXPECT_EQ("javascript", Text(m_engine.GetScriptLog()[0].language));
-    EXPECT_EQ("vbscript", Text(m_engine.GetScriptLog()[1].language));
+    const struct {
+        const char* name;
+        const char* html;
+        const char* body;  // the body's dump afterwards
+    } cases[] = {
+        {"written in place",
+         "<body><p>a</p><script>document.write('<b>w</b>')</script><p>z</p>",
+         "<body><p>\"a\"</p><script>#\"document.write('<b>w</b>')\"</script><b>\"w\"</b><p>\"z\"</p></body>"},
+        {"a written script runs",
+         "<body><script>document.write('<scr'+'ipt>document.write(\"<i>in</i>\")</scr'+'ipt>')</script></body>",
+         nullptr},
+        {"replaced",
+         "<body><p id=a>old</p><script>document.getElementById('a').innerText='new'</script>",
+         "<body><p id=\"a\">\"new\"</p><script>#\"document.getElementById('a').innerText='new'\"</script></body>"},
+        {"removed",
+         "<body><p id=a>x</p><p id=b>y</p><script>var a=document.getElementById('a');a.parentElement.removeChild(a)</script>",
+         nullptr},
+        {"moved",
+         "<body><p id=a>x</p><div id=d></div><script>document.getElementById('d').appendChild(document.getElementById('a'))</script>",
+         nullptr},
+        {"innerHTML",
+         "<body><div id=d></div><script>document.all('d').innerHTML='<u>1</u><u>2</u>'</script>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadMarkup(c.html));
+        if (c.body) {
+            EXPECT_EQ(c.body, Body());
+        }
+    }
+    ASSERT_TRUE(LoadMarkup(cases[1].html));
+    EXPECT_NE(std::string::npos, Body().find("<i>\"in\"</i>"));
+    ASSERT_TRUE(LoadMarkup(cases[3].html));
+    EXPECT_EQ("(none)", Text("a"));
+    EXPECT_EQ("y", Text("b"));
+    ASSERT_TRUE(LoadMarkup(cases[4].html));
+    EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><p id=\"a\">\"x\"</p></div>"));
+    ASSERT_TRUE(LoadMarkup(cases[5].html));
+    EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><u>\"1\"</u><u>\"2\"</u></div>"));
+}
+
+TEST_F(ScriptedPageTest, TodaysScriptsFileScriptsAndVBScriptRun)
+{
+    CTestHttpResponse js;
+    js.contentType = "application/javascript";
+    js.body = "document.write('<p id=f>from the file</p>');";
+    s_pServer->SetResponse("/lib.js", js);
+    ASSERT_TRUE(LoadMarkup("<html><head><title>t</title></head><body>"
+                           "<p id=json></p><script>document.getElementById('json').innerText="
+                           "JSON.stringify([3,1,2].map(function(x){return x*2}).filter(function(x){return x>2}))"
+                           "+' '+'  trim '.trim()+' '+Object.keys({a:1,b:2}).join()</script>"
+                           "<script src=\"" + Url("/lib.js") + "\"></script><p id=after>after</p>"
+                           "<script language=\"VBScript\">document.title = UCase(\"vb\") & \"!\"</script>"
+                           "</body></html>"));
+    EXPECT_EQ("[6,4] trim a,b", Text("json"));
+    EXPECT_EQ("from the file", Text("f"));
+    // The file's script ran where it stood: before what follows it.
+    EXPECT_LT(Body().find("from the file"), Body().find("after"));
+    EXPECT_EQ("VB!", ::Text(m_engine.GetLocationName()));
+    EXPECT_TRUE(m_sink.Has("Title VB!"));
+}
+
+TEST_F(ScriptedPageTest, ExecScriptAndScriptAddressesRunInThePage)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=p>x</p><a id=l href=\"javascript:void(document.getElementById('p').innerText='link')\">l</a>"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('p').innerText = 'exec'"));
+    EXPECT_EQ("exec", Text("p"));
+    EXPECT_TRUE(FAILED(Exec("this is no script")));
+    EXPECT_EQ(S_OK, Exec("document.getElementById(\"p\").innerText = UCase(\"vb\")", "vbscript"));
+    EXPECT_EQ("VB", Text("p"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('l').click()"));
+    EXPECT_EQ("link", Text("p"));
+    std::string before = ::Text(m_engine.GetLocationURL());
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2("javascript:void(document.getElementById('p').innerText='nav')", 0, nullptr,
+                                             nullptr, 0, nullptr)));
+    EXPECT_EQ("nav", Text("p"));
+    EXPECT_EQ(before, ::Text(m_engine.GetLocationURL()));
+    EXPECT_EQ(4u, m_engine.GetScriptLog().size());
+}
+
+TEST_F(ScriptedPageTest, HandlersBubbleInOrderAndFalseCancelsTheDefault)
+{
+    ASSERT_TRUE(LoadMarkup(
+        "<body onclick=\"log('body')\"><script>var order=[];function log(s){order.push(s+':'+window.event.srcElement.id)}</script>"
+        "<div id=outer onclick=\"log('outer')\"><a id=link href=\"/elsewhere.html\" onclick=\"log('link');return false\">go</a>"
+        "<span id=stop onclick=\"log('stop');window.event.cancelBubble=true\">s</span></div>"
+        "<p id=out></p><script>document.getElementById('outer').attachEvent('onclick',function(){order.push('attached')});"
+        "document.getElementById('outer').addEventListener('click',function(){order.push('listener')},false);</script>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('link').click();document.getElementById('out').innerText=order.join()"));
+    EXPECT_EQ("link:link,outer:link,attached,listener,body:link", Text("out"));
+    EXPECT_FALSE(m_sink.Has("Before " + Url("/elsewhere.html")));
+    EXPECT_EQ(S_OK, Exec("order=[];document.getElementById('stop').click();document.getElementById('out').innerText=order.join()"));
+    EXPECT_EQ("stop:stop", Text("out"));
+}
+
+TEST_F(ScriptedPageTest, OnloadTimersAndClearedTimers)
+{
+    ASSERT_TRUE(LoadMarkup("<body onload=\"document.getElementById('l').innerText='loaded'\"><p id=l></p><p id=t></p><p id=c>kept</p>"
+                           "<script>setTimeout(function(){document.getElementById('t').innerText='fired'},50);"
+                           "var c=setTimeout(\"document.getElementById('c').innerText='cleared timer ran'\",60);clearTimeout(c);"
+                           "var n=0,i=setInterval(function(){if(++n==3){clearInterval(i);document.title='three'}},20)</script>"));
+    EXPECT_EQ("loaded", Text("l"));
+    EXPECT_TRUE(PumpUntil([&] { return Text("t") == "fired" && m_sink.Has("Title three"); }, 3000));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ("kept", Text("c"));
+}
+
+TEST_F(ScriptedPageTest, WindowOpenAsksForANewWindowFromAClickAndFromOnload)
+{
+    int nAsked = 0;
+    m_sink.newWindow = [&](IPageBrowser** ppDisp, BOOL* pbCancel) {
+        ++nAsked;
+        *ppDisp = &m_second;
+        *pbCancel = FALSE;
+    };
+    RECT rc = {0, 0, 300, 200};
+    CRecordingSink second;
+    second.pTop = &m_second;
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, rc, &second, &m_host));
+    std::string target = Url("/plain.html");
+    ASSERT_TRUE(LoadMarkup("<body onload=\"window.open('" + target + "?onload')\"><a id=a href=# onclick=\"window.open('" +
+                           target + "?click','named');return false\">x</a>"));
+    EXPECT_EQ(1, nAsked) << (m_host.errors.empty() ? "" : m_host.errors[0]);
+    ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + target + "?onload"); }));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('a').click()"));
+    EXPECT_EQ(2, nAsked);
+    ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + target + "?click"); }));
+    EXPECT_EQ("named", ::Text(m_second.GetWindowName()));
+}
+
+// Answers the next script dialog with a button (typing text into a prompt first) once it shows.
+class CDialogAnswer {
+public:
+    explicit CDialogAnswer(int button, const char* text = nullptr) : m_button(button), m_typed(text ? text : "")
+    {
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~CDialogAnswer()
+    {
+        m_bStop = true;
+        m_thread.join();
+    }
+    bool Shown() const { return m_bShown; }
+    // The texts of the dialog's controls but its buttons.
+    const std::string& Seen() const { return m_seen; }
+
+private:
+    static BOOL CALLBACK CollectText(HWND hChild, LPARAM lParam)
+    {
+        char t[256] = "";
+        ::GetWindowTextA(hChild, t, sizeof t);
+        std::string s = t;
+        if (!s.empty() && s != "OK" && s != "Cancel")
+            *(std::string*)lParam += s;
+        return TRUE;
+    }
+    void Watch()
+    {
+        for (int i = 0; i < 500 && !m_bStop; ++i) {
+            HWND h = ::FindWindowA("#32770", "Message from webpage");
+            if (h && ::IsWindowVisible(h)) {
+                ::EnumChildWindows(h, CollectText, (LPARAM)&m_seen);
+                if (!m_typed.empty())
+                    ::SetDlgItemTextA(h, 101, m_typed.c_str());
+                ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(m_button, BN_CLICKED), 0);
+                m_bShown = true;
+                return;
+            }
+            ::Sleep(20);
+        }
+    }
+
+    int m_button;
+    std::string m_typed;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bShown{false};
+    std::string m_seen;
+    std::thread m_thread;
+};
+
+TEST_F(ScriptedPageTest, AlertConfirmAndPromptAreAnsweredByTheUser)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    {
+        CDialogAnswer ok(IDOK);
+        EXPECT_EQ(S_OK, Exec("alert('hello there')"));
+        EXPECT_TRUE(ok.Shown());
+        EXPECT_NE(std::string::npos, ok.Seen().find("hello there"));
+    }
+    {
+        CDialogAnswer cancel(IDCANCEL);
+        EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = confirm('sure?')"));
+        EXPECT_EQ("false", Text("r"));
+    }
+    {
+        CDialogAnswer typed(IDOK, "typed");
+        EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = prompt('name?', 'x')"));
+        EXPECT_EQ("typed", Text("r"));
+    }
+}
+
+TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r>before</p>"));
+    DWORD limit = CPageScripts::RunawayLimit();
+    CPageScripts::SetRunawayLimit(300);
+    DWORD start = ::GetTickCount();
+    // The script engine here never asks its host whether to go on: the loop
+    // is stopped where it touches the page.
+    m_host.errors.clear();
+    HRESULT hr = Exec("var n = 0; for (;;) { n += document.body.tagName.length; }");
+    DWORD took = ::GetTickCount() - start;
+    CPageScripts::SetRunawayLimit(limit);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_LT(took, 5000u);
+    ASSERT_EQ(1u, m_host.errors.size());
+    EXPECT_NE(std::string::npos, m_host.errors[0].find("ran too long")) << m_host.errors[0];
+    // The page goes on running scripts.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText='after'"));
+    EXPECT_EQ("after", Text("r"));
+}
+
+TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
+{
+    std::string same = Url("/plain.html");
+    std::string other = same;
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+    ASSERT_TRUE(LoadMarkup("<body><iframe src=\"" + same + "\"></iframe><iframe src=\"" + other +
+                           "\"></iframe><p id=r></p>"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + other + " [frame]"));
+    EXPECT_EQ(S_OK, Exec("var r=[];try{r.push(frames[0].document.body.tagName)}catch(e){r.push('denied')}"
+                         "try{r.push(frames[1].document.body.tagName)}catch(e){r.push('denied')}"
+                         "document.getElementById('r').innerText=r.join()"));
+    EXPECT_EQ("BODY,denied", Text("r"));
 }
 
 TEST_F(BuiltinEngineTest, ImagesAreRequestedOnlyWithTheImagesFlag)
