@@ -1,6 +1,7 @@
 #include "engine/BuiltinEngine.h"
 
 #include "engine/PageScripts.h"
+#include "engine/ScriptDom.h"
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
 #include "engine/core/Url.h"
@@ -275,6 +276,7 @@ CBuiltinEngine::~CBuiltinEngine()
     Destroy();
     CancelAll();
     DetachPage();
+    VariantClear(&m_dialogArguments);
 }
 
 void CBuiltinEngine::DetachPage()
@@ -484,6 +486,7 @@ void CBuiltinEngine::StartTopLoad(TopNavigation nav)
     m_bBusy = true;
     m_nTopProgress = 0;
     m_nTopMax = 0;
+    m_nav.request.dwBindFlags = m_dwTopBindFlags;
     unsigned nGeneration = m_nGeneration;
     FireProgress();
     if (!StillCurrent(nGeneration))
@@ -1015,6 +1018,9 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     // Engines start only with the first script; handlers need the model from the start.
     if (!m_pPage->pScripts)
         m_pPage->pScripts = std::make_shared<CPageScripts>(m_pPage.get());
+    if (m_dialogArguments.vt != VT_EMPTY)
+        if (CScriptWindow* pWindow = m_pPage->pScripts->Window(m_pPage->pDocument.get()))
+            pWindow->SetExpando(L"dialogArguments", m_dialogArguments);
     m_view.SetPage(m_pPage.get());
     m_xScroll = 0;
     m_yScroll = 0;
@@ -1612,6 +1618,10 @@ void CBuiltinEngine::PageChanged(bool bRelayout)
         return;
     if (bRelayout)
         m_bLayoutDirty = true;
+    // A script changes the page many times between two paints: one invalidation serves them.
+    if (m_bPaintPending)
+        return;
+    m_bPaintPending = true;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -1819,12 +1829,150 @@ HRESULT CBuiltinEngine::ScriptScrollTo(long x, long y)
     return S_OK;
 }
 
-HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string&, const VARIANT*, const std::string&,
-                                          VARIANT* pResult)
+namespace {
+
+const char kDialogFrameClass[] = "Internet Explorer_TridentDlgFrame";
+const char kDialogTitleEnd[] = " -- Web Page Dialog";
+// The system control's bind flags for a script dialog's page.
+const DWORD kDialogBindFlags = 0x100083;
+
+// The dialog frame's page: its title names the frame; it opens no windows.
+class CDialogFrameEvents : public IPageEvents {
+public:
+    explicit CDialogFrameEvents(HWND hFrame) : m_hFrame(hFrame) {}
+    void BeforeNavigate2(IPageBrowser*, LPCTSTR, DWORD, LPCTSTR, const BYTE*, DWORD, LPCTSTR, BOOL*) override {}
+    void NavigateComplete2(IPageBrowser*, LPCTSTR) override {}
+    void DocumentComplete(IPageBrowser*, LPCTSTR) override {}
+    void TitleChange(LPCTSTR title) override
+    {
+        if (::IsWindow(m_hFrame))
+            ::SetWindowTextA(m_hFrame, (std::string(title) + kDialogTitleEnd).c_str());
+    }
+    void ProgressChange(long, long) override {}
+    void StatusTextChange(LPCTSTR) override {}
+    void CommandStateChange(long, BOOL) override {}
+    void NewWindow2(IPageBrowser**, BOOL* pbCancel) override { *pbCancel = TRUE; }
+
+private:
+    HWND m_hFrame;
+};
+
+LRESULT CALLBACK DialogFrameProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SIZE:
+        if (HWND hChild = ::GetWindow(hWnd, GW_CHILD))
+            ::MoveWindow(hChild, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_PARENTNOTIFY:
+        // The page closed itself (window.close): the dialog goes with it.
+        if (LOWORD(wParam) == WM_DESTROY)
+            ::PostMessageA(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+    }
+}
+
+// "dialogWidth:300px; dialogHeight:20em" -> pixels (em as 16 pixels).
+int DialogFeature(const std::string& features, const char* name, int fallback)
+{
+    std::string lower = Lower(features);
+    size_t at = lower.find(Lower(name));
+    if (at == std::string::npos)
+        return fallback;
+    size_t p = lower.find_first_of(":=", at);
+    if (p == std::string::npos)
+        return fallback;
+    int n = std::atoi(lower.c_str() + p + 1);
+    size_t unit = lower.find_first_not_of(" 0123456789", p + 1);
+    if (unit != std::string::npos && lower.compare(unit, 2, "em") == 0)
+        n *= 16;
+    return n > 50 && n < 4000 ? n : fallback;
+}
+
+}  // namespace
+
+HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string& url, const VARIANT* pArgs,
+                                          const std::string& features, VARIANT* pResult)
 {
     if (pResult)
         VariantInit(pResult);
-    return E_NOTIMPL;
+    if (!m_hWnd)
+        return E_FAIL;
+    HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    if (!::GetClassInfoA(hInstance, kDialogFrameClass, &wc)) {
+        wc.lpfnWndProc = DialogFrameProc;
+        wc.hInstance = hInstance;
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kDialogFrameClass;
+        if (!::RegisterClassA(&wc))
+            return E_FAIL;
+    }
+    HWND hOwner = ScriptDialogOwner();
+    int cx = DialogFeature(features, "dialogWidth", 400), cy = DialogFeature(features, "dialogHeight", 300);
+    RECT rcOwner = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (hOwner)
+        ::GetWindowRect(hOwner, &rcOwner);
+    RECT rc = {0, 0, cx, cy};
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    ::AdjustWindowRectEx(&rc, style, FALSE, WS_EX_DLGMODALFRAME);
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    HWND hFrame = ::CreateWindowExA(WS_EX_DLGMODALFRAME, kDialogFrameClass, kDialogTitleEnd, style,
+                                    rcOwner.left + (rcOwner.right - rcOwner.left - w) / 2,
+                                    rcOwner.top + (rcOwner.bottom - rcOwner.top - h) / 2, w, h, hOwner, nullptr,
+                                    hInstance, nullptr);
+    if (!hFrame)
+        return E_FAIL;
+    HRESULT hr = S_OK;
+    {
+        CDialogFrameEvents events(hFrame);
+        CBuiltinEngine dialog;
+        dialog.SetTopBindFlags(kDialogBindFlags);
+        RECT rcClient;
+        ::GetClientRect(hFrame, &rcClient);
+        if (!dialog.Create(hFrame, 1, rcClient, &events, m_pHost)) {
+            ::DestroyWindow(hFrame);
+            return E_FAIL;
+        }
+        if (pArgs)
+            VariantCopy(&dialog.m_dialogArguments, const_cast<VARIANT*>(pArgs));
+        bool bOwnerWasEnabled = hOwner && ::IsWindowEnabled(hOwner);
+        if (hOwner)
+            ::EnableWindow(hOwner, FALSE);
+        ::ShowWindow(hFrame, SW_SHOW);
+        dialog.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr);
+        // The dialog's own loop: the caller's script waits until the dialog is gone.
+        MSG msg;
+        bool bQuit = false;
+        while (::IsWindow(hFrame)) {
+            BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                bQuit = got == 0;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (hOwner && bOwnerWasEnabled)
+            ::EnableWindow(hOwner, TRUE);
+        if (hOwner)
+            ::SetActiveWindow(hOwner);
+        // window.returnValue of the dialog's page.
+        if (const CBuiltinPagePtr& pPage = dialog.GetPage())
+            if (pPage->pScripts && !pPage->pScripts->IsClosed())
+                if (CScriptWindow* pWindow = pPage->pScripts->Window(pPage->pDocument.get()))
+                    if (const VARIANT* pv = pWindow->Expando(L"returnValue"))
+                        if (pResult)
+                            hr = VariantCopy(pResult, const_cast<VARIANT*>(pv));
+        if (::IsWindow(hFrame))
+            ::DestroyWindow(hFrame);
+        if (bQuit)
+            ::PostQuitMessage((int)msg.wParam);
+    }
+    return hr;
 }
 
 HRESULT CBuiltinEngine::ScrollBy(long dx, long dy)
@@ -2271,6 +2419,7 @@ void CBuiltinEngine::OnPaint()
 
 void CBuiltinEngine::PaintInto(HDC hdc)
 {
+    m_bPaintPending = false;
     if (m_bLayoutDirty)
         Relayout();
     RECT rc;

@@ -141,6 +141,8 @@ public:
     POINT GetScrollPosition() const { return POINT{m_xScroll, m_yScroll}; }
     // The page shown now (NULL before the first one).
     const CBuiltinPagePtr& GetPage() const { return m_pPage; }
+    // Top-level loads ask with exactly these bind flags (0: the page's own).
+    void SetTopBindFlags(DWORD dwFlags) { m_dwTopBindFlags = dwFlags; }
 
     // Travel log entries: history around the current position.
     long GetTravelCount(DWORD flags) const;
@@ -354,12 +356,16 @@ private:
     ULONG m_nTopMax = 0;
 
     DWORD m_dwDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+    DWORD m_dwTopBindFlags = 0;
     CString m_strWindowName;
     std::vector<CPageScriptRecord> m_scripts;
+    // A modal dialog's page: what the opener handed it (window.dialogArguments).
+    VARIANT m_dialogArguments = {};
     int m_nZoom = 2;
     int m_xScroll = 0;
     int m_yScroll = 0;
     bool m_bLayoutDirty = false;
+    bool m_bPaintPending = false;  // invalidated and not painted since
     bool m_bInSize = false;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;

@@ -736,6 +736,8 @@ public:
             flags |= BINDF_RESYNCHRONIZE | BINDF_GETNEWESTVERSION | BINDF_PRAGMA_NO_CACHE;
         if (!m_request.postData.empty())
             flags |= BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE;
+        if (m_request.dwBindFlags)
+            flags = m_request.dwBindFlags;
         *grfBINDF = flags;
 
         DWORD cbSize = pbindinfo->cbSize;

@@ -4,6 +4,8 @@
 
 #include "engine/BuiltinEngine.h"
 
+#include <wininet.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1187,6 +1189,146 @@ TEST_F(ScriptedPageTest, AlertConfirmAndPromptAreAnsweredByTheUser)
         EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = prompt('name?', 'x')"));
         EXPECT_EQ("typed", Text("r"));
     }
+}
+
+// The host's external object as a script sees it: pbIsAdContent(url) answers
+// for the addresses it was told are ads.
+class CFakeExternal : public IDispatch {
+public:
+    std::vector<std::string> asked;
+    std::string adPart = "/ads/";
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT* p) override
+    {
+        *p = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
+    {
+        if (wcscmp(names[0], L"pbIsAdContent") != 0)
+            return DISP_E_UNKNOWNNAME;
+        ids[0] = 23;
+        return S_OK;
+    }
+    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != 23 || !dp || dp->cArgs != 1 || dp->rgvarg[0].vt != VT_BSTR)
+            return DISP_E_MEMBERNOTFOUND;
+        std::wstring w = dp->rgvarg[0].bstrVal;
+        std::string url(w.begin(), w.end());
+        asked.push_back(url);
+        if (result) {
+            result->vt = VT_BOOL;
+            result->boolVal = url.find(adPart) != std::string::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+    }
+};
+
+TEST_F(ScriptedPageTest, TheAdContentScriptReplacesFilteredPartsThroughTheHostsExternal)
+{
+    CFakeExternal external;
+    m_host.pExternal = &external;
+    ASSERT_TRUE(LoadMarkup("<body><img id=keep src=\"pic.gif\"><img id=ad1 src=\"ads/one.gif\">"
+                           "<img id=ad2 src=\"ads/two.gif\"><iframe src=\"ads/frame.html\"></iframe>"
+                           "<object movie=\"ads/m.swf\"></object><embed src=\"x.swf\"></body>",
+                           "/dir/adpage.html"));
+    // The ad-content script as the program runs it after a page has loaded.
+    const char kAdContentScript[] =
+        "window.onerror = function () { return true; };\n"
+        "function killAd(tag) {\n"
+        "  var els = document.getElementsByTagName(tag);\n"
+        "  for (var i = 0; i < els.length; i++) {\n"
+        "    var el = els[i];\n"
+        "    var url = tag == 'object' ? el.movie : el.src;\n"
+        "    if (url.indexOf('://') < 0)\n"
+        "      url = document.URL.substring(0, document.URL.lastIndexOf('/') + 1) + url;\n"
+        "    if (external.pbIsAdContent(url)) { el.outerHTML = '<AD>'; i--; }\n"
+        "  }\n"
+        "}\n"
+        "killAd('iframe'); killAd('img'); killAd('embed'); killAd('object');\n";
+    EXPECT_EQ(S_OK, Exec(kAdContentScript));
+    m_host.pExternal = nullptr;
+    const std::string dir = Url("/dir/");
+    const std::vector<std::string> asked = {dir + "ads/frame.html", dir + "pic.gif", dir + "ads/one.gif",
+                                            dir + "ads/two.gif", dir + "x.swf", dir + "ads/m.swf"};
+    EXPECT_EQ(asked, external.asked);
+    EXPECT_EQ("<body><img id=\"keep\" src=\"pic.gif\"><ad></ad><ad></ad><ad></ad><ad></ad>"
+              "<embed src=\"x.swf\"></body>",
+              Body());
+    EXPECT_TRUE(m_host.errors.empty());
+}
+
+TEST_F(ScriptedPageTest, ScriptErrorsGoToOnerrorFirstThenToTheHost)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    m_host.errors.clear();
+    EXPECT_TRUE(FAILED(Exec("\nnoSuchFunction()")));
+    ASSERT_EQ(1u, m_host.errors.size());
+    EXPECT_NE(std::string::npos, m_host.errors[0].find(" @2")) << m_host.errors[0];
+    m_host.errors.clear();
+    EXPECT_EQ(S_OK, Exec("window.onerror = function (m, u, l) { document.getElementById('r').innerText = 'line ' + l; "
+                         "return true; }"));
+    Exec("\n\nnoSuchFunction()");
+    EXPECT_EQ("line 3", Text("r"));
+    EXPECT_TRUE(m_host.errors.empty());
+}
+
+TEST_F(ScriptedPageTest, CookiesGoThroughTheSystemsStore)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>", "/cookies/page.html"));
+    EXPECT_EQ(S_OK, Exec("document.cookie = 'kvscript=one; path=/'; document.getElementById('r').innerText = document.cookie"));
+    EXPECT_NE(std::string::npos, Text("r").find("kvscript=one"));
+    char buf[512] = "";
+    DWORD cb = sizeof buf;
+    ASSERT_TRUE(::InternetGetCookieA(Url("/cookies/page.html").c_str(), nullptr, buf, &cb));
+    EXPECT_NE(std::string::npos, std::string(buf).find("kvscript=one"));
+    ::InternetSetCookieA(Url("/").c_str(), nullptr, "kvscript=; expires=Thu, 01-Jan-1970 00:00:00 GMT; path=/");
+}
+
+TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
+{
+    CTestHttpResponse dialog;
+    dialog.body = "<html><head><title>Pick</title></head><body>"
+                  "<script>window.returnValue = 'picked ' + window.dialogArguments;</script></body></html>";
+    s_pServer->SetResponse("/dialog.html", dialog);
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    // Closes the dialog once its page has named it.
+    std::string seenTitle;
+    std::atomic<bool> bOwnerDisabled{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 400; ++i) {
+            HWND h = ::FindWindowA("Internet Explorer_TridentDlgFrame", "Pick -- Web Page Dialog");
+            if (h) {
+                char t[256] = "";
+                ::GetWindowTextA(h, t, sizeof t);
+                seenTitle = t;
+                bOwnerDisabled = !::IsWindowEnabled(m_hParent);
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+                return;
+            }
+            ::Sleep(25);
+        }
+    });
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = showModalDialog('/dialog.html', 'for you', "
+                         "'dialogWidth:300px;dialogHeight:200px')"));
+    closer.join();
+    EXPECT_EQ("Pick -- Web Page Dialog", seenTitle);
+    EXPECT_TRUE(bOwnerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(m_hParent));
+    EXPECT_EQ("picked for you", Text("r"));
 }
 
 TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)

@@ -980,19 +980,22 @@ TEST_F(PageLoaderTest, HandlerSeesTheBindFlagsOfEachKindOfLoad)
         DWORD verb;
         DWORD set;
         DWORD clear;
+        DWORD exact;  // a request that names its own flags
     } cases[] = {
-        {false, "", BINDVERB_GET, kAsync, kFresh},  // a normal load may come from the cache
-        {true, "", BINDVERB_GET, kAsync | kFresh, 0},
-        {false, "a=1", BINDVERB_POST, kAsync | BINDF_GETNEWESTVERSION, 0},
+        {false, "", BINDVERB_GET, kAsync, kFresh, 0},  // a normal load may come from the cache
+        {true, "", BINDVERB_GET, kAsync | kFresh, 0, 0},
+        {false, "a=1", BINDVERB_POST, kAsync | BINDF_GETNEWESTVERSION, 0, 0},
+        {false, "", BINDVERB_GET, kAsync | BINDF_FROMURLMON, ~(DWORD)(kAsync | BINDF_FROMURLMON), 0x100083},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bResynchronize ? "resynchronize" : *c.post ? "post" : "normal");
+        SCOPED_TRACE(c.exact ? "dialog" : c.bResynchronize ? "resynchronize" : *c.post ? "post" : "normal");
         CNamespaceRegistration registration;
         ASSERT_TRUE(registration.Registered());
         CPageLoadRequest request;
         request.url = m_server.Url("/page.htm");
         request.bResynchronize = c.bResynchronize;
         request.postData = c.post;
+        request.dwBindFlags = c.exact;
         CRecordingSink sink;
         EXPECT_EQ(S_OK, Load(request, sink).hr);
         ASSERT_EQ(1u, CTestNamespaceHandler::s_bindInfo.size());
@@ -1001,7 +1004,11 @@ TEST_F(PageLoaderTest, HandlerSeesTheBindFlagsOfEachKindOfLoad)
         EXPECT_EQ(0u, flags & c.clear) << std::hex << flags;
         EXPECT_EQ(c.verb, CTestNamespaceHandler::s_bindInfo[0].second);
         // Exactly this set is how a content filter knows a script dialog's request.
-        EXPECT_NE(kAsync | BINDF_FROMURLMON, flags);
+        if (c.exact) {
+            EXPECT_EQ(c.exact, flags);
+        } else {
+            EXPECT_NE(kAsync | BINDF_FROMURLMON, flags);
+        }
     }
 }
 
