@@ -600,6 +600,7 @@ void CBuiltinEngine::CancelAll()
     m_waitingScript = kNoNode;
     m_parseScript = kNoNode;
     m_pParse.reset();
+    m_frameParses.clear();
     m_subLoads.clear();
     m_parts.clear();
     m_frameNavDocs.clear();
@@ -679,17 +680,8 @@ void CBuiltinEngine::OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& res
             CBuiltinPagePtr pPage = m_pPage;
             unsigned nGeneration = m_nGeneration;
             Document* pDoc = m_pPage->pDocument.get();
-            // A script file is read in the page's charset unless its server names one.
-            if (SUCCEEDED(result.hr) && (result.nHttpStatus == 0 || result.nHttpStatus < 400)) {
-                std::string charset = result.charset.empty() ? pDoc->Charset() : result.charset;
-                std::string text;
-                UINT cp = CodePageFromCharset(charset);
-                size_t bom = 0;
-                if (UINT bomCp = DetectBom(result.body, &bom))
-                    cp = bomCp;
-                DecodeToUtf8(result.body, cp ? cp : kCodePageWindows1252, text);
-                RunScriptElement(pDoc, script, text);
-            }
+            if (SUCCEEDED(result.hr) && result.nHttpStatus < 400)
+                RunScriptElement(pDoc, script, ScriptFileText(pDoc, result));
             if (!StillCurrent(nGeneration) || m_pPage != pPage || !m_pParse)
                 return;
             m_parseScript = m_pParse->Continue();
@@ -701,6 +693,25 @@ void CBuiltinEngine::OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& res
                 SubLoadDone(i, result);
                 return;
             }
+        }
+        for (FrameParse& f : m_frameParses) {
+            if (f.pLoader.get() != pLoader)
+                continue;
+            std::unique_ptr<CPageLoader> pDone = std::move(f.pLoader);
+            Document* pDoc = f.pDoc;
+            NodeId script = f.waiting;
+            f.waiting = kNoNode;
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            if (SUCCEEDED(result.hr) && result.nHttpStatus < 400)
+                RunScriptElement(pDoc, script, ScriptFileText(pDoc, result));
+            if (!StillCurrent(nGeneration) || m_pPage != pPage)
+                return;
+            for (FrameParse& g : m_frameParses)
+                if (g.pDoc == pDoc)
+                    g.next = g.pParse->Continue();
+            ContinueFrameParse(pDoc);
+            return;
         }
     } catch (...) {
         // A page that cannot be built (out of memory) leaves the old one in place.
@@ -846,6 +857,95 @@ void CBuiltinEngine::ContinueTopParse()
     if (pPage->pScripts)
         pPage->pScripts->SetParse(pDoc, nullptr);
     FinishTopParse();
+}
+
+void CBuiltinEngine::DropFrameParses(Document* pDoc)
+{
+    // A frame document that goes while it is read: its parse ends, and what
+    // waited for it to complete no longer does.
+    for (size_t i = 0; i < m_frameParses.size();) {
+        Document* d = m_frameParses[i].pDoc;
+        bool bInside = false;
+        for (Document* p = d; p && m_pPage; p = m_pPage->ParentOf(p))
+            if (p == pDoc)
+                bInside = true;
+        if (!bInside) {
+            ++i;
+            continue;
+        }
+        if (m_pPage->pScripts)
+            m_pPage->pScripts->SetParse(d, nullptr);
+        m_frameParses.erase(m_frameParses.begin() + (std::ptrdiff_t)i);
+        bool bOwn = m_frameNavDocs.erase(d) > 0;
+        m_parts.erase(d);
+        if (!bOwn)
+            if (Document* pParent = m_pPage->ParentOf(d))
+                if (m_parts.count(pParent) && --m_parts[pParent] <= 0)
+                    m_parts.erase(pParent);  // the parent completes with its other parts
+    }
+}
+
+void CBuiltinEngine::ContinueFrameParse(Document* pDoc)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    auto find = [&]() -> FrameParse* {
+        for (FrameParse& f : m_frameParses)
+            if (f.pDoc == pDoc)
+                return &f;
+        return nullptr;
+    };
+    for (FrameParse* pf = find(); pf; pf = find()) {
+        NodeId script = pf->next;
+        if (script == kNoNode)
+            break;
+        pf->next = kNoNode;
+        std::string src = pDoc->ResolvedUrlAttribute(script, "src");
+        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+            pf->waiting = script;
+            pf->pLoader.reset(new CPageLoader(this));
+            CPageLoadRequest request;
+            request.url = src;
+            pf->pLoader->Start(request);
+            return;
+        }
+        if (src.empty())
+            RunScriptElement(pDoc, script, pDoc->TextContent(script));
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+        if ((pf = find()) == nullptr)
+            return;
+        pf->next = pf->pParse->Continue();
+    }
+    // Read to its end: its frames, images and style sheets, then it completes.
+    FrameParse* pf = find();
+    if (!pf)
+        return;
+    int nDepth = pf->nDepth;
+    std::unique_ptr<HtmlScriptParse> pDone = std::move(pf->pParse);
+    m_frameParses.erase(m_frameParses.begin() + (pf - m_frameParses.data()));
+    pPage->pScripts->SetParse(pDoc, nullptr);
+    pDone.reset();
+    StartSubLoads(pDoc, nDepth);
+    FireProgress();
+    if (!StillCurrent(nGeneration) || m_pPage != pPage)
+        return;
+    ReleasePart(pDoc);
+}
+
+std::string CBuiltinEngine::ScriptFileText(const Document* pDoc, const CPageLoadResult& result)
+{
+    if (FAILED(result.hr) || result.nHttpStatus >= 400)
+        return std::string();
+    // A script file is read in the page's charset unless its server names one.
+    std::string charset = result.charset.empty() ? pDoc->Charset() : result.charset;
+    std::string text;
+    UINT cp = CodePageFromCharset(charset);
+    size_t bom = 0;
+    if (UINT bomCp = DetectBom(result.body, &bom))
+        cp = bomCp;
+    DecodeToUtf8(result.body, cp ? cp : kCodePageWindows1252, text);
+    return text;
 }
 
 void CBuiltinEngine::RunScriptElement(Document* pDoc, NodeId script, const std::string& text)
@@ -1244,26 +1344,12 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
         Document* pNew = pFrameDoc.get();
         ChildDocument& slot = slots[load.nFrameIndex];
         if (slot.document) {
+            DropFrameParses(slot.document.get());
             if (m_pPage->pScripts)
                 CloseDocumentScripts(slot.document.get());
             m_pPage->retired.push_back(std::move(slot.document));
         }
         slot.document = std::move(pFrameDoc);
-        if (pParse) {
-            // A frame's scripts run as it is read; one from a file comes in its turn, read at once.
-            if (!m_pPage->pScripts)
-                m_pPage->pScripts = std::make_shared<CPageScripts>(m_pPage.get());
-            CBuiltinPagePtr pPage = m_pPage;
-            pPage->pScripts->SetParse(pNew, pParse.get());
-            for (NodeId script = firstScript; script != kNoNode; script = pParse->Continue()) {
-                if (pNew->ResolvedUrlAttribute(script, "src").empty())
-                    RunScriptElement(pNew, script, pNew->TextContent(script));
-                if (!StillCurrent(nGeneration) || m_pPage != pPage)
-                    return;
-            }
-            pPage->pScripts->SetParse(pNew, nullptr);
-            pParse.reset();
-        }
         if (SUCCEEDED(result.hr)) {
             CBuiltinPage::Source& src = m_pPage->sources[pNew];
             src.bytes = result.body;
@@ -1282,13 +1368,27 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
         if (!StillCurrent(nGeneration))
             return;
         AddPart(pNew);
-        StartSubLoads(pNew, load.nDepth);
-        FireProgress();
-        if (!StillCurrent(nGeneration))
-            return;
-        ReleasePart(pNew);
-        if (!StillCurrent(nGeneration))
-            return;
+        if (pParse) {
+            // The frame is read on as its scripts run; its parts follow then.
+            FrameParse fp;
+            fp.pDoc = pNew;
+            fp.pParse = std::move(pParse);
+            fp.next = firstScript;
+            fp.nDepth = load.nDepth;
+            m_pPage->pScripts->SetParse(pNew, fp.pParse.get());
+            m_frameParses.push_back(std::move(fp));
+            ContinueFrameParse(pNew);
+            if (!StillCurrent(nGeneration))
+                return;
+        } else {
+            StartSubLoads(pNew, load.nDepth);
+            FireProgress();
+            if (!StillCurrent(nGeneration))
+                return;
+            ReleasePart(pNew);
+            if (!StillCurrent(nGeneration))
+                return;
+        }
     } else {
         if (load.kind == SubKind::Image && SUCCEEDED(result.hr) && m_view.SetImage(load.url, result.body))
             PageChanged(true);
@@ -1480,6 +1580,20 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
                     stack.push_back(f.document.get());
         }
     }
+    // A parse of the frame that waits for a script file ends where it is.
+    std::vector<Document*> parsed;
+    for (FrameParse& f : m_frameParses)
+        if (inside.count(f.pDoc))
+            parsed.push_back(f.pDoc);
+    for (Document* d : parsed) {
+        for (size_t i = 0; i < m_frameParses.size(); ++i)
+            if (m_frameParses[i].pDoc == d) {
+                if (m_pPage->pScripts)
+                    m_pPage->pScripts->SetParse(d, nullptr);
+                m_frameParses.erase(m_frameParses.begin() + (std::ptrdiff_t)i);
+                break;
+            }
+    }
     std::vector<SubLoad> stopped;
     for (size_t i = 0; i < m_subLoads.size();) {
         SubLoad& s = m_subLoads[i];
@@ -1491,7 +1605,7 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
             ++i;
         }
     }
-    if (stopped.empty())
+    if (stopped.empty() && parsed.empty())
         return S_OK;
     // Destroying a loader cancels it; the page's other loads take the freed places.
     for (SubLoad& s : stopped)
@@ -1501,6 +1615,11 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
     PumpSubLoads();
     // What the stopped loads held back completes now: the frame's documents
     // as far as they came, then the documents around them.
+    for (Document* d : parsed) {
+        ReleasePart(d);
+        if (!StillCurrent(nGeneration))
+            return S_OK;
+    }
     for (const SubLoad& s : stopped) {
         if (s.kind == SubKind::Frame && s.bFrameNavigation)
             continue;  // its frame's own navigation: no document waits for it
@@ -2441,8 +2560,29 @@ void CBuiltinEngine::PaintInto(HDC hdc)
         ::DeleteDC(hMem);
 }
 
+bool CBuiltinEngine::FireKeyEvent(const char* type, UINT code)
+{
+    if (!m_pPage || !m_pPage->pScripts)
+        return true;
+    // At the focused control, else at the body.
+    Document* pDoc = m_pPage->pFocusDoc && m_pPage->Contains(m_pPage->pFocusDoc) ? m_pPage->pFocusDoc
+                                                                                  : m_pPage->pDocument.get();
+    NodeId target = pDoc == m_pPage->pFocusDoc && m_pPage->focus != kNoNode ? m_pPage->focus : pDoc->Body();
+    if (target == kNoNode)
+        return true;
+    CPageEventInfo info;
+    info.type = type;
+    info.keyCode = (long)code;
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    bool bDefault = pPage->pScripts->FireEvent(pDoc, target, info);
+    return bDefault && StillCurrent(nGeneration) && m_pPage == pPage;
+}
+
 void CBuiltinEngine::OnKeyDown(UINT vk)
 {
+    if (!FireKeyEvent("keydown", vk))
+        return;
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
@@ -2491,6 +2631,8 @@ void CBuiltinEngine::OnKeyDown(UINT vk)
 
 void CBuiltinEngine::OnChar(UINT ch)
 {
+    if (!m_chLead && !FireKeyEvent("keypress", ch))
+        return;
     Document* pDoc = nullptr;
     NodeId control = kNoNode;
     if (!FocusedTextControl(&pDoc, &control))

@@ -229,6 +229,9 @@ private:
     void ContinueTopParse();
     void FinishTopParse();
     void RunScriptElement(kvengine::Document* pDoc, kvengine::NodeId script, const std::string& text);
+    void ContinueFrameParse(kvengine::Document* pDoc);
+    void DropFrameParses(kvengine::Document* pDoc);
+    static std::string ScriptFileText(const kvengine::Document* pDoc, const CPageLoadResult& result);
     CPageScripts* ScriptsOf(const CBuiltinPagePtr& pPage);
     HRESULT RunInDocument(kvengine::Document* pDoc, const std::wstring& code, ScriptLanguage lang);
     HRESULT RunScriptAddress(kvengine::Document* pDoc, const std::string& url);
@@ -298,6 +301,8 @@ private:
     void PaintInto(HDC hdc);
     void OnSize();
     void OnScroll(int nBar, UINT code);
+    // keydown / keypress at the focused element; FALSE when a handler cancelled the key.
+    bool FireKeyEvent(const char* type, UINT code);
     void OnKeyDown(UINT vk);
     void OnChar(UINT ch);
     void OnMouseDown(int x, int y);
@@ -336,6 +341,16 @@ private:
     kvengine::NodeId m_parseScript = kvengine::kNoNode;
     std::unique_ptr<CPageLoader> m_pScriptLoader;
     kvengine::NodeId m_waitingScript = kvengine::kNoNode;
+    // Frame documents being read with their scripts.
+    struct FrameParse {
+        kvengine::Document* pDoc = nullptr;
+        std::unique_ptr<kvengine::HtmlScriptParse> pParse;
+        kvengine::NodeId next = kvengine::kNoNode;     // the script to run next
+        kvengine::NodeId waiting = kvengine::kNoNode;  // the script whose file is coming
+        std::unique_ptr<CPageLoader> pLoader;
+        int nDepth = 0;
+    };
+    std::vector<FrameParse> m_frameParses;
     // The element under the mouse, for mouseover.
     kvengine::NodeId m_hoverElement = kvengine::kNoNode;
     kvengine::Document* m_pHoverElementDoc = nullptr;

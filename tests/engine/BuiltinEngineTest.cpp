@@ -1051,6 +1051,31 @@ TEST_F(ScriptedPageTest, TodaysScriptsFileScriptsAndVBScriptRun)
     EXPECT_TRUE(m_sink.Has("Title VB!"));
 }
 
+TEST_F(ScriptedPageTest, AFramesScriptsRunInTheFrameAndItsFileScriptInItsTurn)
+{
+    CTestHttpResponse js;
+    js.contentType = "application/javascript";
+    js.body = "document.write('<p id=f>' + (window.parent != window) + '</p>');";
+    s_pServer->SetResponse("/frame.js", js);
+    CTestHttpResponse frame;
+    frame.body = "<body><script>document.write('<p id=i>inline</p>')</script><script src=\"/frame.js\"></script>"
+                 "<p id=z>last</p><script>document.title = document.body.innerText</script></body>";
+    s_pServer->SetResponse("/scriptframe.html", frame);
+    std::string frameUrl = Url("/scriptframe.html");
+    ASSERT_TRUE(LoadMarkup("<body><iframe src=\"" + frameUrl + "\"></iframe>"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + frameUrl + " [frame]"));
+    const kvengine::Document& top = *m_engine.GetPage()->pDocument;
+    ASSERT_EQ(1u, top.Frames().size());
+    ASSERT_TRUE(top.Frames()[0].document != nullptr);
+    const kvengine::Document& d = *top.Frames()[0].document;
+    // The last script saw all that came before it (the title collapses the lines).
+    EXPECT_EQ("inline true last", d.Title());
+    EXPECT_EQ("<body><script>#\"document.write('<p id=i>inline</p>')\"</script><p id=\"i\">\"inline\"</p>"
+              "<script src=\"/frame.js\"></script><p id=\"f\">\"true\"</p><p id=\"z\">\"last\"</p>"
+              "<script>#\"document.title = document.body.innerText\"</script></body>",
+              d.Dump(d.Body()));
+}
+
 TEST_F(ScriptedPageTest, ExecScriptAndScriptAddressesRunInThePage)
 {
     ASSERT_TRUE(LoadMarkup("<body><p id=p>x</p><a id=l href=\"javascript:void(document.getElementById('p').innerText='link')\">l</a>"));
@@ -1329,6 +1354,77 @@ TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
     EXPECT_TRUE(bOwnerDisabled);
     EXPECT_TRUE(::IsWindowEnabled(m_hParent));
     EXPECT_EQ("picked for you", Text("r"));
+}
+
+TEST_F(ScriptedPageTest, LocationNavigatesReplacesAndHistoryMoves)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    std::string first = ::Text(m_engine.GetLocationURL());
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = location.protocol + ' ' + location.pathname"));
+    EXPECT_EQ("http: /scripted.html", Text("r"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("location.href = 'plain.html'"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/plain.html")); }));
+    EXPECT_EQ(2, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength());
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("location.replace('links.html')"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/links.html")); }));
+    EXPECT_EQ(2, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength()) << "replace makes no entry";
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("history.back()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + first); }));
+}
+
+TEST_F(ScriptedPageTest, WritingAfterTheLoadMakesANewDocument)
+{
+    ASSERT_TRUE(LoadMarkup("<html><head><title>old</title></head><body><p>old</p>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.open(); document.write('<title>new</title><p id=n>new'); document.write(' text'); "
+                         "document.close()"));
+    EXPECT_EQ("new text", Text("n"));
+    EXPECT_TRUE(m_sink.Has("Title new"));
+    EXPECT_EQ(std::string::npos, Body().find("old"));
+}
+
+TEST_F(ScriptedPageTest, SubmitAndKeyHandlersMayCancelTheirDefault)
+{
+    ASSERT_TRUE(LoadMarkup("<body><form id=f action=\"/posted.html\" onsubmit=\"return document.getElementById('ok').checked\">"
+                           "<input id=ok type=checkbox><input id=t name=t type=text onkeydown=\"k.push(event.keyCode)\" "
+                           "onkeypress=\"return event.keyCode != 120\"><input id=s type=submit></form>"
+                           "<p id=r></p><script>var k = [];</script>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('s').click()"));
+    EXPECT_FALSE(m_sink.Has("Before " + Url("/posted.html?t=")));
+    // The key handlers of the focused box: 'x' is refused, 'y' typed.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('t').focus()"));
+    ::SendMessageA(m_engine.GetWindow(), WM_KEYDOWN, 'X', 0);
+    ::SendMessageA(m_engine.GetWindow(), WM_CHAR, 'x', 0);
+    ::SendMessageA(m_engine.GetWindow(), WM_CHAR, 'y', 0);
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = k.join() + ' ' + document.getElementById('t').value"));
+    EXPECT_EQ("88 y", Text("r"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('ok').checked = true; document.getElementById('s').click()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/posted.html?t=y")); }));
+}
+
+TEST_F(ScriptedPageTest, AChangedImageSourceIsFetchedAgain)
+{
+    ASSERT_TRUE(LoadMarkup("<body><img id=i src=\"/pixel.bmp\">"));
+    s_pServer->ClearRequests();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').src = '/back.bmp?again'"));
+    EXPECT_TRUE(PumpUntil([&] { return WasRequested("/back.bmp?again"); }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Exec("if (document.getElementById('i').fileSize < 0) throw 1") == S_OK;
+    }));
+}
+
+TEST_F(ScriptedPageTest, WindowCloseClosesThePageAfterTheScript)
+{
+    ASSERT_TRUE(LoadMarkup("<body>"));
+    HWND hWnd = m_engine.GetWindow();
+    EXPECT_EQ(S_OK, Exec("window.close()"));
+    EXPECT_TRUE(::IsWindow(hWnd)) << "not from inside the script";
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); }));
+    EXPECT_EQ(nullptr, m_engine.GetWindow());
 }
 
 TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
