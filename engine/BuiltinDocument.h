@@ -35,8 +35,12 @@ public:
     // -- what page scripts ask of the window showing the page
     // location: a document navigates (bReplace: without a history entry).
     virtual HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) = 0;
-    // window.open: the new-window flow of a link with a target.
-    virtual HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name) = 0;
+    // window.open: the new-window flow of a link with a target; the new
+    // window's object in *ppWindow (NULL when none opened), pOpener its opener.
+    virtual HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name,
+                                     IDispatch* pOpener, IDispatch** ppWindow) = 0;
+    // window.opener of this window's page (AddRef'd), NULL when no script opened it.
+    virtual IDispatch* ScriptOpener() = 0;
     virtual void ScriptCloseWindow() = 0;
     virtual void ScriptReload() = 0;
     virtual HRESULT ScriptGoHistory(long nOffset) = 0;

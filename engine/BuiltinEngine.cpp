@@ -277,6 +277,8 @@ CBuiltinEngine::~CBuiltinEngine()
     CancelAll();
     DetachPage();
     VariantClear(&m_dialogArguments);
+    if (m_pOpener)
+        m_pOpener->Release();
 }
 
 void CBuiltinEngine::DetachPage()
@@ -430,6 +432,7 @@ HRESULT CBuiltinEngine::OpenNewWindow(const std::string& url, DWORD flags, const
     if (auto* pBuiltin = dynamic_cast<CBuiltinEngine*>(pNew)) {
         if (!pBuiltin->m_hWnd)
             return E_FAIL;
+        m_pLastOpened = pBuiltin;
         pBuiltin->m_strWindowName = name.c_str();
         return pBuiltin->NavigateTop(url, flags, name, postData, headers, NavKind::Normal, -1);
     }
@@ -1840,12 +1843,86 @@ HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, b
     return NavigateTop(url, flags, std::string(), std::string(), std::string(), NavKind::Normal, -1);
 }
 
-HRESULT CBuiltinEngine::ScriptOpenWindow(Document* pDoc, const std::string& url, const std::string& name)
+namespace {
+
+// The window a script opened, as the opener's script holds it: it closes,
+// navigates and says whether it is closed; its document is not the opener's
+// to read.
+class CScriptOpenedWindow : public CScriptObject {
+public:
+    explicit CScriptOpenedWindow(std::shared_ptr<CBuiltinEngine*> pEngine) : m_pEngine(std::move(pEngine)) {}
+
+protected:
+    enum { kClose = 1, kClosed, kFocus, kBlur, kLocation, kNavigate };
+    const Member* Members(size_t* pCount) const override
+    {
+        static const Member kMembers[] = {{L"close", kClose}, {L"closed", kClosed}, {L"focus", kFocus},
+                                          {L"blur", kBlur},   {L"location", kLocation}, {L"navigate", kNavigate}};
+        *pCount = sizeof(kMembers) / sizeof(kMembers[0]);
+        return kMembers;
+    }
+    HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
+    {
+        CBuiltinEngine* pEngine = *m_pEngine;
+        bool bOpen = pEngine && pEngine->GetWindow();
+        switch (id) {
+        case kClosed:
+            return ScriptReturnBool(pResult, !bOpen);
+        case kClose:
+            if (bOpen)
+                ::PostMessageA(pEngine->GetWindow(), WM_SCRIPT_CLOSE, 0, 0);
+            return S_OK;
+        case kFocus:
+        case kBlur:
+            return S_OK;
+        case kLocation:
+        case kNavigate: {
+            if (id == kLocation && flags != DISPATCH_PROPERTYPUT)
+                return bOpen ? ScriptReturn(pResult, std::wstring()) : ScriptReturnNull(pResult);
+            std::string url = Utf8ToSystem(ScriptUtf8(ScriptToString(id == kLocation ? args.PutValue() : args.At(0))));
+            return bOpen ? pEngine->Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr) : E_FAIL;
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    std::shared_ptr<CBuiltinEngine*> m_pEngine;
+};
+
+}  // namespace
+
+HRESULT CBuiltinEngine::ScriptOpenWindow(Document* pDoc, const std::string& url, const std::string& name,
+                                         IDispatch* pOpener, IDispatch** ppWindow)
 {
+    if (ppWindow)
+        *ppWindow = nullptr;
     if (!m_hWnd)
         return E_FAIL;
     std::string target = name.empty() ? std::string("_blank") : name;
-    return NavigateTarget(url, 0, target, std::string(), std::string(), pDoc);
+    m_pLastOpened = nullptr;
+    HRESULT hr = NavigateTarget(url, 0, target, std::string(), std::string(), pDoc);
+    CBuiltinEngine* pNew = m_pLastOpened;
+    m_pLastOpened = nullptr;
+    if (pNew && pNew != this) {
+        if (pOpener) {
+            pOpener->AddRef();
+            if (pNew->m_pOpener)
+                pNew->m_pOpener->Release();
+            pNew->m_pOpener = pOpener;
+        }
+        if (ppWindow)
+            *ppWindow = new CScriptOpenedWindow(pNew->GetSelf());
+    }
+    return hr;
+}
+
+IDispatch* CBuiltinEngine::ScriptOpener()
+{
+    if (m_pOpener)
+        m_pOpener->AddRef();
+    return m_pOpener;
 }
 
 void CBuiltinEngine::ScriptCloseWindow()

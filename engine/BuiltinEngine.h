@@ -204,6 +204,8 @@ private:
                            const std::string& postData, const std::string& headers, kvengine::Document* pFrom);
     HRESULT OpenNewWindow(const std::string& url, DWORD flags, const std::string& name, const std::string& postData,
                           const std::string& headers);
+    // The built-in browser the last new window went to (NULL: none, or another engine's).
+    CBuiltinEngine* m_pLastOpened = nullptr;
     void StartTopLoad(TopNavigation nav);
     // An address that only moves within the document shown: a fragment on
     // the shown document's address.
@@ -277,7 +279,9 @@ private:
     HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form, kvengine::NodeId submitter) override;
     void DownloadControlChanged() override { ReadDownloadControl(); }
     HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) override;
-    HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name) override;
+    HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name,
+                             IDispatch* pOpener, IDispatch** ppWindow) override;
+    IDispatch* ScriptOpener() override;
     void ScriptCloseWindow() override;
     void ScriptReload() override;
     HRESULT ScriptGoHistory(long nOffset) override;
@@ -376,6 +380,12 @@ private:
     std::vector<CPageScriptRecord> m_scripts;
     // A modal dialog's page: what the opener handed it (window.dialogArguments).
     VARIANT m_dialogArguments = {};
+    // The window of the page whose script opened this one.
+    IDispatch* m_pOpener = nullptr;
+
+public:
+    // What a script's window.open answers with: the new window, as long as its browser lives.
+    std::shared_ptr<CBuiltinEngine*> GetSelf() const { return m_pSelf; }
     int m_nZoom = 2;
     int m_xScroll = 0;
     int m_yScroll = 0;

@@ -118,8 +118,11 @@ BOOL CBuiltinView::GetRangeTop(const Document* pDoc, const DomRange& range, int*
 
 BOOL CBuiltinView::SetImage(const std::string& url, const std::string& bytes)
 {
+    // Only a picture counts as come: an error page in its place does not.
+    if (!m_pImpl->images.SetImage(url, bytes))
+        return FALSE;
     m_pImpl->imageBytes[url] = (long)std::min<size_t>(bytes.size(), 0x7FFFFFFF);
-    return m_pImpl->images.SetImage(url, bytes);
+    return TRUE;
 }
 
 long CBuiltinView::GetImageInfo(const std::string& url, int* pcx, int* pcy)

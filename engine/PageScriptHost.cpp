@@ -479,12 +479,16 @@ HtmlScriptParse* CPageScripts::ParseOf(const Document* pDoc) const
     return it == m_parses.end() ? nullptr : it->second;
 }
 
-Document* CPageScripts::CallingDocument() const
-{
-    return m_calling.empty() ? nullptr : m_calling.back();
-}
+namespace {
 
-static std::string SiteOf(const std::string& url)
+// The running scripts of the thread: each with the site it runs for.
+struct CallerEntry {
+    Document* pDoc;
+    std::string site;
+};
+thread_local std::vector<CallerEntry> t_callers;
+
+std::string UrlSite(const std::string& url)
 {
     std::string scheme = UrlScheme(url);
     if (scheme == "about" || scheme.empty())
@@ -492,21 +496,40 @@ static std::string SiteOf(const std::string& url)
     return scheme + "://" + UrlHost(url) + ":" + UrlPort(url);
 }
 
+}  // namespace
+
+void CPageScripts::PushCaller(Document* pDoc)
+{
+    t_callers.push_back(CallerEntry{pDoc, SiteOf(pDoc)});
+}
+
+void CPageScripts::PopCaller()
+{
+    if (!t_callers.empty())
+        t_callers.pop_back();
+}
+
+Document* CPageScripts::CallingDocument() const
+{
+    return t_callers.empty() ? nullptr : t_callers.back().pDoc;
+}
+
+std::string CPageScripts::SiteOf(const Document* pDoc) const
+{
+    // about:blank frames belong to the page that holds them.
+    for (const Document* d = pDoc; d; d = m_pPage->ParentOf(d)) {
+        std::string s = UrlSite(d->Url());
+        if (!s.empty())
+            return s;
+    }
+    return std::string();
+}
+
 bool CPageScripts::MayAccess(const Document* pTarget) const
 {
-    const Document* pCaller = CallingDocument();
-    if (!pCaller || !pTarget || pCaller == pTarget)
+    if (t_callers.empty() || !pTarget || t_callers.back().pDoc == pTarget)
         return true;
-    // about:blank frames belong to the page that holds them.
-    auto siteOf = [&](const Document* d) {
-        for (; d; d = m_pPage->ParentOf(d)) {
-            std::string s = SiteOf(d->Url());
-            if (!s.empty())
-                return s;
-        }
-        return std::string();
-    };
-    return siteOf(pCaller) == siteOf(pTarget);
+    return t_callers.back().site == SiteOf(pTarget);
 }
 
 void CPageScripts::ReportError(Document* pDoc, const CPageScriptError& error)

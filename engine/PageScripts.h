@@ -100,10 +100,13 @@ public:
     // A script error: window.onerror first, then the host; TRUE when handled.
     void ReportError(kvengine::Document* pDoc, const CPageScriptError& error);
 
-    // Scripts running (nested through events and dialogs).
-    int Depth() const { return (int)m_calling.size(); }
-    void PushCaller(kvengine::Document* pDoc) { m_calling.push_back(pDoc); }
-    void PopCaller() { m_calling.pop_back(); }
+    // The scripts running on this thread, of every page (one page's script
+    // may reach another page's window through window.open and opener).
+    void PushCaller(kvengine::Document* pDoc);
+    void PopCaller();
+    // The site of a document ("" for one with no address of its own, which
+    // takes its parent's).
+    std::string SiteOf(const kvengine::Document* pDoc) const;
 
     // The time a script may run before it is interrupted, in milliseconds.
     static DWORD RunawayLimit();
@@ -125,6 +128,5 @@ private:
     std::map<std::pair<const kvengine::Document*, kvengine::NodeId>, CScriptObject*> m_elements;
     std::map<const kvengine::Document*, kvengine::HtmlScriptParse*> m_parses;
     std::map<UINT_PTR, Timer> m_timers;
-    std::vector<kvengine::Document*> m_calling;
     UINT_PTR m_nNextTimer = 0x4B00;
 };

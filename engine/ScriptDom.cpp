@@ -236,6 +236,18 @@ IDispatch* NewCollection(CPageScripts* p, Document* pDoc, Kind kind, NodeId root
     return new CScriptCollection(p, pDoc, kind, root, std::move(arg));
 }
 
+// An object already AddRef'd for the caller, who may not want it.
+HRESULT ReturnOwned(VARIANT* pResult, IDispatch* p)
+{
+    if (!pResult) {
+        p->Release();
+        return S_OK;
+    }
+    pResult->vt = VT_DISPATCH;
+    pResult->pdispVal = p;
+    return S_OK;
+}
+
 HRESULT ReturnNew(VARIANT* pResult, IDispatch* p)
 {
     ScriptReturnDisp(pResult, p);
@@ -594,8 +606,11 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
         if (d.Is(m_node, Tag::Form) && id == kLength)
             return ScriptReturnInt(pResult, (long)d.FormElements(m_node).size());
         return ScriptReturnNull(pResult);
-    case kComplete:
-        return ScriptReturnBool(pResult, true);
+    case kComplete: {
+        // An image is complete once its bytes have come.
+        IBuiltinView* v = ViewOf(m_pScripts);
+        return ScriptReturnBool(pResult, d.Is(m_node, Tag::Img) && v && v->ScriptImageInfo(m_pDoc, m_node, nullptr, nullptr) >= 0);
+    }
     case kFileSize: {
         IBuiltinView* v = ViewOf(m_pScripts);
         long n = v ? v->ScriptImageInfo(m_pDoc, m_node, nullptr, nullptr) : -1;
@@ -1269,7 +1284,7 @@ protected:
         case kReturnValue:
             if (put)
                 return args.PutValue() ? VariantCopyInd(&m_returnValue, args.PutValue()) : E_INVALIDARG;
-            return VariantCopy(pResult, &m_returnValue);
+            return pResult ? VariantCopy(pResult, &m_returnValue) : S_OK;
         case kCancelBubble:
             if (put) {
                 VARIANT b;
@@ -1582,8 +1597,12 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
         Document* p = pPage->ParentOf(m_pDoc);
         return ScriptReturnDisp(pResult, p ? m_pScripts->Window(p) : this);
     }
-    case kOpener:
-        return ScriptReturnNull(pResult);
+    case kOpener: {
+        IDispatch* p = v && !pPage->ParentOf(m_pDoc) ? v->ScriptOpener() : nullptr;
+        if (!p)
+            return ScriptReturnNull(pResult);
+        return ReturnOwned(pResult, p);
+    }
     case kLength:
         return ScriptReturnInt(pResult, (long)m_pDoc->Frames().size());
     case kClosed:
@@ -1637,9 +1656,7 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
         IDispatch* p = v ? v->ScriptExternal() : nullptr;
         if (!p)
             return ScriptReturnNull(pResult);
-        pResult->vt = VT_DISPATCH;
-        pResult->pdispVal = p;  // already AddRef'd
-        return S_OK;
+        return ReturnOwned(pResult, p);
     }
     case kOpen: {
         if (!v)
@@ -1647,8 +1664,11 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
         std::string url = args.Has(0) ? ResolveUrl(m_pDoc->BaseUrl(), Utf8ToSystem(args.Utf8(0))) : "about:blank";
         if (url.empty())
             url = "about:blank";
-        v->ScriptOpenWindow(m_pDoc, url, Utf8ToSystem(args.Utf8(1)));
-        return ScriptReturnNull(pResult);
+        IDispatch* pNew = nullptr;
+        v->ScriptOpenWindow(m_pDoc, url, Utf8ToSystem(args.Utf8(1)), static_cast<IDispatchEx*>(this), &pNew);
+        if (!pNew)
+            return ScriptReturnNull(pResult);
+        return ReturnOwned(pResult, pNew);
     }
     case kClose:
         if (v && !pPage->ParentOf(m_pDoc))

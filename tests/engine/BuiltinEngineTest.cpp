@@ -980,10 +980,10 @@ protected:
                 return d.InnerText(n);
         return "(none)";
     }
-    HRESULT Exec(const char* code, const char* language = "javascript")
+    HRESULT Exec(const std::string& code, const char* language = "javascript")
     {
         PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
-        return pWindow ? pWindow->ExecScript(code, language) : E_FAIL;
+        return pWindow ? pWindow->ExecScript(code.c_str(), language) : E_FAIL;
     }
 };
 
@@ -1143,6 +1143,14 @@ TEST_F(ScriptedPageTest, WindowOpenAsksForANewWindowFromAClickAndFromOnload)
     EXPECT_EQ(2, nAsked);
     ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + target + "?click"); }));
     EXPECT_EQ("named", ::Text(m_second.GetWindowName()));
+
+    // The opener holds the new window; the new page knows its opener, within the site's rule.
+    PagePtr<IPageWindow> pSecond = m_second.GetDocument()->GetParentWindow();
+    EXPECT_EQ(S_OK, pSecond->ExecScript("document.title = opener.document.getElementById('a').tagName", "javascript"));
+    EXPECT_TRUE(second.Has("Title A"));
+    EXPECT_EQ(S_OK, Exec("var w = window.open('" + target + "?third'); document.title = 'closed ' + w.closed; w.close()"));
+    EXPECT_TRUE(m_sink.Has("Title closed false"));
+    EXPECT_TRUE(PumpUntil([&] { return m_second.GetWindow() == nullptr; }));
 }
 
 // Answers the next script dialog with a button (typing text into a prompt first) once it shows.
@@ -1408,7 +1416,11 @@ TEST_F(ScriptedPageTest, SubmitAndKeyHandlersMayCancelTheirDefault)
 
 TEST_F(ScriptedPageTest, AChangedImageSourceIsFetchedAgain)
 {
-    ASSERT_TRUE(LoadMarkup("<body><img id=i src=\"/pixel.bmp\">"));
+    ASSERT_TRUE(LoadMarkup("<body><img id=i src=\"/pixel.bmp\"><img id=broken src=\"/no-such.bmp\"><p id=r></p>"));
+    EXPECT_EQ(S_OK, Exec("var i = document.getElementById('i'), b = document.getElementById('broken');"
+                         "document.getElementById('r').innerText = [i.complete, i.fileSize > 0, i.width, b.complete, "
+                         "b.fileSize].join()"));
+    EXPECT_EQ("true,true,2,false,-1", Text("r"));
     s_pServer->ClearRequests();
     EXPECT_EQ(S_OK, Exec("document.getElementById('i').src = '/back.bmp?again'"));
     EXPECT_TRUE(PumpUntil([&] { return WasRequested("/back.bmp?again"); }));
