@@ -501,12 +501,25 @@ std::string UrlSite(const std::string& url)
 void CPageScripts::PushCaller(Document* pDoc)
 {
     t_callers.push_back(CallerEntry{pDoc, SiteOf(pDoc)});
+    ++m_nRunning;
 }
 
 void CPageScripts::PopCaller()
 {
     if (!t_callers.empty())
         t_callers.pop_back();
+    if (--m_nRunning > 0)
+        return;
+    m_nRunning = 0;
+    // An engine is closed only once no script of it is on the stack.
+    std::vector<Document*> deferred;
+    deferred.swap(m_deferredClose);
+    for (Document* d : deferred)
+        CloseDocument(d);
+    if (m_bCloseAllDeferred) {
+        m_bCloseAllDeferred = false;
+        CloseAll();
+    }
 }
 
 Document* CPageScripts::CallingDocument() const
@@ -730,6 +743,18 @@ void CPageScripts::OnTimer(UINT_PTR id)
 
 void CPageScripts::CloseDocument(Document* pDoc)
 {
+    if (m_nRunning > 0) {
+        // Its timers stop now; its engine ends when the running script returns.
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            auto next = std::next(it);
+            if (it->second.pDoc == pDoc)
+                ClearTimer(it->first);
+            it = next;
+        }
+        m_parses.erase(pDoc);
+        m_deferredClose.push_back(pDoc);
+        return;
+    }
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         auto next = std::next(it);
         if (it->second.pDoc == pDoc)
@@ -765,8 +790,19 @@ void CPageScripts::CloseDocument(Document* pDoc)
 
 void CPageScripts::CloseAll()
 {
-    if (m_bClosed)
+    if (m_bCloseDone)
         return;
+    *m_pAlive = false;
+    if (m_nRunning > 0) {
+        m_bClosed = true;
+        m_bCloseAllDeferred = true;
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            auto next = std::next(it);
+            ClearTimer(it->first);
+            it = next;
+        }
+        return;
+    }
     std::vector<const Document*> docs;
     for (auto& h : m_hosts)
         docs.push_back(h.first);
@@ -779,4 +815,5 @@ void CPageScripts::CloseAll()
     for (const Document* d : docs)
         CloseDocument(const_cast<Document*>(d));
     m_bClosed = true;
+    m_bCloseDone = true;
 }

@@ -91,6 +91,9 @@ public:
     void CloseDocument(kvengine::Document* pDoc);
     void CloseAll();
     bool IsClosed() const { return m_bClosed; }
+    // FALSE once the scripts are closed or gone: objects a script of
+    // another page still holds check it before they touch anything.
+    const std::shared_ptr<bool>& AliveToken() const { return m_pAlive; }
 
     // The document whose script runs now (NULL outside scripts).
     kvengine::Document* CallingDocument() const;
@@ -123,6 +126,12 @@ private:
 
     CBuiltinPage* m_pPage;
     bool m_bClosed = false;
+    bool m_bCloseDone = false;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    // Scripts of this page running now; what closes while they do closes when they end.
+    int m_nRunning = 0;
+    bool m_bCloseAllDeferred = false;
+    std::vector<kvengine::Document*> m_deferredClose;
     std::map<const kvengine::Document*, CPageScriptHost*> m_hosts;
     std::map<const kvengine::Document*, CScriptWindow*> m_windows;
     std::map<std::pair<const kvengine::Document*, kvengine::NodeId>, CScriptObject*> m_elements;

@@ -65,19 +65,24 @@ void RemoveChildren(Document& doc, NodeId node)
 
 class CDocBound : public CScriptObject {
 public:
-    CDocBound(CPageScripts* pScripts, Document* pDoc) : m_pScripts(pScripts), m_pDoc(pDoc) {}
+    CDocBound(CPageScripts* pScripts, Document* pDoc)
+        : m_pScripts(pScripts), m_pDoc(pDoc), m_pAlive(pScripts ? pScripts->AliveToken() : nullptr)
+    {
+    }
     void Detach() { m_pDoc = nullptr; }
 
 protected:
     HRESULT CheckAccess() override
     {
-        if (!m_pDoc || !m_pScripts || m_pScripts->IsClosed())
+        // The page's scripts may be gone while another page's script still holds this.
+        if (!m_pAlive || !*m_pAlive || !m_pDoc || m_pScripts->IsClosed())
             return E_ACCESSDENIED;
         return m_pScripts->MayAccess(m_pDoc) ? S_OK : E_ACCESSDENIED;
     }
     IDispatch* Element(NodeId n) { return n == kNoNode ? nullptr : m_pScripts->ElementObject(m_pDoc, n); }
     CPageScripts* m_pScripts;
     Document* m_pDoc;
+    std::shared_ptr<bool> m_pAlive;
 };
 
 // ---- collections --------------------------------------------------------------------
@@ -1084,7 +1089,10 @@ protected:
                {L"search", kSearch}, {L"hash", kHash}, {L"port", kPort}, {L"toString", kToString})
 
     // Reading is the same-site rule's; setting the address of another site's window is allowed.
-    HRESULT CheckAccess() override { return m_pDoc && !m_pScripts->IsClosed() ? S_OK : E_ACCESSDENIED; }
+    HRESULT CheckAccess() override
+    {
+        return m_pAlive && *m_pAlive && m_pDoc && !m_pScripts->IsClosed() ? S_OK : E_ACCESSDENIED;
+    }
 
     HRESULT Go(const std::wstring& to, bool bReplace)
     {
@@ -1270,7 +1278,8 @@ protected:
                {L"screenX", kScreenX}, {L"screenY", kScreenY}, {L"keyCode", kKeyCode}, {L"button", kButton},
                {L"x", kX}, {L"y", kY}, {L"target", kTarget}, {L"preventDefault", kPreventDefault},
                {L"stopPropagation", kStopPropagation}, {L"currentTarget", kCurrentTarget}, {L"which", kWhich})
-    HRESULT CheckAccess() override { return S_OK; }
+    // Any script that handles it may read it; not once its page's scripts are gone.
+    HRESULT CheckAccess() override { return m_pAlive && *m_pAlive ? S_OK : E_ACCESSDENIED; }
     HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
     {
         bool put = flags == DISPATCH_PROPERTYPUT;
@@ -1473,7 +1482,10 @@ enum {
 };
 }  // namespace
 
-CScriptWindow::CScriptWindow(CPageScripts* pScripts, Document* pDoc) : m_pScripts(pScripts), m_pDoc(pDoc) {}
+CScriptWindow::CScriptWindow(CPageScripts* pScripts, Document* pDoc)
+    : m_pScripts(pScripts), m_pDoc(pDoc), m_pAlive(pScripts->AliveToken())
+{
+}
 
 CScriptWindow::~CScriptWindow()
 {
@@ -1513,7 +1525,7 @@ IDispatch* CScriptWindow::DocumentObject()
 
 HRESULT CScriptWindow::CheckAccess()
 {
-    if (!m_pDoc || m_pScripts->IsClosed())
+    if (!*m_pAlive || !m_pDoc || m_pScripts->IsClosed())
         return E_ACCESSDENIED;
     return S_OK;  // the members that read the document check the site themselves
 }

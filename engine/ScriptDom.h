@@ -26,6 +26,7 @@ protected:
 private:
     CPageScripts* m_pScripts;
     kvengine::Document* m_pDoc;
+    std::shared_ptr<bool> m_pAlive;
     IDispatch* m_pEvent = nullptr;
     IDispatch* m_pDocument = nullptr;
     IDispatch* m_pLocation = nullptr;

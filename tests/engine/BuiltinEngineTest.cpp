@@ -1156,7 +1156,8 @@ TEST_F(ScriptedPageTest, WindowOpenAsksForANewWindowFromAClickAndFromOnload)
 // Answers the next script dialog with a button (typing text into a prompt first) once it shows.
 class CDialogAnswer {
 public:
-    explicit CDialogAnswer(int button, const char* text = nullptr) : m_button(button), m_typed(text ? text : "")
+    explicit CDialogAnswer(int button, const char* text = nullptr, DWORD nDelayMs = 0)
+        : m_button(button), m_typed(text ? text : ""), m_nDelay(nDelayMs)
     {
         m_thread = std::thread([this] { Watch(); });
     }
@@ -1185,6 +1186,7 @@ private:
             HWND h = ::FindWindowA("#32770", "Message from webpage");
             if (h && ::IsWindowVisible(h)) {
                 ::EnumChildWindows(h, CollectText, (LPARAM)&m_seen);
+                ::Sleep(m_nDelay);
                 if (!m_typed.empty())
                     ::SetDlgItemTextA(h, 101, m_typed.c_str());
                 ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(m_button, BN_CLICKED), 0);
@@ -1197,6 +1199,7 @@ private:
 
     int m_button;
     std::string m_typed;
+    DWORD m_nDelay;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bShown{false};
     std::string m_seen;
@@ -1437,6 +1440,27 @@ TEST_F(ScriptedPageTest, WindowCloseClosesThePageAfterTheScript)
     EXPECT_TRUE(::IsWindow(hWnd)) << "not from inside the script";
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); }));
     EXPECT_EQ(nullptr, m_engine.GetWindow());
+}
+
+TEST_F(ScriptedPageTest, APageLeftWhileItsScriptWaitsForADialogEndsCleanly)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    std::string next = Url("/plain.html?left");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(next.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    m_host.errors.clear();
+    {
+        // The next page arrives while the alert is up; the script goes on after it.
+        CDialogAnswer late(IDOK, nullptr, 1500);
+        EXPECT_TRUE(FAILED(Exec("alert('wait'); document.getElementById('r').innerText = 'after'")))
+            << "the old page's model refuses the rest of the script";
+        EXPECT_TRUE(late.Shown());
+    }
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + next)) << "the page was left while the dialog was up";
+    EXPECT_EQ(next, ::Text(m_engine.GetLocationURL()));
+    EXPECT_TRUE(m_host.errors.empty()) << "a page that is gone reports nothing";
+    // The new page's scripts run.
+    EXPECT_EQ(S_OK, Exec("document.title = 'new page'"));
+    EXPECT_TRUE(m_sink.Has("Title new page"));
 }
 
 TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
