@@ -2867,6 +2867,10 @@ void CBuiltinEngine::ClickNode(Document* pDoc, NodeId node, CPageEventInfo info)
         return;
     }
     if (m_pPage->pFocusDoc) {
+        CBuiltinPagePtr pPage = m_pPage;
+        LeaveFocus();
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
         m_pPage->pFocusDoc = nullptr;
         m_pPage->focus = kNoNode;
         PageChanged(false);
@@ -2891,9 +2895,33 @@ void CBuiltinEngine::FollowLink(Document* pDoc, NodeId anchor)
     NavigateTarget(href, 0, target, std::string(), std::string(), pDoc);
 }
 
+void CBuiltinEngine::LeaveFocus()
+{
+    // A text box whose value changed since it took the focus tells its change as it loses it.
+    Document* pDoc = m_pPage ? m_pPage->pFocusDoc : nullptr;
+    NodeId focus = m_pPage ? m_pPage->focus : kNoNode;
+    if (!pDoc || focus == kNoNode || !m_pPage->Contains(pDoc) || !IsTextControl(*pDoc, focus))
+        return;
+    std::string value = pDoc->ControlValue(focus);
+    if (value == m_strFocusValue || !m_pPage->pScripts)
+        return;
+    m_strFocusValue = value;
+    CPageEventInfo info;
+    info.type = "change";
+    CBuiltinPagePtr pPage = m_pPage;
+    pPage->pScripts->FireEvent(pDoc, focus, info);
+}
+
 void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
 {
     std::string type = pDoc->ControlType(control);
+    if (m_pPage->pFocusDoc != pDoc || m_pPage->focus != control) {
+        CBuiltinPagePtr pPage = m_pPage;
+        LeaveFocus();
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
+        m_strFocusValue = IsTextControl(*pDoc, control) ? pDoc->ControlValue(control) : std::string();
+    }
     m_pPage->pFocusDoc = pDoc;
     m_pPage->focus = control;
     if (type == "checkbox") {

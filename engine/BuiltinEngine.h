@@ -318,6 +318,8 @@ private:
     kvengine::NodeId LinkAt(kvengine::Document* pDoc, kvengine::NodeId node) const;
     void FollowLink(kvengine::Document* pDoc, kvengine::NodeId anchor);
     void ActivateControl(kvengine::Document* pDoc, kvengine::NodeId control);
+    // The focused text box loses the focus: its change handlers.
+    void LeaveFocus();
     bool FocusedTextControl(kvengine::Document** ppDoc, kvengine::NodeId* pNode) const;
 
     // -- commands
@@ -391,6 +393,7 @@ public:
     int m_yScroll = 0;
     bool m_bLayoutDirty = false;
     bool m_bPaintPending = false;  // invalidated and not painted since
+    std::string m_strFocusValue;   // the focused text box's value when it took the focus
     bool m_bInSize = false;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;

@@ -1413,6 +1413,11 @@ TEST_F(ScriptedPageTest, SubmitAndKeyHandlersMayCancelTheirDefault)
     ::SendMessageA(m_engine.GetWindow(), WM_CHAR, 'y', 0);
     EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = k.join() + ' ' + document.getElementById('t').value"));
     EXPECT_EQ("88 y", Text("r"));
+    // The box tells its change when another control takes the focus.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('t').onchange = function () { k.push('changed ' + this.value) };"
+                         "document.getElementById('ok').click(); document.getElementById('ok').checked = false;"
+                         "document.getElementById('r').innerText = k.join()"));
+    EXPECT_EQ("88,changed y", Text("r"));
     EXPECT_EQ(S_OK, Exec("document.getElementById('ok').checked = true; document.getElementById('s').click()"));
     ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/posted.html?t=y")); }));
 }
