@@ -2495,7 +2495,8 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (m_pPage && m_pPage->pScripts) {
             CBuiltinPagePtr pPage = m_pPage;
-            pPage->pScripts->OnTimer((UINT_PTR)wParam);
+            if (!pPage->pScripts->OnTimer((UINT_PTR)wParam) && m_hWnd)
+                ::KillTimer(m_hWnd, (UINT_PTR)wParam);  // a timer of a page that went
         } else {
             ::KillTimer(m_hWnd, (UINT_PTR)wParam);
         }

@@ -690,7 +690,11 @@ UINT_PTR CPageScripts::AddTimer(Document* pDoc, const VARIANT& handler, long ms,
     HWND hWnd = pView ? pView->ScriptTimerWindow() : nullptr;
     if (m_bClosed || !hWnd)
         return 0;
-    UINT_PTR id = ++m_nNextTimer;
+    // Numbered across pages, so that a late tick of a page gone finds no timer of the next.
+    static UINT_PTR s_nNextTimer = 0x4B00;
+    if (++s_nNextTimer < 0x4B00)
+        s_nNextTimer = 0x4B01;
+    UINT_PTR id = s_nNextTimer;
     Timer t;
     t.pDoc = pDoc;
     VariantInit(&t.handler);
@@ -716,11 +720,11 @@ void CPageScripts::ClearTimer(UINT_PTR id)
     m_timers.erase(it);
 }
 
-void CPageScripts::OnTimer(UINT_PTR id)
+bool CPageScripts::OnTimer(UINT_PTR id)
 {
     auto it = m_timers.find(id);
     if (it == m_timers.end())
-        return;
+        return false;
     Document* pDoc = it->second.pDoc;
     VARIANT handler;
     VariantInit(&handler);
@@ -739,6 +743,7 @@ void CPageScripts::OnTimer(UINT_PTR id)
         Run(pDoc, ScriptToString(&handler), ScriptLanguage::JScript);
     }
     VariantClear(&handler);
+    return true;
 }
 
 void CPageScripts::CloseDocument(Document* pDoc)

@@ -80,7 +80,8 @@ public:
     // Timers (the engine's window delivers WM_TIMER here).
     UINT_PTR AddTimer(kvengine::Document* pDoc, const VARIANT& handler, long ms, bool bRepeat);
     void ClearTimer(UINT_PTR id);
-    void OnTimer(UINT_PTR id);
+    // FALSE for a timer these scripts do not know (the window kills it).
+    bool OnTimer(UINT_PTR id);
 
     // Objects of the model.
     CScriptWindow* Window(kvengine::Document* pDoc);
@@ -137,5 +138,4 @@ private:
     std::map<std::pair<const kvengine::Document*, kvengine::NodeId>, CScriptObject*> m_elements;
     std::map<const kvengine::Document*, kvengine::HtmlScriptParse*> m_parses;
     std::map<UINT_PTR, Timer> m_timers;
-    UINT_PTR m_nNextTimer = 0x4B00;
 };
