@@ -463,14 +463,12 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
         return S_OK;
     }
     if (IsScriptAddress(url))  // the code runs in the page shown, which stays
-        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), url) : S_OK;
+        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), SystemToUtf8(url)) : S_OK;
     CancelAll();
     ++m_nGeneration;
     ReadDownloadControl();
     if (StartsWithNoCase(url, "mailto:"))
         return S_OK;  // mail goes to the host
-    if (IsScriptAddress(url))
-        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), url) : S_OK;
     TopNavigation nav;
     nav.request.url = url;
     nav.request.postData = postData;
@@ -1836,7 +1834,7 @@ HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, b
     if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
         return E_FAIL;
     if (IsScriptAddress(url))
-        return RunScriptAddress(pDoc, url);
+        return RunScriptAddress(pDoc, SystemToUtf8(url));
     DWORD flags = bReplace ? (DWORD)navNoHistory : 0;
     if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc))
         return NavigateFrame(pFrame, url, flags, std::string(), std::string());

@@ -236,6 +236,7 @@ private:
     static std::string ScriptFileText(const kvengine::Document* pDoc, const CPageLoadResult& result);
     CPageScripts* ScriptsOf(const CBuiltinPagePtr& pPage);
     HRESULT RunInDocument(kvengine::Document* pDoc, const std::wstring& code, ScriptLanguage lang);
+    // url in UTF-8, as the page holds it.
     HRESULT RunScriptAddress(kvengine::Document* pDoc, const std::string& url);
     void CloseDocumentScripts(kvengine::Document* pDoc);
     // A click's handlers and then its default action.

@@ -1091,6 +1091,9 @@ TEST_F(ScriptedPageTest, ExecScriptAndScriptAddressesRunInThePage)
                                              nullptr, 0, nullptr)));
     EXPECT_EQ("nav", Text("p"));
     EXPECT_EQ(before, ::Text(m_engine.GetLocationURL()));
+    // The program's addresses are in the system code page.
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2("javascript:void(document.title='caf\xE9')", 0, nullptr, nullptr, 0, nullptr)));
+    EXPECT_TRUE(m_sink.Has("Title caf\xE9"));
     EXPECT_EQ(4u, m_engine.GetScriptLog().size());
 }
 
