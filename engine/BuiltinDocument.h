@@ -32,6 +32,40 @@ public:
                                kvengine::NodeId submitter) = 0;
     virtual void DownloadControlChanged() = 0;
 
+    // -- what page scripts ask of the window showing the page
+    // location: a document navigates (bReplace: without a history entry).
+    virtual HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) = 0;
+    // window.open: the new-window flow of a link with a target; the new
+    // window's object in *ppWindow (NULL when none opened), pOpener its opener.
+    virtual HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name,
+                                     IDispatch* pOpener, IDispatch** ppWindow) = 0;
+    // window.opener of this window's page (AddRef'd), NULL when no script opened it.
+    virtual IDispatch* ScriptOpener() = 0;
+    virtual void ScriptCloseWindow() = 0;
+    virtual void ScriptReload() = 0;
+    virtual HRESULT ScriptGoHistory(long nOffset) = 0;
+    // The frame window that owns a script's dialogs.
+    virtual HWND ScriptDialogOwner() = 0;
+    // The window whose timers run the page's scripts.
+    virtual HWND ScriptTimerWindow() = 0;
+    // window.external (AddRef'd), NULL when the host offers none.
+    virtual IDispatch* ScriptExternal() = 0;
+    // An error no onerror handled: TRUE when the host took it.
+    virtual BOOL ScriptError(LPCTSTR message, LPCTSTR url, long line, long column) = 0;
+    virtual void ScriptStatusText(const CString& text) = 0;
+    // A script changed the title, or gave the document new content.
+    virtual void ScriptTitleChanged(kvengine::Document* pDoc) = 0;
+    // An image's src changed: it is fetched again.
+    virtual void ScriptPartChanged(kvengine::Document* pDoc, kvengine::NodeId node) = 0;
+    // An image's bytes (-1 when not loaded) and decoded size.
+    virtual long ScriptImageInfo(kvengine::Document* pDoc, kvengine::NodeId node, int* pcx, int* pcy) = 0;
+    // element.click(): its handlers, then what a click on it does.
+    virtual void ScriptClick(kvengine::Document* pDoc, kvengine::NodeId node) = 0;
+    virtual HRESULT ScriptScrollTo(long x, long y) = 0;
+    // showModalDialog: a dialog frame with the page; its returnValue comes back in *pResult.
+    virtual HRESULT ScriptModalDialog(kvengine::Document* pDoc, const std::string& url, const VARIANT* pArgs,
+                                      const std::string& features, VARIANT* pResult) = 0;
+
 protected:
     ~IBuiltinView() = default;
 };
@@ -74,6 +108,9 @@ struct CBuiltinPage : std::enable_shared_from_this<CBuiltinPage> {
 
     // SetCharset: the charset to read the page with at the next refresh.
     std::string charsetOverride;
+
+    // The page's scripts; made with the first script, closed when the page goes.
+    std::shared_ptr<class CPageScripts> pScripts;
 
     // Browser objects of the frames, for the events.
     std::vector<std::unique_ptr<CBuiltinFrame>> frames;

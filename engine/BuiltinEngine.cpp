@@ -1,5 +1,7 @@
 #include "engine/BuiltinEngine.h"
 
+#include "engine/PageScripts.h"
+#include "engine/ScriptDom.h"
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
 #include "engine/core/Url.h"
@@ -21,6 +23,10 @@ const char kWindowClass[] = "KorvaloBuiltinPage";
 const char kCancelledUrl[] = "about:NavigationCanceled";
 // Posted to show the cancelled-navigation page once the cancelling call has returned.
 const UINT WM_SHOW_CANCELLED_PAGE = WM_APP + 0x51;
+// A page script's window.close, location.reload and history moves, once the script has returned.
+const UINT WM_SCRIPT_CLOSE = WM_APP + 0x52;
+const UINT WM_SCRIPT_RELOAD = WM_APP + 0x53;
+const UINT WM_SCRIPT_TRAVEL = WM_APP + 0x54;
 // ProgressChange runs on this scale; the page itself takes the first half,
 // its frames, images and style sheets the second.
 const long kProgressMax = 10000;
@@ -71,6 +77,18 @@ std::string ErrorPageHtml(const std::string& url, const CString& strError)
     return std::string("<html><head><title>") + title + "</title></head><body><h1>" + title + "</h1><p>" +
            EscapeHtml(SystemToUtf8((LPCTSTR)strError)) + "</p><p>" + EscapeHtml(SanitizeUtf8(url)) +
            "</p></body></html>";
+}
+
+bool IsHtmlResult(const CPageLoadResult& result)
+{
+    const std::string& type = result.contentType;
+    return SUCCEEDED(result.hr) &&
+           (type.empty() || type == "text/html" || type == "application/xhtml+xml" || type == "text/xml");
+}
+
+bool IsScriptAddress(std::string_view url)
+{
+    return StartsWithNoCase(url, "javascript:") || StartsWithNoCase(url, "vbscript:");
 }
 
 // The document a load result shows.
@@ -258,12 +276,21 @@ CBuiltinEngine::~CBuiltinEngine()
     Destroy();
     CancelAll();
     DetachPage();
+    VariantClear(&m_dialogArguments);
+    if (m_pOpener)
+        m_pOpener->Release();
 }
 
 void CBuiltinEngine::DetachPage()
 {
     if (!m_pPage)
         return;
+    if (std::shared_ptr<CPageScripts> pScripts = m_pPage->pScripts) {
+        m_pParse.reset();
+        if (m_hWnd)
+            pScripts->FireWindowEvent(m_pPage->pDocument.get(), "unload");
+        pScripts->CloseAll();
+    }
     m_pPage->pView = nullptr;
     for (auto& p : m_pPage->frames)
         p->Detach();
@@ -405,6 +432,7 @@ HRESULT CBuiltinEngine::OpenNewWindow(const std::string& url, DWORD flags, const
     if (auto* pBuiltin = dynamic_cast<CBuiltinEngine*>(pNew)) {
         if (!pBuiltin->m_hWnd)
             return E_FAIL;
+        m_pLastOpened = pBuiltin;
         pBuiltin->m_strWindowName = name.c_str();
         return pBuiltin->NavigateTop(url, flags, name, postData, headers, NavKind::Normal, -1);
     }
@@ -434,14 +462,13 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
         NavigateInPage(url, kind, nTravelIndex);
         return S_OK;
     }
+    if (IsScriptAddress(url))  // the code runs in the page shown, which stays
+        return m_pPage ? RunScriptAddress(m_pPage->pDocument.get(), SystemToUtf8(url)) : S_OK;
     CancelAll();
     ++m_nGeneration;
     ReadDownloadControl();
-    if (StartsWithNoCase(url, "mailto:") || StartsWithNoCase(url, "javascript:") ||
-        StartsWithNoCase(url, "vbscript:")) {
-        // Mail goes to the host; script does not run here.
-        return S_OK;
-    }
+    if (StartsWithNoCase(url, "mailto:"))
+        return S_OK;  // mail goes to the host
     TopNavigation nav;
     nav.request.url = url;
     nav.request.postData = postData;
@@ -460,6 +487,7 @@ void CBuiltinEngine::StartTopLoad(TopNavigation nav)
     m_bBusy = true;
     m_nTopProgress = 0;
     m_nTopMax = 0;
+    m_nav.request.dwBindFlags = m_dwTopBindFlags;
     unsigned nGeneration = m_nGeneration;
     FireProgress();
     if (!StillCurrent(nGeneration))
@@ -569,6 +597,11 @@ void CBuiltinEngine::CancelAll()
 {
     // Destroying a loader cancels it: no callback comes after.
     m_pLoader.reset();
+    m_pScriptLoader.reset();
+    m_waitingScript = kNoNode;
+    m_parseScript = kNoNode;
+    m_pParse.reset();
+    m_frameParses.clear();
     m_subLoads.clear();
     m_parts.clear();
     m_frameNavDocs.clear();
@@ -639,11 +672,47 @@ void CBuiltinEngine::OnLoadDone(CPageLoader* pLoader, const CPageLoadResult& res
             CommitPage(result);
             return;
         }
+        if (pLoader == m_pScriptLoader.get()) {
+            std::unique_ptr<CPageLoader> pDone = std::move(m_pScriptLoader);
+            NodeId script = m_waitingScript;
+            m_waitingScript = kNoNode;
+            if (!m_pPage || !m_pParse)
+                return;
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            Document* pDoc = m_pPage->pDocument.get();
+            if (SUCCEEDED(result.hr) && result.nHttpStatus < 400)
+                RunScriptElement(pDoc, script, ScriptFileText(pDoc, result));
+            if (!StillCurrent(nGeneration) || m_pPage != pPage || !m_pParse)
+                return;
+            m_parseScript = m_pParse->Continue();
+            ContinueTopParse();
+            return;
+        }
         for (size_t i = 0; i < m_subLoads.size(); ++i) {
             if (m_subLoads[i].pLoader.get() == pLoader) {
                 SubLoadDone(i, result);
                 return;
             }
+        }
+        for (FrameParse& f : m_frameParses) {
+            if (f.pLoader.get() != pLoader)
+                continue;
+            std::unique_ptr<CPageLoader> pDone = std::move(f.pLoader);
+            Document* pDoc = f.pDoc;
+            NodeId script = f.waiting;
+            f.waiting = kNoNode;
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            if (SUCCEEDED(result.hr) && result.nHttpStatus < 400)
+                RunScriptElement(pDoc, script, ScriptFileText(pDoc, result));
+            if (!StillCurrent(nGeneration) || m_pPage != pPage)
+                return;
+            for (FrameParse& g : m_frameParses)
+                if (g.pDoc == pDoc)
+                    g.next = g.pParse->Continue();
+            ContinueFrameParse(pDoc);
+            return;
         }
     } catch (...) {
         // A page that cannot be built (out of memory) leaves the old one in place.
@@ -666,7 +735,23 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     auto pPage = std::make_shared<CBuiltinPage>();
     if (kind == NavKind::Refresh && m_pPage)
         pPage->charsetOverride = m_pPage->charsetOverride;
-    pPage->pDocument = BuildDocument(result, url, pPage->charsetOverride);
+    std::unique_ptr<HtmlScriptParse> pParse;
+    NodeId firstScript = kNoNode;
+    if (IsHtmlResult(result)) {
+        // Read up to the first script: the document is then the one that stays.
+        pParse = std::make_unique<HtmlScriptParse>(result.body, url,
+                                                   pPage->charsetOverride.empty() ? result.charset
+                                                                                  : pPage->charsetOverride);
+        firstScript = pParse->Continue();
+        if (firstScript == kNoNode) {
+            pPage->pDocument = pParse->TakeResult().document;
+            pParse.reset();
+        } else {
+            pPage->pDocument = pParse->ReleaseDocument();
+        }
+    } else {
+        pPage->pDocument = BuildDocument(result, url, pPage->charsetOverride);
+    }
     if (!pPage->pDocument)
         pPage->pDocument = ParseHtmlUtf8("", url);
     Document* pDoc = pPage->pDocument.get();
@@ -734,6 +819,160 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
         if (!StillCurrent(nGeneration))
             return;
     }
+    if (pParse) {
+        // The rest of the page is read as its scripts run.
+        m_pParse = std::move(pParse);
+        m_parseScript = firstScript;
+        m_pPage->pScripts->SetParse(pDoc, m_pParse.get());
+        ContinueTopParse();
+        return;
+    }
+    FinishTopParse();
+}
+
+void CBuiltinEngine::ContinueTopParse()
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    Document* pDoc = pPage->pDocument.get();
+    while (m_parseScript != kNoNode) {
+        NodeId script = m_parseScript;
+        m_parseScript = kNoNode;
+        std::string src = pDoc->ResolvedUrlAttribute(script, "src");
+        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+            // The parse waits for the script's text.
+            m_pScriptLoader.reset(new CPageLoader(this));
+            m_waitingScript = script;
+            CPageLoadRequest request;
+            request.url = src;
+            m_pScriptLoader->Start(request);
+            return;
+        }
+        if (src.empty())
+            RunScriptElement(pDoc, script, pDoc->TextContent(script));
+        if (!StillCurrent(nGeneration) || m_pPage != pPage || !m_pParse)
+            return;
+        m_parseScript = m_pParse->Continue();
+    }
+    m_pParse.reset();
+    if (pPage->pScripts)
+        pPage->pScripts->SetParse(pDoc, nullptr);
+    FinishTopParse();
+}
+
+void CBuiltinEngine::DropFrameParses(Document* pDoc)
+{
+    // A frame document that goes while it is read: its parse ends, and what
+    // waited for it to complete no longer does.
+    for (size_t i = 0; i < m_frameParses.size();) {
+        Document* d = m_frameParses[i].pDoc;
+        bool bInside = false;
+        for (Document* p = d; p && m_pPage; p = m_pPage->ParentOf(p))
+            if (p == pDoc)
+                bInside = true;
+        if (!bInside) {
+            ++i;
+            continue;
+        }
+        if (m_pPage->pScripts)
+            m_pPage->pScripts->SetParse(d, nullptr);
+        m_frameParses.erase(m_frameParses.begin() + (std::ptrdiff_t)i);
+        bool bOwn = m_frameNavDocs.erase(d) > 0;
+        m_parts.erase(d);
+        if (!bOwn)
+            if (Document* pParent = m_pPage->ParentOf(d))
+                if (m_parts.count(pParent) && --m_parts[pParent] <= 0)
+                    m_parts.erase(pParent);  // the parent completes with its other parts
+    }
+}
+
+void CBuiltinEngine::ContinueFrameParse(Document* pDoc)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    auto find = [&]() -> FrameParse* {
+        for (FrameParse& f : m_frameParses)
+            if (f.pDoc == pDoc)
+                return &f;
+        return nullptr;
+    };
+    for (FrameParse* pf = find(); pf; pf = find()) {
+        NodeId script = pf->next;
+        if (script == kNoNode)
+            break;
+        pf->next = kNoNode;
+        std::string src = pDoc->ResolvedUrlAttribute(script, "src");
+        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+            pf->waiting = script;
+            pf->pLoader.reset(new CPageLoader(this));
+            CPageLoadRequest request;
+            request.url = src;
+            pf->pLoader->Start(request);
+            return;
+        }
+        if (src.empty())
+            RunScriptElement(pDoc, script, pDoc->TextContent(script));
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+        if ((pf = find()) == nullptr)
+            return;
+        pf->next = pf->pParse->Continue();
+    }
+    // Read to its end: its frames, images and style sheets, then it completes.
+    FrameParse* pf = find();
+    if (!pf)
+        return;
+    int nDepth = pf->nDepth;
+    std::unique_ptr<HtmlScriptParse> pDone = std::move(pf->pParse);
+    m_frameParses.erase(m_frameParses.begin() + (pf - m_frameParses.data()));
+    pPage->pScripts->SetParse(pDoc, nullptr);
+    pDone.reset();
+    StartSubLoads(pDoc, nDepth);
+    FireProgress();
+    if (!StillCurrent(nGeneration) || m_pPage != pPage)
+        return;
+    ReleasePart(pDoc);
+}
+
+std::string CBuiltinEngine::ScriptFileText(const Document* pDoc, const CPageLoadResult& result)
+{
+    if (FAILED(result.hr) || result.nHttpStatus >= 400)
+        return std::string();
+    // A script file is read in the page's charset unless its server names one.
+    std::string charset = result.charset.empty() ? pDoc->Charset() : result.charset;
+    std::string text;
+    UINT cp = CodePageFromCharset(charset);
+    size_t bom = 0;
+    if (UINT bomCp = DetectBom(result.body, &bom))
+        cp = bomCp;
+    DecodeToUtf8(result.body, cp ? cp : kCodePageWindows1252, text);
+    return text;
+}
+
+void CBuiltinEngine::RunScriptElement(Document* pDoc, NodeId script, const std::string& text)
+{
+    std::string_view type = pDoc->GetAttribute(script, "type");
+    std::string_view language = pDoc->GetAttribute(script, "language");
+    ScriptLanguage lang = ScriptLanguageOf(!type.empty() ? type : language);
+    if (lang == ScriptLanguage::None || !m_pPage || !m_pPage->pScripts)
+        return;
+    // Markup comments around the code are the old pages' way of hiding it.
+    std::string code = text;
+    size_t b = code.find_first_not_of(" \t\r\n");
+    if (b != std::string::npos && code.compare(b, 4, "<!--") == 0)
+        code.replace(b, 4, "    ");
+    m_pPage->pScripts->Run(pDoc, ScriptWide(code), lang);
+}
+
+void CBuiltinEngine::FinishTopParse()
+{
+    unsigned nGeneration = m_nGeneration;
+    Document* pDoc = m_pPage->pDocument.get();
+    std::string url = pDoc->Url();
+    CString title = PageText(pDoc->Title());
+    if (m_nHistoryIndex >= 0 && m_history[(size_t)m_nHistoryIndex].nDocument == m_nShownDocument)
+        m_history[(size_t)m_nHistoryIndex].title = title;
+    PageChanged(true);
     m_pEvents->TitleChange(title.IsEmpty() ? CString(url.c_str()) : title);
     if (!StillCurrent(nGeneration))
         return;
@@ -877,6 +1116,12 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     DetachPage();
     m_pPage = pPage;
     m_pPage->pView = this;
+    // Engines start only with the first script; handlers need the model from the start.
+    if (!m_pPage->pScripts)
+        m_pPage->pScripts = std::make_shared<CPageScripts>(m_pPage.get());
+    if (m_dialogArguments.vt != VT_EMPTY)
+        if (CScriptWindow* pWindow = m_pPage->pScripts->Window(m_pPage->pDocument.get()))
+            pWindow->SetExpando(L"dialogArguments", m_dialogArguments);
     m_view.SetPage(m_pPage.get());
     m_xScroll = 0;
     m_yScroll = 0;
@@ -933,6 +1178,12 @@ void CBuiltinEngine::CompleteDocument(Document* pDoc)
     CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc);
     Document* pParent = m_pPage->ParentOf(pDoc);
     bool bOwnNavigation = m_frameNavDocs.erase(pDoc) > 0;
+    if (m_pPage->pScripts) {
+        CBuiltinPagePtr pPage = m_pPage;
+        pPage->pScripts->FireWindowEvent(pDoc, "load");
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+    }
     if (pFrame) {
         m_pEvents->DocumentComplete(pFrame, pDoc->Url().c_str());
         if (!StillCurrent(nGeneration))
@@ -954,6 +1205,12 @@ void CBuiltinEngine::FinishLoad()
 {
     unsigned nGeneration = m_nGeneration;
     NavKind kind = m_nav.kind;
+    if (m_pPage->pScripts) {
+        CBuiltinPagePtr pPage = m_pPage;
+        pPage->pScripts->FireWindowEvent(pPage->pDocument.get(), "load");
+        if (!StillCurrent(nGeneration) || m_pPage != pPage)
+            return;
+    }
     m_bBusy = false;
     m_pEvents->ProgressChange(kProgressMax, kProgressMax);
     if (!StillCurrent(nGeneration))
@@ -967,6 +1224,16 @@ void CBuiltinEngine::FinishLoad()
             return;
     }
     m_pEvents->ProgressChange(0, 0);
+}
+
+bool CBuiltinEngine::MayLoadPartOf(const Document* pDoc, const std::string& url) const
+{
+    // A frame answers to the zone of every document around it: a network
+    // page's blank frame loads no local part either.
+    for (const Document* d = pDoc; d; d = m_pPage ? m_pPage->ParentOf(d) : nullptr)
+        if (!MayLoadPart(d->Url(), url))
+            return false;
+    return true;
 }
 
 void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
@@ -987,7 +1254,7 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
                 url = pEntry->FrameUrl(path, url);
                 path.pop_back();
             }
-            if (!IsFetchable(url))
+            if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
                 continue;
             SubLoad load;
             load.kind = SubKind::Frame;
@@ -1000,7 +1267,7 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
         }
     }
     auto addResource = [&](SubKind kind, const std::string& url) {
-        if (!IsFetchable(url) || !m_requested.insert(url).second)
+        if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url) || !m_requested.insert(url).second)
             return;
         SubLoad load;
         load.kind = kind;
@@ -1061,13 +1328,28 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
         if (load.nFrameIndex >= slots.size())
             return;
         std::string url = result.url.empty() ? load.url : result.url;
-        std::unique_ptr<Document> pFrameDoc = BuildDocument(result, url, std::string());
+        std::unique_ptr<Document> pFrameDoc;
+        std::unique_ptr<HtmlScriptParse> pParse;
+        NodeId firstScript = kNoNode;
+        if (IsHtmlResult(result)) {
+            pParse = std::make_unique<HtmlScriptParse>(result.body, url, result.charset);
+            firstScript = pParse->Continue();
+            pFrameDoc = firstScript == kNoNode ? pParse->TakeResult().document : pParse->ReleaseDocument();
+            if (firstScript == kNoNode)
+                pParse.reset();
+        } else {
+            pFrameDoc = BuildDocument(result, url, std::string());
+        }
         if (!pFrameDoc)
             pFrameDoc = ParseHtmlUtf8("", url);
         Document* pNew = pFrameDoc.get();
         ChildDocument& slot = slots[load.nFrameIndex];
-        if (slot.document)
+        if (slot.document) {
+            DropFrameParses(slot.document.get());
+            if (m_pPage->pScripts)
+                CloseDocumentScripts(slot.document.get());
             m_pPage->retired.push_back(std::move(slot.document));
+        }
         slot.document = std::move(pFrameDoc);
         if (SUCCEEDED(result.hr)) {
             CBuiltinPage::Source& src = m_pPage->sources[pNew];
@@ -1087,13 +1369,27 @@ void CBuiltinEngine::SubLoadDone(size_t i, const CPageLoadResult& result)
         if (!StillCurrent(nGeneration))
             return;
         AddPart(pNew);
-        StartSubLoads(pNew, load.nDepth);
-        FireProgress();
-        if (!StillCurrent(nGeneration))
-            return;
-        ReleasePart(pNew);
-        if (!StillCurrent(nGeneration))
-            return;
+        if (pParse) {
+            // The frame is read on as its scripts run; its parts follow then.
+            FrameParse fp;
+            fp.pDoc = pNew;
+            fp.pParse = std::move(pParse);
+            fp.next = firstScript;
+            fp.nDepth = load.nDepth;
+            m_pPage->pScripts->SetParse(pNew, fp.pParse.get());
+            m_frameParses.push_back(std::move(fp));
+            ContinueFrameParse(pNew);
+            if (!StillCurrent(nGeneration))
+                return;
+        } else {
+            StartSubLoads(pNew, load.nDepth);
+            FireProgress();
+            if (!StillCurrent(nGeneration))
+                return;
+            ReleasePart(pNew);
+            if (!StillCurrent(nGeneration))
+                return;
+        }
     } else {
         if (load.kind == SubKind::Image && SUCCEEDED(result.hr) && m_view.SetImage(load.url, result.body))
             PageChanged(true);
@@ -1285,6 +1581,20 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
                     stack.push_back(f.document.get());
         }
     }
+    // A parse of the frame that waits for a script file ends where it is.
+    std::vector<Document*> parsed;
+    for (FrameParse& f : m_frameParses)
+        if (inside.count(f.pDoc))
+            parsed.push_back(f.pDoc);
+    for (Document* d : parsed) {
+        for (size_t i = 0; i < m_frameParses.size(); ++i)
+            if (m_frameParses[i].pDoc == d) {
+                if (m_pPage->pScripts)
+                    m_pPage->pScripts->SetParse(d, nullptr);
+                m_frameParses.erase(m_frameParses.begin() + (std::ptrdiff_t)i);
+                break;
+            }
+    }
     std::vector<SubLoad> stopped;
     for (size_t i = 0; i < m_subLoads.size();) {
         SubLoad& s = m_subLoads[i];
@@ -1296,7 +1606,7 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
             ++i;
         }
     }
-    if (stopped.empty())
+    if (stopped.empty() && parsed.empty())
         return S_OK;
     // Destroying a loader cancels it; the page's other loads take the freed places.
     for (SubLoad& s : stopped)
@@ -1306,6 +1616,11 @@ HRESULT CBuiltinEngine::StopFrame(CBuiltinFrame* pFrame)
     PumpSubLoads();
     // What the stopped loads held back completes now: the frame's documents
     // as far as they came, then the documents around them.
+    for (Document* d : parsed) {
+        ReleasePart(d);
+        if (!StillCurrent(nGeneration))
+            return S_OK;
+    }
     for (const SubLoad& s : stopped) {
         if (s.kind == SubKind::Frame && s.bFrameNavigation)
             continue;  // its frame's own navigation: no document waits for it
@@ -1423,6 +1738,10 @@ void CBuiltinEngine::PageChanged(bool bRelayout)
         return;
     if (bRelayout)
         m_bLayoutDirty = true;
+    // A script changes the page many times between two paints: one invalidation serves them.
+    if (m_bPaintPending)
+        return;
+    m_bPaintPending = true;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -1454,10 +1773,400 @@ HRESULT CBuiltinEngine::ExecScript(const CString& code, const CString& language)
 {
     try {
         m_scripts.push_back(CPageScriptRecord{code, language});
+        if (!m_hWnd || !m_pPage)
+            return E_FAIL;
+        ScriptLanguage lang = ScriptLanguageOf((LPCTSTR)language);
+        if (lang == ScriptLanguage::None)
+            return E_INVALIDARG;
+        return RunInDocument(m_pPage->pDocument.get(), ScriptWide(SystemToUtf8((LPCTSTR)code)), lang);
     } catch (...) {
+        return E_FAIL;
     }
-    // This engine runs no script.
-    return E_NOTIMPL;
+}
+
+CPageScripts* CBuiltinEngine::ScriptsOf(const CBuiltinPagePtr& pPage)
+{
+    if (!pPage)
+        return nullptr;
+    if (!pPage->pScripts)
+        pPage->pScripts = std::make_shared<CPageScripts>(pPage.get());
+    return pPage->pScripts.get();
+}
+
+HRESULT CBuiltinEngine::RunInDocument(Document* pDoc, const std::wstring& code, ScriptLanguage lang)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    CPageScripts* pScripts = ScriptsOf(pPage);
+    if (!pScripts)
+        return E_FAIL;
+    return pScripts->Run(pDoc, code, lang);
+}
+
+void CBuiltinEngine::CloseDocumentScripts(Document* pDoc)
+{
+    if (!m_pPage || !m_pPage->pScripts || !pDoc)
+        return;
+    // The frame's own frames go with it.
+    std::vector<Document*> stack{pDoc};
+    while (!stack.empty()) {
+        Document* d = stack.back();
+        stack.pop_back();
+        for (ChildDocument& f : d->Frames())
+            if (f.document)
+                stack.push_back(f.document.get());
+        m_pPage->pScripts->CloseDocument(d);
+    }
+}
+
+HRESULT CBuiltinEngine::RunScriptAddress(Document* pDoc, const std::string& url)
+{
+    CBuiltinPagePtr pPage = m_pPage;
+    CPageScripts* pScripts = ScriptsOf(pPage);
+    if (!pScripts || !pDoc)
+        return E_FAIL;
+    return pScripts->RunAddress(pDoc, url);
+}
+
+// ---- what page scripts ask ---------------------------------------------------------------
+
+HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, bool bReplace)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return E_FAIL;
+    if (IsScriptAddress(url))
+        return RunScriptAddress(pDoc, SystemToUtf8(url));
+    DWORD flags = bReplace ? (DWORD)navNoHistory : 0;
+    if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc))
+        return NavigateFrame(pFrame, url, flags, std::string(), std::string());
+    return NavigateTop(url, flags, std::string(), std::string(), std::string(), NavKind::Normal, -1);
+}
+
+namespace {
+
+// The window a script opened, as the opener's script holds it: it closes,
+// navigates and says whether it is closed; its document is not the opener's
+// to read.
+class CScriptOpenedWindow : public CScriptObject {
+public:
+    explicit CScriptOpenedWindow(std::shared_ptr<CBuiltinEngine*> pEngine) : m_pEngine(std::move(pEngine)) {}
+
+protected:
+    enum { kClose = 1, kClosed, kFocus, kBlur, kLocation, kNavigate };
+    const Member* Members(size_t* pCount) const override
+    {
+        static const Member kMembers[] = {{L"close", kClose}, {L"closed", kClosed}, {L"focus", kFocus},
+                                          {L"blur", kBlur},   {L"location", kLocation}, {L"navigate", kNavigate}};
+        *pCount = sizeof(kMembers) / sizeof(kMembers[0]);
+        return kMembers;
+    }
+    HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
+    {
+        CBuiltinEngine* pEngine = *m_pEngine;
+        bool bOpen = pEngine && pEngine->GetWindow();
+        switch (id) {
+        case kClosed:
+            return ScriptReturnBool(pResult, !bOpen);
+        case kClose:
+            if (bOpen)
+                ::PostMessageA(pEngine->GetWindow(), WM_SCRIPT_CLOSE, 0, 0);
+            return S_OK;
+        case kFocus:
+        case kBlur:
+            return S_OK;
+        case kLocation:
+        case kNavigate: {
+            if (id == kLocation && flags != DISPATCH_PROPERTYPUT)
+                return bOpen ? ScriptReturn(pResult, std::wstring()) : ScriptReturnNull(pResult);
+            std::string url = Utf8ToSystem(ScriptUtf8(ScriptToString(id == kLocation ? args.PutValue() : args.At(0))));
+            return bOpen ? pEngine->Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr) : E_FAIL;
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    std::shared_ptr<CBuiltinEngine*> m_pEngine;
+};
+
+}  // namespace
+
+HRESULT CBuiltinEngine::ScriptOpenWindow(Document* pDoc, const std::string& url, const std::string& name,
+                                         IDispatch* pOpener, IDispatch** ppWindow)
+{
+    if (ppWindow)
+        *ppWindow = nullptr;
+    if (!m_hWnd)
+        return E_FAIL;
+    std::string target = name.empty() ? std::string("_blank") : name;
+    m_pLastOpened = nullptr;
+    HRESULT hr = NavigateTarget(url, 0, target, std::string(), std::string(), pDoc);
+    CBuiltinEngine* pNew = m_pLastOpened;
+    m_pLastOpened = nullptr;
+    if (pNew && pNew != this) {
+        if (pOpener) {
+            pOpener->AddRef();
+            if (pNew->m_pOpener)
+                pNew->m_pOpener->Release();
+            pNew->m_pOpener = pOpener;
+        }
+        if (ppWindow)
+            *ppWindow = new CScriptOpenedWindow(pNew->GetSelf());
+    }
+    return hr;
+}
+
+IDispatch* CBuiltinEngine::ScriptOpener()
+{
+    if (m_pOpener)
+        m_pOpener->AddRef();
+    return m_pOpener;
+}
+
+void CBuiltinEngine::ScriptCloseWindow()
+{
+    // After the script has returned: the window goes as the system control's does.
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_SCRIPT_CLOSE, 0, 0);
+}
+
+void CBuiltinEngine::ScriptReload()
+{
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_SCRIPT_RELOAD, 0, 0);
+}
+
+HRESULT CBuiltinEngine::ScriptGoHistory(long nOffset)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    ::PostMessageA(m_hWnd, WM_SCRIPT_TRAVEL, (WPARAM)(LONG_PTR)nOffset, 0);
+    return S_OK;
+}
+
+HWND CBuiltinEngine::ScriptDialogOwner()
+{
+    return m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+}
+
+IDispatch* CBuiltinEngine::ScriptExternal()
+{
+    return m_pHost ? m_pHost->GetExternal() : nullptr;
+}
+
+BOOL CBuiltinEngine::ScriptError(LPCTSTR message, LPCTSTR url, long line, long column)
+{
+    return m_pHost ? m_pHost->ShowScriptError(message, url, line, column) : FALSE;
+}
+
+void CBuiltinEngine::ScriptStatusText(const CString& text)
+{
+    if (m_hWnd)
+        m_pEvents->StatusTextChange(text);
+}
+
+void CBuiltinEngine::ScriptTitleChanged(Document* pDoc)
+{
+    if (!m_hWnd || !m_pPage || pDoc != m_pPage->pDocument.get())
+        return;
+    CString title = PageText(pDoc->Title());
+    if (m_nHistoryIndex >= 0 && m_history[(size_t)m_nHistoryIndex].nDocument == m_nShownDocument)
+        m_history[(size_t)m_nHistoryIndex].title = title;
+    m_pEvents->TitleChange(title.IsEmpty() ? CString(pDoc->Url().c_str()) : title);
+}
+
+void CBuiltinEngine::ScriptPartChanged(Document* pDoc, NodeId node)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc) || !pDoc->Is(node, Tag::Img))
+        return;
+    if (!(m_dwDownloadControl & DLCTL_DLIMAGES))
+        return;
+    std::string url = pDoc->ResolvedUrlAttribute(node, "src");
+    if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
+        return;
+    for (const SubLoad& s : m_subLoads)
+        if (s.kind == SubKind::Image && s.url == url)
+            return;
+    SubLoad load;
+    load.kind = SubKind::Image;
+    load.pDoc = pDoc;
+    load.url = url;
+    load.bFrameNavigation = true;  // no document waits for it
+    m_subLoads.push_back(std::move(load));
+    ++m_nSubTotal;
+    PumpSubLoads();
+}
+
+long CBuiltinEngine::ScriptImageInfo(Document* pDoc, NodeId node, int* pcx, int* pcy)
+{
+    if (pcx)
+        *pcx = 0;
+    if (pcy)
+        *pcy = 0;
+    if (!m_pPage || !m_pPage->Contains(pDoc))
+        return -1;
+    return m_view.GetImageInfo(pDoc->ResolvedUrlAttribute(node, "src"), pcx, pcy);
+}
+
+void CBuiltinEngine::ScriptClick(Document* pDoc, NodeId node)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return;
+    ClickNode(pDoc, node, CPageEventInfo());
+}
+
+HRESULT CBuiltinEngine::ScriptScrollTo(long x, long y)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    ScrollTo((int)x, (int)y);
+    return S_OK;
+}
+
+namespace {
+
+const char kDialogFrameClass[] = "Internet Explorer_TridentDlgFrame";
+const char kDialogTitleEnd[] = " -- Web Page Dialog";
+// The system control's bind flags for a script dialog's page.
+const DWORD kDialogBindFlags = 0x100083;
+
+// The dialog frame's page: its title names the frame; it opens no windows.
+class CDialogFrameEvents : public IPageEvents {
+public:
+    explicit CDialogFrameEvents(HWND hFrame) : m_hFrame(hFrame) {}
+    void BeforeNavigate2(IPageBrowser*, LPCTSTR, DWORD, LPCTSTR, const BYTE*, DWORD, LPCTSTR, BOOL*) override {}
+    void NavigateComplete2(IPageBrowser*, LPCTSTR) override {}
+    void DocumentComplete(IPageBrowser*, LPCTSTR) override {}
+    void TitleChange(LPCTSTR title) override
+    {
+        if (::IsWindow(m_hFrame))
+            ::SetWindowTextA(m_hFrame, (std::string(title) + kDialogTitleEnd).c_str());
+    }
+    void ProgressChange(long, long) override {}
+    void StatusTextChange(LPCTSTR) override {}
+    void CommandStateChange(long, BOOL) override {}
+    void NewWindow2(IPageBrowser**, BOOL* pbCancel) override { *pbCancel = TRUE; }
+
+private:
+    HWND m_hFrame;
+};
+
+LRESULT CALLBACK DialogFrameProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SIZE:
+        if (HWND hChild = ::GetWindow(hWnd, GW_CHILD))
+            ::MoveWindow(hChild, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_PARENTNOTIFY:
+        // The page closed itself (window.close): the dialog goes with it.
+        if (LOWORD(wParam) == WM_DESTROY)
+            ::PostMessageA(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+    }
+}
+
+// "dialogWidth:300px; dialogHeight:20em" -> pixels (em as 16 pixels).
+int DialogFeature(const std::string& features, const char* name, int fallback)
+{
+    std::string lower = Lower(features);
+    size_t at = lower.find(Lower(name));
+    if (at == std::string::npos)
+        return fallback;
+    size_t p = lower.find_first_of(":=", at);
+    if (p == std::string::npos)
+        return fallback;
+    int n = std::atoi(lower.c_str() + p + 1);
+    size_t unit = lower.find_first_not_of(" 0123456789", p + 1);
+    if (unit != std::string::npos && lower.compare(unit, 2, "em") == 0)
+        n *= 16;
+    return n > 50 && n < 4000 ? n : fallback;
+}
+
+}  // namespace
+
+HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string& url, const VARIANT* pArgs,
+                                          const std::string& features, VARIANT* pResult)
+{
+    if (pResult)
+        VariantInit(pResult);
+    if (!m_hWnd)
+        return E_FAIL;
+    HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    if (!::GetClassInfoA(hInstance, kDialogFrameClass, &wc)) {
+        wc.lpfnWndProc = DialogFrameProc;
+        wc.hInstance = hInstance;
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kDialogFrameClass;
+        if (!::RegisterClassA(&wc))
+            return E_FAIL;
+    }
+    HWND hOwner = ScriptDialogOwner();
+    int cx = DialogFeature(features, "dialogWidth", 400), cy = DialogFeature(features, "dialogHeight", 300);
+    RECT rcOwner = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (hOwner)
+        ::GetWindowRect(hOwner, &rcOwner);
+    RECT rc = {0, 0, cx, cy};
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    ::AdjustWindowRectEx(&rc, style, FALSE, WS_EX_DLGMODALFRAME);
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    HWND hFrame = ::CreateWindowExA(WS_EX_DLGMODALFRAME, kDialogFrameClass, kDialogTitleEnd, style,
+                                    rcOwner.left + (rcOwner.right - rcOwner.left - w) / 2,
+                                    rcOwner.top + (rcOwner.bottom - rcOwner.top - h) / 2, w, h, hOwner, nullptr,
+                                    hInstance, nullptr);
+    if (!hFrame)
+        return E_FAIL;
+    HRESULT hr = S_OK;
+    {
+        CDialogFrameEvents events(hFrame);
+        CBuiltinEngine dialog;
+        dialog.SetTopBindFlags(kDialogBindFlags);
+        RECT rcClient;
+        ::GetClientRect(hFrame, &rcClient);
+        if (!dialog.Create(hFrame, 1, rcClient, &events, m_pHost)) {
+            ::DestroyWindow(hFrame);
+            return E_FAIL;
+        }
+        if (pArgs)
+            VariantCopy(&dialog.m_dialogArguments, const_cast<VARIANT*>(pArgs));
+        bool bOwnerWasEnabled = hOwner && ::IsWindowEnabled(hOwner);
+        if (hOwner)
+            ::EnableWindow(hOwner, FALSE);
+        ::ShowWindow(hFrame, SW_SHOW);
+        dialog.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr);
+        // The dialog's own loop: the caller's script waits until the dialog is gone.
+        MSG msg;
+        bool bQuit = false;
+        while (::IsWindow(hFrame)) {
+            BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                bQuit = got == 0;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (hOwner && bOwnerWasEnabled)
+            ::EnableWindow(hOwner, TRUE);
+        if (hOwner)
+            ::SetActiveWindow(hOwner);
+        // window.returnValue of the dialog's page.
+        if (const CBuiltinPagePtr& pPage = dialog.GetPage())
+            if (pPage->pScripts && !pPage->pScripts->IsClosed())
+                if (CScriptWindow* pWindow = pPage->pScripts->Window(pPage->pDocument.get()))
+                    if (const VARIANT* pv = pWindow->Expando(L"returnValue"))
+                        if (pResult)
+                            hr = VariantCopy(pResult, const_cast<VARIANT*>(pv));
+        if (::IsWindow(hFrame))
+            ::DestroyWindow(hFrame);
+        if (bQuit)
+            ::PostQuitMessage((int)msg.wParam);
+    }
+    return hr;
 }
 
 HRESULT CBuiltinEngine::ScrollBy(long dx, long dy)
@@ -1473,6 +2182,17 @@ HRESULT CBuiltinEngine::SubmitForm(Document* pDoc, NodeId form, NodeId submitter
     if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
         return E_FAIL;
     try {
+        if (m_pPage->pScripts && submitter != kNoNode) {
+            CPageEventInfo info;
+            info.type = "submit";
+            CBuiltinPagePtr pPage = m_pPage;
+            unsigned nGeneration = m_nGeneration;
+            bool bGo = pPage->pScripts->FireEvent(pDoc, form, info);
+            if (!bGo || !StillCurrent(nGeneration) || m_pPage != pPage)
+                return S_OK;
+        }
+        if (IsScriptAddress(pDoc->GetAttribute(form, "action")))
+            return RunScriptAddress(pDoc, std::string(pDoc->GetAttribute(form, "action")));
         FormSubmission s = pDoc->BuildSubmission(form, submitter);
         if (s.url.empty())
             return E_FAIL;
@@ -1770,6 +2490,24 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SHOW_CANCELLED_PAGE:
         ShowCancelledPage();
         return 0;
+    case WM_TIMER:
+        if (m_pPage && m_pPage->pScripts) {
+            CBuiltinPagePtr pPage = m_pPage;
+            if (!pPage->pScripts->OnTimer((UINT_PTR)wParam) && m_hWnd)
+                ::KillTimer(m_hWnd, (UINT_PTR)wParam);  // a timer of a page that went
+        } else {
+            ::KillTimer(m_hWnd, (UINT_PTR)wParam);
+        }
+        return 0;
+    case WM_SCRIPT_CLOSE:
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    case WM_SCRIPT_RELOAD:
+        Refresh2(REFRESH_NORMAL);
+        return 0;
+    case WM_SCRIPT_TRAVEL:
+        TravelTo((long)(LONG_PTR)wParam);
+        return 0;
     default:
         break;
     }
@@ -1876,6 +2614,7 @@ void CBuiltinEngine::OnPaint()
 
 void CBuiltinEngine::PaintInto(HDC hdc)
 {
+    m_bPaintPending = false;
     if (m_bLayoutDirty)
         Relayout();
     RECT rc;
@@ -1897,8 +2636,29 @@ void CBuiltinEngine::PaintInto(HDC hdc)
         ::DeleteDC(hMem);
 }
 
+bool CBuiltinEngine::FireKeyEvent(const char* type, UINT code)
+{
+    if (!m_pPage || !m_pPage->pScripts)
+        return true;
+    // At the focused control, else at the body.
+    Document* pDoc = m_pPage->pFocusDoc && m_pPage->Contains(m_pPage->pFocusDoc) ? m_pPage->pFocusDoc
+                                                                                  : m_pPage->pDocument.get();
+    NodeId target = pDoc == m_pPage->pFocusDoc && m_pPage->focus != kNoNode ? m_pPage->focus : pDoc->Body();
+    if (target == kNoNode)
+        return true;
+    CPageEventInfo info;
+    info.type = type;
+    info.keyCode = (long)code;
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    bool bDefault = pPage->pScripts->FireEvent(pDoc, target, info);
+    return bDefault && StillCurrent(nGeneration) && m_pPage == pPage;
+}
+
 void CBuiltinEngine::OnKeyDown(UINT vk)
 {
+    if (!FireKeyEvent("keydown", vk))
+        return;
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
@@ -1947,6 +2707,8 @@ void CBuiltinEngine::OnKeyDown(UINT vk)
 
 void CBuiltinEngine::OnChar(UINT ch)
 {
+    if (!m_chLead && !FireKeyEvent("keypress", ch))
+        return;
     Document* pDoc = nullptr;
     NodeId control = kNoNode;
     if (!FocusedTextControl(&pDoc, &control))
@@ -2036,6 +2798,23 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
         return;
     }
     // Over a link the status bar shows its address, as in the system control.
+    if (m_pPage->pScripts && pDoc && node != kNoNode) {
+        NodeId element = node;
+        while (element != kNoNode && !pDoc->IsElement(element))
+            element = pDoc->Parent(element);
+        if (element != m_hoverElement || pDoc != m_pHoverElementDoc) {
+            m_hoverElement = element;
+            m_pHoverElementDoc = pDoc;
+            CPageEventInfo info;
+            info.type = "mouseover";
+            info.clientX = x;
+            info.clientY = y;
+            CBuiltinPagePtr pPage = m_pPage;
+            pPage->pScripts->FireEvent(pDoc, element, info);
+            if (m_pPage != pPage || !m_hWnd)
+                return;
+        }
+    }
     NodeId link = LinkAt(pDoc, node);
     if (link == m_hoverLink && pDoc == m_pHoverDoc)
         return;
@@ -2056,12 +2835,41 @@ void CBuiltinEngine::OnMouseUp(int x, int y)
     NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
     if (!pDoc || node == kNoNode)
         return;
+    CPageEventInfo info;
+    info.clientX = x;
+    info.clientY = y;
+    POINT pt = {x, y};
+    ::ClientToScreen(m_hWnd, &pt);
+    info.screenX = pt.x;
+    info.screenY = pt.y;
+    ClickNode(pDoc, node, info);
+}
+
+void CBuiltinEngine::ClickNode(Document* pDoc, NodeId node, CPageEventInfo info)
+{
+    // The handlers first, from the element clicked up; false from one keeps the default.
+    while (node != kNoNode && !pDoc->IsElement(node))
+        node = pDoc->Parent(node);
+    if (node == kNoNode)
+        return;
+    if (m_pPage->pScripts) {
+        info.type = "click";
+        CBuiltinPagePtr pPage = m_pPage;
+        unsigned nGeneration = m_nGeneration;
+        bool bDefault = pPage->pScripts->FireEvent(pDoc, node, info);
+        if (!bDefault || !StillCurrent(nGeneration) || m_pPage != pPage || !m_pPage->Contains(pDoc))
+            return;
+    }
     NodeId control = ControlAt(*pDoc, node);
     if (control != kNoNode) {
         ActivateControl(pDoc, control);
         return;
     }
     if (m_pPage->pFocusDoc) {
+        CBuiltinPagePtr pPage = m_pPage;
+        LeaveFocus();
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
         m_pPage->pFocusDoc = nullptr;
         m_pPage->focus = kNoNode;
         PageChanged(false);
@@ -2074,17 +2882,45 @@ void CBuiltinEngine::OnMouseUp(int x, int y)
 void CBuiltinEngine::FollowLink(Document* pDoc, NodeId anchor)
 {
     std::string href = pDoc->ResolvedUrlAttribute(anchor, "href");
-    if (href.empty() || StartsWithNoCase(href, "javascript:") || StartsWithNoCase(href, "vbscript:"))
-        return;  // no script runs here
+    if (href.empty())
+        return;
+    if (IsScriptAddress(href)) {
+        RunScriptAddress(pDoc, std::string(pDoc->GetAttribute(anchor, "href")));
+        return;
+    }
     std::string target(pDoc->GetAttribute(anchor, "target"));
     if (target.empty())
         target = BaseTarget(*pDoc);
     NavigateTarget(href, 0, target, std::string(), std::string(), pDoc);
 }
 
+void CBuiltinEngine::LeaveFocus()
+{
+    // A text box whose value changed since it took the focus tells its change as it loses it.
+    Document* pDoc = m_pPage ? m_pPage->pFocusDoc : nullptr;
+    NodeId focus = m_pPage ? m_pPage->focus : kNoNode;
+    if (!pDoc || focus == kNoNode || !m_pPage->Contains(pDoc) || !IsTextControl(*pDoc, focus))
+        return;
+    std::string value = pDoc->ControlValue(focus);
+    if (value == m_strFocusValue || !m_pPage->pScripts)
+        return;
+    m_strFocusValue = value;
+    CPageEventInfo info;
+    info.type = "change";
+    CBuiltinPagePtr pPage = m_pPage;
+    pPage->pScripts->FireEvent(pDoc, focus, info);
+}
+
 void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
 {
     std::string type = pDoc->ControlType(control);
+    if (m_pPage->pFocusDoc != pDoc || m_pPage->focus != control) {
+        CBuiltinPagePtr pPage = m_pPage;
+        LeaveFocus();
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
+        m_strFocusValue = IsTextControl(*pDoc, control) ? pDoc->ControlValue(control) : std::string();
+    }
     m_pPage->pFocusDoc = pDoc;
     m_pPage->focus = control;
     if (type == "checkbox") {
@@ -2108,4 +2944,9 @@ void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
             pDoc->SetSelectedIndex(control, (pDoc->SelectedIndex(control) + 1) % n);
     }
     PageChanged(true);
+    if (m_pPage->pScripts && (type == "checkbox" || type == "radio" || pDoc->Is(control, Tag::Select))) {
+        CPageEventInfo info;
+        info.type = "change";
+        m_pPage->pScripts->FireEvent(pDoc, control, info);
+    }
 }

@@ -23,13 +23,17 @@
 // a history entry too; going back or forward within one document navigates
 // only the frames that differ. A frame's Stop stops that frame's loads alone.
 //
-// It runs no script: ExecScript records the script and fails.
+// Page scripts run through the system's script engines (engine/PageScripts.h):
+// script blocks as the page is read, javascript: addresses, event handlers,
+// timers and ExecScript. ExecScript also records each script for the tests.
 #pragma once
 
 #include "engine/BuiltinDocument.h"
 #include "engine/BuiltinView.h"
 #include "engine/PageEngine.h"
 #include "engine/PageLoader.h"
+#include "engine/PageScripts.h"
+#include "engine/core/HtmlParser.h"
 
 #include <map>
 #include <memory>
@@ -137,6 +141,8 @@ public:
     POINT GetScrollPosition() const { return POINT{m_xScroll, m_yScroll}; }
     // The page shown now (NULL before the first one).
     const CBuiltinPagePtr& GetPage() const { return m_pPage; }
+    // Top-level loads ask with exactly these bind flags (0: the page's own).
+    void SetTopBindFlags(DWORD dwFlags) { m_dwTopBindFlags = dwFlags; }
 
     // Travel log entries: history around the current position.
     long GetTravelCount(DWORD flags) const;
@@ -198,6 +204,8 @@ private:
                            const std::string& postData, const std::string& headers, kvengine::Document* pFrom);
     HRESULT OpenNewWindow(const std::string& url, DWORD flags, const std::string& name, const std::string& postData,
                           const std::string& headers);
+    // The built-in browser the last new window went to (NULL: none, or another engine's).
+    CBuiltinEngine* m_pLastOpened = nullptr;
     void StartTopLoad(TopNavigation nav);
     // An address that only moves within the document shown: a fragment on
     // the shown document's address.
@@ -219,9 +227,26 @@ private:
     void RecordFrameVisit(const SubLoad& load, const std::string& url);
     void PushHistory(const HistoryEntry& entry);
     void CommitPage(const CPageLoadResult& result);
+    // The top document's parse runs its scripts in turn, waiting for those from files.
+    void ContinueTopParse();
+    void FinishTopParse();
+    void RunScriptElement(kvengine::Document* pDoc, kvengine::NodeId script, const std::string& text);
+    void ContinueFrameParse(kvengine::Document* pDoc);
+    void DropFrameParses(kvengine::Document* pDoc);
+    static std::string ScriptFileText(const kvengine::Document* pDoc, const CPageLoadResult& result);
+    CPageScripts* ScriptsOf(const CBuiltinPagePtr& pPage);
+    HRESULT RunInDocument(kvengine::Document* pDoc, const std::wstring& code, ScriptLanguage lang);
+    // url in UTF-8, as the page holds it.
+    HRESULT RunScriptAddress(kvengine::Document* pDoc, const std::string& url);
+    void CloseDocumentScripts(kvengine::Document* pDoc);
+    // A click's handlers and then its default action.
+    void ClickNode(kvengine::Document* pDoc, kvengine::NodeId node, CPageEventInfo info);
     void ShowCancelledPage();
     void InstallPage(const CBuiltinPagePtr& pPage);
     void DetachPage();
+    // The zone rule: a part a document of the network (or a frame inside
+    // one) asks for may not be a local file, share or resource.
+    bool MayLoadPartOf(const kvengine::Document* pDoc, const std::string& url) const;
     void StartSubLoads(kvengine::Document* pDoc, int nDepth);
     void PumpSubLoads();
     void SubLoadDone(size_t i, const CPageLoadResult& result);
@@ -254,6 +279,25 @@ private:
     long GetHistoryLength() override { return (long)m_history.size(); }
     HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form, kvengine::NodeId submitter) override;
     void DownloadControlChanged() override { ReadDownloadControl(); }
+    HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) override;
+    HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name,
+                             IDispatch* pOpener, IDispatch** ppWindow) override;
+    IDispatch* ScriptOpener() override;
+    void ScriptCloseWindow() override;
+    void ScriptReload() override;
+    HRESULT ScriptGoHistory(long nOffset) override;
+    HWND ScriptDialogOwner() override;
+    HWND ScriptTimerWindow() override { return m_hWnd; }
+    IDispatch* ScriptExternal() override;
+    BOOL ScriptError(LPCTSTR message, LPCTSTR url, long line, long column) override;
+    void ScriptStatusText(const CString& text) override;
+    void ScriptTitleChanged(kvengine::Document* pDoc) override;
+    void ScriptPartChanged(kvengine::Document* pDoc, kvengine::NodeId node) override;
+    long ScriptImageInfo(kvengine::Document* pDoc, kvengine::NodeId node, int* pcx, int* pcy) override;
+    void ScriptClick(kvengine::Document* pDoc, kvengine::NodeId node) override;
+    HRESULT ScriptScrollTo(long x, long y) override;
+    HRESULT ScriptModalDialog(kvengine::Document* pDoc, const std::string& url, const VARIANT* pArgs,
+                              const std::string& features, VARIANT* pResult) override;
 
     // -- the window
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -262,6 +306,8 @@ private:
     void PaintInto(HDC hdc);
     void OnSize();
     void OnScroll(int nBar, UINT code);
+    // keydown / keypress at the focused element; FALSE when a handler cancelled the key.
+    bool FireKeyEvent(const char* type, UINT code);
     void OnKeyDown(UINT vk);
     void OnChar(UINT ch);
     void OnMouseDown(int x, int y);
@@ -273,6 +319,8 @@ private:
     kvengine::NodeId LinkAt(kvengine::Document* pDoc, kvengine::NodeId node) const;
     void FollowLink(kvengine::Document* pDoc, kvengine::NodeId anchor);
     void ActivateControl(kvengine::Document* pDoc, kvengine::NodeId control);
+    // The focused text box loses the focus: its change handlers.
+    void LeaveFocus();
     bool FocusedTextControl(kvengine::Document** ppDoc, kvengine::NodeId* pNode) const;
 
     // -- commands
@@ -295,6 +343,25 @@ private:
     // Handed to the travel log objects; cleared when the engine goes.
     std::shared_ptr<CBuiltinEngine*> m_pSelf;
 
+    // The top document being read with its scripts, and a script file it waits for.
+    std::unique_ptr<kvengine::HtmlScriptParse> m_pParse;
+    kvengine::NodeId m_parseScript = kvengine::kNoNode;
+    std::unique_ptr<CPageLoader> m_pScriptLoader;
+    kvengine::NodeId m_waitingScript = kvengine::kNoNode;
+    // Frame documents being read with their scripts.
+    struct FrameParse {
+        kvengine::Document* pDoc = nullptr;
+        std::unique_ptr<kvengine::HtmlScriptParse> pParse;
+        kvengine::NodeId next = kvengine::kNoNode;     // the script to run next
+        kvengine::NodeId waiting = kvengine::kNoNode;  // the script whose file is coming
+        std::unique_ptr<CPageLoader> pLoader;
+        int nDepth = 0;
+    };
+    std::vector<FrameParse> m_frameParses;
+    // The element under the mouse, for mouseover.
+    kvengine::NodeId m_hoverElement = kvengine::kNoNode;
+    kvengine::Document* m_pHoverElementDoc = nullptr;
+
     // The top-level load in progress.
     std::unique_ptr<CPageLoader> m_pLoader;
     TopNavigation m_nav;
@@ -311,12 +378,23 @@ private:
     ULONG m_nTopMax = 0;
 
     DWORD m_dwDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+    DWORD m_dwTopBindFlags = 0;
     CString m_strWindowName;
     std::vector<CPageScriptRecord> m_scripts;
+    // A modal dialog's page: what the opener handed it (window.dialogArguments).
+    VARIANT m_dialogArguments = {};
+    // The window of the page whose script opened this one.
+    IDispatch* m_pOpener = nullptr;
+
+public:
+    // What a script's window.open answers with: the new window, as long as its browser lives.
+    std::shared_ptr<CBuiltinEngine*> GetSelf() const { return m_pSelf; }
     int m_nZoom = 2;
     int m_xScroll = 0;
     int m_yScroll = 0;
     bool m_bLayoutDirty = false;
+    bool m_bPaintPending = false;  // invalidated and not painted since
+    std::string m_strFocusValue;   // the focused text box's value when it took the focus
     bool m_bInSize = false;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;

@@ -2,6 +2,9 @@
 
 #include "engine/PagePainter.h"
 
+#include <algorithm>
+#include <map>
+
 using namespace kvengine;
 
 struct CBuiltinView::Impl {
@@ -10,6 +13,7 @@ struct CBuiltinView::Impl {
     CGdiTextMeasurer measurer;
     CPagePainter painter{measurer};
     CPageImages images;
+    std::map<std::string, long> imageBytes;  // what each fetched image weighed
     std::vector<HighlightSpan> spans;
 };
 
@@ -25,6 +29,7 @@ void CBuiltinView::SetPage(CBuiltinPage* pPage)
     // The layout points into the old page's documents: it goes before they can.
     m_pImpl->layout.Clear();
     m_pImpl->images.Clear();
+    m_pImpl->imageBytes.clear();
 }
 
 void CBuiltinView::Layout(int cx, int cy, int nZoom)
@@ -113,5 +118,23 @@ BOOL CBuiltinView::GetRangeTop(const Document* pDoc, const DomRange& range, int*
 
 BOOL CBuiltinView::SetImage(const std::string& url, const std::string& bytes)
 {
-    return m_pImpl->images.SetImage(url, bytes);
+    // Only a picture counts as come: an error page in its place does not.
+    if (!m_pImpl->images.SetImage(url, bytes))
+        return FALSE;
+    m_pImpl->imageBytes[url] = (long)std::min<size_t>(bytes.size(), 0x7FFFFFFF);
+    return TRUE;
+}
+
+long CBuiltinView::GetImageInfo(const std::string& url, int* pcx, int* pcy)
+{
+    auto it = m_pImpl->imageBytes.find(url);
+    if (it == m_pImpl->imageBytes.end())
+        return -1;
+    int cx = 0, cy = 0;
+    m_pImpl->images.GetImageSize(url, &cx, &cy);
+    if (pcx)
+        *pcx = cx;
+    if (pcy)
+        *pcy = cy;
+    return it->second;
 }

@@ -40,6 +40,8 @@ public:
     // A fetched image for the painter (url as the page resolves it); FALSE
     // when the system cannot decode it.
     BOOL SetImage(const std::string& url, const std::string& bytes);
+    // A fetched image's byte count and decoded size; -1 when it has not come.
+    long GetImageInfo(const std::string& url, int* pcx, int* pcy);
 
 private:
     struct Impl;

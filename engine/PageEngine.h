@@ -121,6 +121,16 @@ public:
     // DISPID_AMBIENT_DLCONTROL: the DLCTL_* flags for the next document.
     // FALSE: the engine's defaults (images, videos, sounds).
     virtual BOOL GetDownloadControl(DWORD* pdwFlags) = 0;
+    // IDocHostUIHandler::GetExternal: the object page scripts see as
+    // window.external, AddRef'd; NULL when the host has none.
+    virtual IDispatch* GetExternal() { return nullptr; }
+    // A script error, as the control hands it to its command target
+    // (OLECMDID_SHOWSCRIPTERROR): TRUE when the host dealt with it (showed
+    // it or chose not to); FALSE lets the engine swallow it.
+    virtual BOOL ShowScriptError(LPCTSTR /*message*/, LPCTSTR /*url*/, long /*line*/, long /*column*/)
+    {
+        return FALSE;
+    }
 };
 
 // ---- the browser -------------------------------------------------------------------

@@ -4,13 +4,16 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 
 void IPageLoadSink::OnLoadRedirect(CPageLoader*, const std::string&) {}
@@ -210,39 +213,71 @@ HRESULT LastErrorResult()
     return err ? HRESULT_FROM_WIN32(err) : E_FAIL;
 }
 
-HRESULT ReadWholeFile(const std::string& path, std::string& data)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return LastErrorResult();
+// A local file or share read on a thread of its own, a piece at a time, so
+// that a slow share never holds up the window. The worker hands each piece
+// over under the lock and nudges the loader's window with the loader's id.
+struct CFileRead {
+    std::mutex mutex;
+    std::string pieces;     // read and not yet taken
+    ULONGLONG nSize = 0;    // 0: not known (a pipe, a device)
+    ULONGLONG nRead = 0;
+    bool bDone = false;
+    bool bNudged = false;   // a message is on its way
     HRESULT hr = S_OK;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(h, &size)) {
-        hr = LastErrorResult();
-    } else if ((unsigned long long)size.QuadPart >= (unsigned long long)data.max_size()) {
-        hr = E_OUTOFMEMORY;
-    } else {
-        try {
-            data.resize((size_t)size.QuadPart);
-            size_t done = 0;
-            while (done < data.size()) {
-                DWORD want = (DWORD)std::min<size_t>(data.size() - done, 1u << 24), got = 0;
-                if (!ReadFile(h, &data[done], want, &got, nullptr)) {
-                    hr = LastErrorResult();
-                    break;
-                }
-                if (got == 0)
-                    break;
-                done += got;
-            }
-            data.resize(done);
-        } catch (const std::bad_alloc&) {
-            hr = E_OUTOFMEMORY;
+    std::atomic<bool> bCancelled{false};
+};
+
+const size_t kFilePiece = 64 * 1024;
+
+void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWnd, UINT msg, WPARAM id)
+{
+    auto nudge = [&](std::unique_lock<std::mutex>&) {
+        if (!pRead->bNudged && !pRead->bCancelled) {
+            pRead->bNudged = true;
+            PostMessageA(hWnd, msg, id, 0);
         }
+    };
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HRESULT hr = S_OK;
+    if (h == INVALID_HANDLE_VALUE) {
+        hr = LastErrorResult();
+    } else {
+        LARGE_INTEGER size;
+        if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) {
+            std::lock_guard<std::mutex> lock(pRead->mutex);
+            pRead->nSize = (ULONGLONG)size.QuadPart;
+        }
+        std::unique_ptr<char[]> buf(new (std::nothrow) char[kFilePiece]);
+        if (!buf)
+            hr = E_OUTOFMEMORY;
+        while (buf && !pRead->bCancelled) {
+            DWORD got = 0;
+            if (!ReadFile(h, buf.get(), (DWORD)kFilePiece, &got, nullptr)) {
+                DWORD err = GetLastError();
+                // The writing end of a pipe closed: that is its end.
+                if (err != ERROR_BROKEN_PIPE && err != ERROR_HANDLE_EOF)
+                    hr = err ? HRESULT_FROM_WIN32(err) : E_FAIL;
+                break;
+            }
+            if (got == 0)
+                break;
+            std::unique_lock<std::mutex> lock(pRead->mutex);
+            try {
+                pRead->pieces.append(buf.get(), got);
+            } catch (const std::bad_alloc&) {
+                hr = E_OUTOFMEMORY;
+                break;
+            }
+            pRead->nRead += got;
+            nudge(lock);
+        }
+        CloseHandle(h);
     }
-    CloseHandle(h);
-    return hr;
+    std::unique_lock<std::mutex> lock(pRead->mutex);
+    pRead->hr = hr;
+    pRead->bDone = true;
+    nudge(lock);
 }
 
 // A type or name segment of a res: URL: "#23" (and, for types, "23") is a
@@ -311,13 +346,29 @@ HRESULT ReadResourceUrl(const std::string& url, std::string& data, std::string& 
 
 // ---- the loaders of one thread, and the window their callbacks come through ----
 
+} // namespace
+
+class CDirectProtocol;
+
+namespace {
+
 const UINT WM_LOADER_FLUSH = WM_APP + 0x4C;
 const UINT WM_LOADER_PROTOCOL = WM_APP + 0x4D;
 const char kWindowClass[] = "KorvaloPageLoader";
 
+// The direct protocols with calls waiting, for the loader window of their
+// thread: the window's message carries nothing but the nudge, so that a
+// message from outside (its class is easy to find) names no object.
+struct CProtocolMailbox {
+    std::mutex mutex;
+    HWND hWnd = nullptr;  // NULL once the window is gone
+    std::deque<CDirectProtocol*> waiting;  // each holds a reference
+};
+
 struct CThreadLoaders {
     HWND hWnd = nullptr;
     std::map<UINT_PTR, CPageLoader::Impl*> live;
+    std::shared_ptr<CProtocolMailbox> pMailbox = std::make_shared<CProtocolMailbox>();
 };
 
 thread_local CThreadLoaders* t_pLoaders = nullptr;
@@ -365,12 +416,17 @@ struct CPageLoader::Impl {
     CPageLoadRequest request;
     std::deque<CLoadEvent> events;
     CBindCallback* pBind = nullptr;
+    std::shared_ptr<CFileRead> pFile;  // a local file being read
+    std::string filePath;
+    std::string fileBody;
 
     void Queue(CLoadEvent&& e);
     void QueueDone(CPageLoadResult&& result);
     void PostFlush();
     void Flush();
     void LoadLocal();
+    void TakeFilePieces();
+    void StopFileRead();
     void StartMoniker();
     void DetachBind();
 };
@@ -384,7 +440,10 @@ struct CPageLoader::Impl {
 // WinINet's threads, so every call is queued and handled on the loader's thread.
 class CDirectProtocol : public IInternetProtocolSink, public IInternetBindInfo, public IServiceProvider {
 public:
-    CDirectProtocol(CBindCallback* pOwner, HWND hWnd) : m_pOwner(pOwner), m_hWnd(hWnd) {}
+    CDirectProtocol(CBindCallback* pOwner, std::shared_ptr<CProtocolMailbox> pMailbox)
+        : m_pOwner(pOwner), m_pMailbox(std::move(pMailbox))
+    {
+    }
 
     HRESULT Start(const std::wstring& url, REFCLSID clsid);
     // The owner lets go: the request is stopped, nothing more reaches it.
@@ -484,7 +543,7 @@ private:
 
     LONG m_nRef = 1;
     CBindCallback* m_pOwner;
-    HWND m_hWnd;
+    std::shared_ptr<CProtocolMailbox> m_pMailbox;
     IInternetProtocol* m_pProtocol = nullptr;
     std::mutex m_mutex;
     std::deque<CCall> m_calls;
@@ -677,6 +736,8 @@ public:
             flags |= BINDF_RESYNCHRONIZE | BINDF_GETNEWESTVERSION | BINDF_PRAGMA_NO_CACHE;
         if (!m_request.postData.empty())
             flags |= BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE;
+        if (m_request.dwBindFlags)
+            flags = m_request.dwBindFlags;
         *grfBINDF = flags;
 
         DWORD cbSize = pbindinfo->cbSize;
@@ -790,11 +851,10 @@ private:
         const CLSID* pclsid = StartsWithNoCase(m_request.url, "http:")    ? &CLSID_HttpProtocol
                               : StartsWithNoCase(m_request.url, "https:") ? &CLSID_HttpSProtocol
                                                                           : nullptr;
-        HWND hWnd = LoaderWindow();
-        if (!pclsid || !hWnd)
+        if (!pclsid || !LoaderWindow())
             return false;
         m_result.body.clear();
-        m_pDirect = new CDirectProtocol(this, hWnd);
+        m_pDirect = new CDirectProtocol(this, t_pLoaders->pMailbox);
         HRESULT hrStart = m_pDirect->Start(ToWide(m_request.url), *pclsid);
         if (FAILED(hrStart)) {
             m_pDirect->Abort();
@@ -942,11 +1002,12 @@ HRESULT CDirectProtocol::Post(CCall&& call)
         bool bFirst = m_calls.empty();
         m_calls.push_back(std::move(call));
         if (bFirst) {
-            AddRef();  // released by the window once it has drained the calls
-            if (!PostMessageA(m_hWnd, WM_LOADER_PROTOCOL, 0, (LPARAM)this)) {
-                Release();
+            std::lock_guard<std::mutex> box(m_pMailbox->mutex);
+            if (!m_pMailbox->hWnd)
                 return E_FAIL;
-            }
+            AddRef();  // released by the window once it has drained the calls
+            m_pMailbox->waiting.push_back(this);
+            PostMessageA(m_pMailbox->hWnd, WM_LOADER_PROTOCOL, 0, 0);
         }
     } catch (...) {
         return E_OUTOFMEMORY;
@@ -984,7 +1045,9 @@ void CDirectProtocol::Drain()
         case CCall::Result:
             if (SUCCEEDED(call.hr))
                 ReadAvailable();
-            Finish(call.hr);
+            // A read that failed (out of memory) has finished the request already.
+            if (m_pOwner && m_pProtocol)
+                Finish(call.hr);
             break;
         }
     }
@@ -1010,6 +1073,8 @@ void CDirectProtocol::ReadAvailable()
 void CDirectProtocol::Finish(HRESULT hr)
 {
     CBindCallback* pOwner = m_pOwner;
+    if (!pOwner || !m_pProtocol)
+        return;
     pOwner->CaptureHttpInfoOf(m_pProtocol);
     IInternetProtocol* p = m_pProtocol;
     m_pProtocol = nullptr;
@@ -1079,12 +1144,22 @@ LRESULT CALLBACK LoaderWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (msg == WM_LOADER_PROTOCOL) {
-        CDirectProtocol* p = (CDirectProtocol*)lParam;
-        try {
-            p->Drain();
-        } catch (...) {
+        // Only what this thread's own protocols queued; the message's parameters mean nothing.
+        if (t_pLoaders && t_pLoaders->hWnd == hWnd) {
+            std::shared_ptr<CProtocolMailbox> pBox = t_pLoaders->pMailbox;
+            std::deque<CDirectProtocol*> waiting;
+            {
+                std::lock_guard<std::mutex> lock(pBox->mutex);
+                waiting.swap(pBox->waiting);
+            }
+            for (CDirectProtocol* p : waiting) {
+                try {
+                    p->Drain();
+                } catch (...) {
+                }
+                p->Release();
+            }
         }
-        p->Release();
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -1104,6 +1179,8 @@ HWND LoaderWindow()
             RegisterClassA(&wc);
         }
         t_pLoaders->hWnd = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hInst, nullptr);
+        std::lock_guard<std::mutex> lock(t_pLoaders->pMailbox->mutex);
+        t_pLoaders->pMailbox->hWnd = t_pLoaders->hWnd;
     }
     return t_pLoaders->hWnd;
 }
@@ -1153,6 +1230,8 @@ void CPageLoader::Impl::Flush()
         bLocalPending = false;
         LoadLocal();
     }
+    if (pFile)
+        TakeFilePieces();
     while (!events.empty()) {
         CLoadEvent e = std::move(events.front());
         events.pop_front();
@@ -1186,12 +1265,16 @@ void CPageLoader::Impl::LoadLocal()
         } else if (StartsWithNoCase(url, "res:")) {
             result.hr = ReadResourceUrl(url, result.body, result.contentType);
         } else {
-            std::string path = StartsWithNoCase(url, "file:") ? PathOfFileUrl(url) : url;
-            if (!StartsWithNoCase(url, "file:"))
-                result.url = FileUrlOfPath(path);
-            result.hr = ReadWholeFile(path, result.body);
-            if (SUCCEEDED(result.hr))
-                result.contentType = MimeTypeOf(path, result.body, nullptr);
+            filePath = StartsWithNoCase(url, "file:") ? PathOfFileUrl(url) : url;
+            fileBody.clear();
+            HWND hWnd = LoaderWindow();
+            if (!hWnd) {
+                result.hr = E_FAIL;
+            } else {
+                pFile = std::make_shared<CFileRead>();
+                std::thread(ReadFilePieces, pFile, filePath, hWnd, WM_LOADER_FLUSH, (WPARAM)nId).detach();
+                return;
+            }
         }
     } catch (const std::bad_alloc&) {
         result.hr = E_OUTOFMEMORY;
@@ -1206,6 +1289,63 @@ void CPageLoader::Impl::LoadLocal()
         Queue(std::move(e));
     }
     QueueDone(std::move(result));
+}
+
+void CPageLoader::Impl::TakeFilePieces()
+{
+    std::string pieces;
+    ULONGLONG nRead, nSize;
+    bool bDone;
+    HRESULT hr;
+    {
+        std::lock_guard<std::mutex> lock(pFile->mutex);
+        pieces.swap(pFile->pieces);
+        pFile->bNudged = false;
+        nRead = pFile->nRead;
+        nSize = pFile->nSize;
+        bDone = pFile->bDone;
+        hr = pFile->hr;
+    }
+    if (SUCCEEDED(hr) && !pieces.empty()) {
+        try {
+            fileBody.append(pieces);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+            bDone = true;
+        }
+    }
+    if (!bDone) {
+        if (pieces.empty())
+            return;  // no news: a flush of the loader's own
+        CLoadEvent e(CLoadEvent::Progress);
+        e.nProgress = (ULONG)std::min<ULONGLONG>(nRead, ULONG_MAX);
+        e.nMax = (ULONG)std::min<ULONGLONG>(std::max(nSize, nRead), ULONG_MAX);
+        Queue(std::move(e));
+        return;
+    }
+    StopFileRead();
+    CPageLoadResult result;
+    result.url = StartsWithNoCase(request.url, "file:") ? request.url : FileUrlOfPath(filePath);
+    result.hr = hr;
+    if (SUCCEEDED(hr)) {
+        result.body.swap(fileBody);
+        result.contentType = MimeTypeOf(filePath, result.body, nullptr);
+        CLoadEvent e(CLoadEvent::Progress);
+        e.nProgress = e.nMax = (ULONG)std::min<size_t>(result.body.size(), ULONG_MAX);
+        Queue(std::move(e));
+    } else {
+        result.strErrorText = CPageLoader::GetErrorText(hr);
+    }
+    fileBody.clear();
+    QueueDone(std::move(result));
+}
+
+void CPageLoader::Impl::StopFileRead()
+{
+    if (pFile) {
+        pFile->bCancelled = true;
+        pFile.reset();
+    }
 }
 
 void CPageLoader::Impl::StartMoniker()
@@ -1249,14 +1389,18 @@ CPageLoader::~CPageLoader()
     if (t_pLoaders) {
         t_pLoaders->live.erase(m_pImpl->nId);
         if (t_pLoaders->live.empty()) {
-            // Flush messages still queued for the window die with it; the
-            // protocol calls hold a reference each.
-            if (HWND hWnd = t_pLoaders->hWnd) {
-                MSG msg;
-                while (PeekMessageA(&msg, hWnd, WM_LOADER_PROTOCOL, WM_LOADER_PROTOCOL, PM_REMOVE))
-                    ((CDirectProtocol*)msg.lParam)->Release();
-                DestroyWindow(hWnd);
+            // Messages still queued for the window die with it; the waiting
+            // protocols hold a reference each.
+            std::deque<CDirectProtocol*> waiting;
+            {
+                std::lock_guard<std::mutex> lock(t_pLoaders->pMailbox->mutex);
+                t_pLoaders->pMailbox->hWnd = nullptr;
+                waiting.swap(t_pLoaders->pMailbox->waiting);
             }
+            for (CDirectProtocol* p : waiting)
+                p->Release();
+            if (HWND hWnd = t_pLoaders->hWnd)
+                DestroyWindow(hWnd);
             delete t_pLoaders;
             t_pLoaders = nullptr;
         }
@@ -1296,6 +1440,8 @@ void CPageLoader::Cancel()
     Impl& d = *m_pImpl;
     d.nGeneration++;
     d.events.clear();
+    d.StopFileRead();
+    d.fileBody.clear();
     d.bLocalPending = false;
     d.bLoading = false;
     d.DetachBind();

@@ -30,6 +30,9 @@ struct CPageLoadRequest {
     std::string postData;
     // Extra request headers, "Name: value\r\n" lines, as Navigate2 takes them.
     std::string headers;
+    // Non-zero: exactly these bind flags (the page of a script's modal
+    // dialog is asked for with the system control's dialog set, 0x100083).
+    DWORD dwBindFlags = 0;
 };
 
 struct CPageLoadResult {

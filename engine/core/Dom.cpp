@@ -1675,6 +1675,26 @@ DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition f
 std::string Document::Serialize() const
 {
     std::string out = "<!DOCTYPE html>\n";
+    WriteHtml(0, false, out);
+    return out;
+}
+
+std::string Document::OuterHtml(NodeId id) const
+{
+    std::string out;
+    WriteHtml(id, true, out);
+    return out;
+}
+
+std::string Document::InnerHtml(NodeId id) const
+{
+    std::string out;
+    WriteHtml(id, false, out);
+    return out;
+}
+
+void Document::WriteHtml(NodeId top, bool withTop, std::string& out) const
+{
     auto open = [&](NodeId n) {
         const NodeRec& r = N(n);
         if (r.type == NodeType::Element) {
@@ -1713,14 +1733,16 @@ std::string Document::Serialize() const
             out += '>';
         }
     };
-    NodeId n = N(0).firstChild;
+    if (withTop)
+        open(top);
+    NodeId n = N(top).firstChild;
     while (n != kNoNode) {
         open(n);
         if (N(n).firstChild != kNoNode) {
             n = N(n).firstChild;
             continue;
         }
-        while (n != kNoNode && n != 0) {
+        while (n != kNoNode && n != top) {
             close(n);
             if (N(n).nextSibling != kNoNode) {
                 n = N(n).nextSibling;
@@ -1728,10 +1750,45 @@ std::string Document::Serialize() const
             }
             n = N(n).parent;
         }
-        if (n == 0)
+        if (n == top)
             break;
     }
-    return out;
+    if (withTop)
+        close(top);
+}
+
+std::vector<NodeId> Document::ImportChildren(NodeId parent, NodeId before, const Document& src, NodeId srcParent)
+{
+    std::vector<NodeId> top;
+    // Pairs of (source node, copy's parent), walked without recursion.
+    std::vector<std::pair<NodeId, NodeId>> stack;
+    for (NodeId c = src.LastChild(srcParent); c != kNoNode; c = src.PrevSibling(c))
+        stack.emplace_back(c, parent);
+    while (!stack.empty()) {
+        auto [from, to] = stack.back();
+        stack.pop_back();
+        NodeId copy = kNoNode;
+        const NodeRec& r = src.N(from);
+        if (r.type == NodeType::Element) {
+            copy = AppendElement(to, AtomFor(src.AtomName(r.atom)));
+            for (uint32_t i = 0; i < r.attrCount; ++i) {
+                const Attribute& a = src.m_attrs[r.attrBegin + i];
+                AddAttribute(copy, AtomFor(src.AtomName(a.name)), a.value);
+            }
+            for (NodeId c = src.LastChild(from); c != kNoNode; c = src.PrevSibling(c))
+                stack.emplace_back(c, copy);
+        } else if (r.type == NodeType::Text) {
+            copy = AppendText(to, std::string_view(r.text, r.textLen), (r.flags & kHidden) != 0);
+        } else if (r.type == NodeType::Comment) {
+            copy = AppendComment(to, std::string_view(r.text, r.textLen));
+        }
+        if (copy != kNoNode && to == parent) {
+            if (before != kNoNode)
+                Reparent(copy, parent, before);
+            top.push_back(copy);
+        }
+    }
+    return top;
 }
 
 std::string Document::Dump(NodeId from) const

@@ -309,6 +309,12 @@ public:
     // ---- output -------------------------------------------------------------------
     // The tree written back as HTML (what saving the page writes).
     std::string Serialize() const;
+    // An element written back with itself, or its children only.
+    std::string OuterHtml(NodeId id) const;
+    std::string InnerHtml(NodeId id) const;
+    // Copies the children of srcParent (another document's) under parent,
+    // in front of `before` when given; the copies at the top, in order.
+    std::vector<NodeId> ImportChildren(NodeId parent, NodeId before, const Document& src, NodeId srcParent);
     // A compact one-line dump for tests: elements as <tag a="v">...</tag>,
     // text in quotes (hidden text with a leading #), comments as <!--...-->.
     std::string Dump(NodeId from = 0) const;
@@ -336,6 +342,7 @@ private:
     void Link(NodeId id, NodeId parent);
     void Unlink(NodeId id);
     void WriteInnerText(NodeId id, std::string& out, bool rangeOnly, const DomRange* range) const;
+    void WriteHtml(NodeId top, bool withTop, std::string& out) const;
     ControlState& StateFor(NodeId id);
     size_t AtomSlot(std::string_view lowerName, uint32_t hash) const;
     const ControlState* FindState(NodeId id) const;

@@ -286,6 +286,10 @@ public:
     // decodes again with it and starts over.
     UINT ReparseCodePage() const { return m_reparse; }
     bool Stopped() const { return m_reparse != 0; }
+    // Once a script has run the page is not read again for a late <meta>.
+    void StopHonouringMeta() { m_honourMeta = false; }
+    // The script element inserted last (kNoNode before the first).
+    NodeId LastScript() const { return m_lastScript; }
 
     void StartTag(Atom atom, std::vector<TokenAttr>& attrs, bool selfClosing);
     void EndTag(Atom atom);
@@ -387,6 +391,7 @@ private:
     NodeId m_form = kNoNode;
     bool m_framesetOk = true;
     bool m_skipNewline = false;
+    NodeId m_lastScript = kNoNode;
     int m_reprocessDepth = 0;
     OpenElements m_open;
     std::vector<uint8_t> m_onStack;
@@ -521,7 +526,9 @@ NodeId TreeBuilder::Insert(Atom atom, std::vector<TokenAttr>& attrs, bool push, 
 // Frames, form owners and the base address, as elements arrive.
 void TreeBuilder::NoteElement(NodeId el, Atom atom)
 {
-    if (atom == A(Tag::Frame) || atom == A(Tag::Iframe)) {
+    if (atom == A(Tag::Script)) {
+        m_lastScript = el;
+    } else if (atom == A(Tag::Frame) || atom == A(Tag::Iframe)) {
         ChildDocument slot;
         slot.element = el;
         slot.name = std::string(m_doc.GetAttribute(el, "name"));
@@ -1512,12 +1519,21 @@ void TreeBuilder::EndTagInBody(Atom atom)
 
 class Tokenizer {
 public:
-    Tokenizer(std::string_view input, Document& doc, TreeBuilder& builder)
-        : m_in(input), m_doc(doc), m_builder(builder)
+    Tokenizer(std::string& input, Document& doc, TreeBuilder& builder)
+        : m_src(input), m_in(input), m_doc(doc), m_builder(builder)
     {
     }
 
+    // Reads to the end of the input, or to just after the next script
+    // element's end tag (that element is then Paused()).
     void Run();
+    NodeId Paused() const { return m_paused; }
+    // Text to read next, ahead of the rest of the input.
+    void Insert(std::string_view text)
+    {
+        m_src.insert(m_pos, text.data(), text.size());
+        m_in = m_src;
+    }
 
 private:
     void EmitText(size_t from, size_t to, bool decode, bool hidden);
@@ -1528,8 +1544,11 @@ private:
     void RawText(Atom atom, bool decode, bool hidden);
     Atom ReadName(size_t& i);
 
+    std::string& m_src;
     std::string_view m_in;
     size_t m_pos = 0;
+    NodeId m_script = kNoNode;  // a script element whose text is being read
+    NodeId m_paused = kNoNode;
     Document& m_doc;
     TreeBuilder& m_builder;
     std::string m_name;
@@ -1572,8 +1591,9 @@ Atom Tokenizer::ReadName(size_t& i)
 
 void Tokenizer::Run()
 {
-    size_t textStart = 0;
-    while (m_pos < m_in.size() && !m_builder.Stopped()) {
+    m_paused = kNoNode;
+    size_t textStart = m_pos;
+    while (m_pos < m_in.size() && !m_builder.Stopped() && m_paused == kNoNode) {
         const char* lt = (const char*)memchr(m_in.data() + m_pos, '<', m_in.size() - m_pos);
         if (!lt) {
             m_pos = m_in.size();
@@ -1610,7 +1630,7 @@ void Tokenizer::Run()
             m_pos = at + 1;  // a '<' that starts nothing is text
         }
     }
-    if (!m_builder.Stopped())
+    if (!m_builder.Stopped() && m_paused == kNoNode)
         EmitText(textStart, m_in.size(), true, false);
 }
 
@@ -1753,7 +1773,11 @@ bool Tokenizer::StartTag()
         m_spare.push_back(std::move(m_attrs.back()));
         m_attrs.pop_back();
     }
+    NodeId scriptBefore = m_builder.LastScript();
     m_builder.StartTag(atom, m_attrs, selfClosing);
+    // Only a script the tree took in runs.
+    if (m_builder.LastScript() != scriptBefore)
+        m_script = m_builder.LastScript();
     while (!m_spare.empty()) {
         m_attrs.push_back(std::move(m_spare.back()));
         m_spare.pop_back();
@@ -1826,6 +1850,10 @@ bool Tokenizer::EndTag()
         return false;
     m_pos = (size_t)(gt - m_in.data()) + 1;
     m_builder.EndTag(atom);
+    if (atom == A(Tag::Script) && m_script != kNoNode) {
+        m_paused = m_script;
+        m_script = kNoNode;
+    }
     return true;
 }
 
@@ -1860,7 +1888,9 @@ std::unique_ptr<Document> BuildFromUtf8(std::string text, std::string_view url, 
     NormaliseNewlines(text);
     TreeBuilder builder(*doc, honourMeta, usedCp);
     Tokenizer tokenizer(text, *doc, builder);
-    tokenizer.Run();
+    do
+        tokenizer.Run();
+    while (tokenizer.Paused() != kNoNode);
     if (reparse)
         *reparse = builder.ReparseCodePage();
     if (builder.Stopped())
@@ -1921,6 +1951,110 @@ ParseResult ParseHtml(std::string_view bytes, std::string_view url, std::string_
     r.charsetSource = d.source;
     r.charsetSupported = d.supported;
     r.document->SetCharset(r.charset);
+    return r;
+}
+
+struct HtmlScriptParse::Impl {
+    std::string bytes;  // as they came, for a second pass with another charset
+    std::string url;
+    Decoded decoded;
+    std::string text;
+    std::unique_ptr<Document> doc;
+    Document* pDoc = nullptr;  // the document, also once released
+    std::unique_ptr<TreeBuilder> builder;
+    std::unique_ptr<Tokenizer> tokenizer;
+    bool bScriptSeen = false;
+    bool bFinished = false;
+
+    void Begin(bool honourMeta)
+    {
+        doc = std::make_unique<Document>();
+        pDoc = doc.get();
+        doc->SetUrl(url);
+        doc->SetCharset(decoded.name);
+        text = decoded.text;
+        NormaliseNewlines(text);
+        builder = std::make_unique<TreeBuilder>(*doc, honourMeta, decoded.codePage);
+        tokenizer = std::make_unique<Tokenizer>(text, *doc, *builder);
+    }
+};
+
+HtmlScriptParse::HtmlScriptParse(std::string_view bytes, std::string_view url, std::string_view charsetHint)
+    : m_p(std::make_unique<Impl>())
+{
+    m_p->bytes.assign(bytes.data(), bytes.size());
+    m_p->url.assign(url.data(), url.size());
+    m_p->decoded = Decode(bytes, charsetHint);
+    m_p->Begin(m_p->decoded.source == CharsetSource::Default);
+}
+
+HtmlScriptParse::~HtmlScriptParse() = default;
+
+Document& HtmlScriptParse::GetDocument()
+{
+    return *m_p->pDoc;
+}
+
+std::unique_ptr<Document> HtmlScriptParse::ReleaseDocument()
+{
+    m_p->doc->SetCharset(m_p->decoded.name);
+    return std::move(m_p->doc);
+}
+
+const std::string& HtmlScriptParse::Charset() const
+{
+    return m_p->decoded.name;
+}
+
+NodeId HtmlScriptParse::Continue()
+{
+    Impl& d = *m_p;
+    if (d.bFinished)
+        return kNoNode;
+    d.tokenizer->Run();
+    if (d.builder->Stopped()) {
+        // A late <meta> named another charset before any script ran: read
+        // the page once more with it (and no more meta tags).
+        UINT cp = d.builder->ReparseCodePage();
+        d.decoded.codePage = cp;
+        d.decoded.source = CharsetSource::Meta;
+        d.decoded.supported = DecodeToUtf8(d.bytes, cp, d.decoded.text);
+        d.decoded.name = CharsetFromCodePage(cp);
+        if (d.decoded.name.empty())
+            d.decoded.name = "windows-" + std::to_string(cp);
+        d.Begin(false);
+        d.tokenizer->Run();
+    }
+    NodeId script = d.tokenizer->Paused();
+    if (script != kNoNode) {
+        if (!d.bScriptSeen) {
+            d.bScriptSeen = true;
+            d.builder->StopHonouringMeta();
+        }
+        return script;
+    }
+    d.builder->Finish();
+    d.bFinished = true;
+    return kNoNode;
+}
+
+void HtmlScriptParse::Write(std::string_view utf8)
+{
+    if (m_p->bFinished || utf8.empty())
+        return;
+    std::string s = SanitizeUtf8(utf8);
+    NormaliseNewlines(s);
+    m_p->tokenizer->Insert(s);
+}
+
+ParseResult HtmlScriptParse::TakeResult()
+{
+    ParseResult r;
+    r.charset = m_p->decoded.name;
+    r.charsetSource = m_p->decoded.source;
+    r.charsetSupported = m_p->decoded.supported;
+    m_p->pDoc->SetCharset(r.charset);
+    r.document = std::move(m_p->doc);
     return r;
 }
 

@@ -37,6 +37,37 @@ struct ParseResult {
 // header ("" when none).
 ParseResult ParseHtml(std::string_view bytes, std::string_view url, std::string_view charsetHint);
 
+// A parse that stops after each script element it reads, so that the
+// script runs against the tree built so far and may write markup into the
+// page (document.write) before the rest of the input is read. A <meta>
+// charset after the first script no longer makes the page be read again.
+class HtmlScriptParse {
+public:
+    HtmlScriptParse(std::string_view bytes, std::string_view url, std::string_view charsetHint);
+    ~HtmlScriptParse();
+    HtmlScriptParse(const HtmlScriptParse&) = delete;
+    HtmlScriptParse& operator=(const HtmlScriptParse&) = delete;
+
+    // Reads on: the script element just read, or kNoNode at the end of the
+    // input (the document is then complete).
+    NodeId Continue();
+    // UTF-8 markup read next, ahead of the rest of the input.
+    void Write(std::string_view utf8);
+    // The document being built (a new one after a charset's second pass).
+    Document& GetDocument();
+    // The document and its charset, once Continue gave kNoNode.
+    ParseResult TakeResult();
+    // The document for its owner once Continue has returned (a charset's
+    // second pass can no longer replace it); the parse goes on building it
+    // and must end before it goes.
+    std::unique_ptr<Document> ReleaseDocument();
+    const std::string& Charset() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};
+
 // A text/plain resource as a page: its text in one <pre>.
 ParseResult ParsePlainText(std::string_view bytes, std::string_view url, std::string_view charsetHint);
 

@@ -223,12 +223,14 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
     case Tag::Base: case Tag::Basefont: case Tag::Param: case Tag::Source: case Tag::Col: case Tag::Colgroup:
     case Tag::Area: case Tag::Map: case Tag::Noframes: case Tag::Noembed: case Tag::Option:
     case Tag::Optgroup: case Tag::Applet: case Tag::Object: case Tag::Embed:
+    // Scripts run: what a page offers without them is not shown.
+    case Tag::Noscript:
         s.display = Display::None;
         break;
 
     case Tag::Html: case Tag::Body: case Tag::Div: case Tag::Address: case Tag::Article: case Tag::Aside:
     case Tag::Footer: case Tag::Header: case Tag::Main: case Tag::Nav: case Tag::Section: case Tag::Figcaption:
-    case Tag::Details: case Tag::Summary: case Tag::Noscript: case Tag::Center: case Tag::Form:
+    case Tag::Details: case Tag::Summary: case Tag::Center: case Tag::Form:
     case Tag::Fieldset: case Tag::Legend: case Tag::Marquee:
         s.display = Display::Block;
         if (tag == Tag::Center)
@@ -400,7 +402,28 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
         if (tag != Tag::Hr && doc.HasAttribute(node, "align"))
             AlignFrom(doc.GetAttribute(node, "align"), &s.align);
     }
+    // The one declaration of the style attribute the layout honours: what a
+    // page's script hides with style.display = "none" goes.
+    if (doc.HasAttribute(node, "style") && StyleHidesElement(doc.GetAttribute(node, "style")))
+        s.display = Display::None;
     return s;
+}
+
+bool StyleHidesElement(std::string_view style)
+{
+    size_t pos = 0;
+    bool bHidden = false;
+    while (pos <= style.size()) {
+        size_t semi = style.find(';', pos);
+        std::string_view decl = style.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
+        size_t colon = decl.find(':');
+        if (colon != std::string_view::npos && EqualNoCase(Trim(decl.substr(0, colon)), "display"))
+            bHidden = EqualNoCase(Trim(decl.substr(colon + 1)), "none");  // the last one counts
+        if (semi == std::string_view::npos)
+            break;
+        pos = semi + 1;
+    }
+    return bHidden;
 }
 
 }  // namespace kvengine

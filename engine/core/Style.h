@@ -93,4 +93,7 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
 // percentages; -1 when absent or not a length.
 int ParseLength(std::string_view text, int whole);
 
+// A style attribute's text says display: none.
+bool StyleHidesElement(std::string_view style);
+
 }  // namespace kvengine

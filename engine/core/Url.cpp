@@ -309,6 +309,29 @@ bool IsAbsoluteUrl(std::string_view url)
     return !SplitUrl(url).scheme.empty();
 }
 
+bool IsLocalAddress(std::string_view url)
+{
+    size_t b = 0;
+    while (b < url.size() && (url[b] == ' ' || url[b] == '\t' || url[b] == '\r' || url[b] == '\n'))
+        ++b;
+    url.remove_prefix(b);
+    // A share, written either way round; nothing resolves a part to a bare "//host" form.
+    if (url.size() >= 2 && (url[0] == '\\' || url[0] == '/') && (url[1] == '\\' || url[1] == '/'))
+        return true;
+    if (url.size() >= 2 && IsAlpha(url[0]) && (url[1] == ':' || url[1] == '|') &&
+        (url.size() == 2 || url[2] == '\\' || url[2] == '/'))
+        return true;
+    std::string scheme = UrlScheme(url);
+    return scheme == "file" || scheme == "res";
+}
+
+bool MayLoadPart(std::string_view pageUrl, std::string_view partUrl)
+{
+    if (!IsLocalAddress(partUrl))
+        return true;
+    return IsLocalAddress(pageUrl) || UrlScheme(pageUrl) == "about";
+}
+
 std::string FormUrlEncode(std::string_view bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -45,6 +45,15 @@ std::string_view StripFragment(std::string_view url);
 // TRUE when `url` starts with a scheme.
 bool IsAbsoluteUrl(std::string_view url);
 
+// An address of this machine or its network shares: file:, res:, a drive
+// path ("C:\x", "C:/x") or a UNC path ("\\server\share", "//server/share").
+bool IsLocalAddress(std::string_view url);
+// The zone rule for the parts of a page (frames, images, style sheets): a
+// page that came from the network loads no local part, so that a web page can
+// neither show the machine's files nor make it contact a share it names. A
+// local page, and a page with no address of its own (about:), still may.
+bool MayLoadPart(std::string_view pageUrl, std::string_view partUrl);
+
 // Form encoding (application/x-www-form-urlencoded) of UTF-8 or code-page
 // bytes: space as '+', unreserved kept, the rest %XX.
 std::string FormUrlEncode(std::string_view bytes);

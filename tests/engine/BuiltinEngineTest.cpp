@@ -4,6 +4,8 @@
 
 #include "engine/BuiltinEngine.h"
 
+#include <wininet.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +138,20 @@ public:
         if (bAnswer)
             *pdwFlags = dwFlags;
         return bAnswer;
+    }
+    // Script errors as the host hears of them: "message @line".
+    std::vector<std::string> errors;
+    IDispatch* pExternal = nullptr;
+    BOOL ShowScriptError(LPCTSTR message, LPCTSTR, long line, long) override
+    {
+        errors.push_back(std::string(message) + " @" + std::to_string(line));
+        return TRUE;
+    }
+    IDispatch* GetExternal() override
+    {
+        if (pExternal)
+            pExternal->AddRef();
+        return pExternal;
     }
 };
 
@@ -563,6 +579,36 @@ TEST_F(BuiltinEngineTest, FramesCompleteBeforeTheTopDocumentAndNamedTargetsNavig
     EXPECT_EQ("right", m_sink.lastTarget);
 }
 
+TEST_F(BuiltinEngineTest, ANetworkPageLoadsNoLocalFrameWhereALocalPageDoes)
+{
+    const std::string localFrame = "file:///" + std::string(kPages) + "/left.html";
+    const std::string netFrame = Url("/right.html");
+    const std::string html = "<html><body><iframe src=\"" + localFrame + "\"></iframe><iframe src=\"" + netFrame +
+                             "\"></iframe><iframe src=\"res://korvalo.exe/missing.htm\"></iframe></body></html>";
+    CTestHttpResponse page;
+    page.body = html;
+    s_pServer->SetResponse("/zone.html", page);
+    ASSERT_TRUE(Load(Fresh("/zone.html")));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + netFrame + " [frame]"));
+    EXPECT_FALSE(m_sink.Has("Complete " + localFrame + " [frame]"));
+    EXPECT_FALSE(m_sink.Has("Complete res://korvalo.exe/missing.htm [frame]"));
+
+    // The same markup from a file of this machine loads the local frame.
+    char dir[MAX_PATH];
+    ASSERT_NE(0u, ::GetTempPathA(MAX_PATH, dir));
+    std::string path = std::string(dir) + "kv-zone-page.html";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << html;
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    m_sink.Clear();
+    ASSERT_TRUE(Load("file:///" + path));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + localFrame + " [frame]"));
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + netFrame + " [frame]"));
+    ::DeleteFileA(path.c_str());
+}
+
 TEST_F(BuiltinEngineTest, StoppingAFrameStopsOnlyThatFramesLoads)
 {
     // More images on the left than load at once: those not yet asked for when
@@ -908,17 +954,556 @@ TEST_F(BuiltinEngineTest, SelectAllAndCopyPutThePageTextOnTheClipboard)
     EXPECT_EQ(std::string::npos, text.find("Find")) << "the title is no page text";
 }
 
-TEST_F(BuiltinEngineTest, ExecScriptIsRecordedAndReportedNotRun)
+// ---- page scripts ---------------------------------------------------------------------
+
+class ScriptedPageTest : public BuiltinEngineTest {
+protected:
+    // Serves markup at a fresh address and loads it.
+    bool LoadMarkup(const std::string& html, const std::string& path = "/scripted.html")
+    {
+        CTestHttpResponse page;
+        page.body = html;
+        s_pServer->SetResponse(path, page);
+        return Load(Fresh(path));
+    }
+    // The body as the compact dump shows it.
+    std::string Body() const
+    {
+        const kvengine::Document& d = *m_engine.GetPage()->pDocument;
+        return d.Dump(d.Body());
+    }
+    std::string Text(const char* id) const
+    {
+        const kvengine::Document& d = *m_engine.GetPage()->pDocument;
+        for (kvengine::NodeId n = d.Root(); n != kvengine::kNoNode; n = d.Next(n))
+            if (d.IsElement(n) && d.GetAttribute(n, "id") == id)
+                return d.InnerText(n);
+        return "(none)";
+    }
+    HRESULT Exec(const std::string& code, const char* language = "javascript")
+    {
+        PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+        return pWindow ? pWindow->ExecScript(code.c_str(), language) : E_FAIL;
+    }
+};
+
+TEST_F(ScriptedPageTest, ScriptsLeaveWhatTheyWroteReplacedRemovedOrMoved)
 {
-    ASSERT_TRUE(Load(Fresh("/plain.html")));
-    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
-    ASSERT_TRUE(pWindow != nullptr);
-    EXPECT_TRUE(FAILED(pWindow->ExecScript("document.body.style.zoom='150%'", "javascript")));
-    EXPECT_TRUE(FAILED(pWindow->ExecScript("MsgBox 1", "vbscript")));
-    ASSERT_EQ(2u, m_engine.GetScriptLog().size());
-    EXPECT_EQ("document.body.style.zoom='150%'", Text(m_engine.GetScriptLog()[0].code));
-    EXPECT_EQ("javascript", Text(m_engine.GetScriptLog()[0].language));
-    EXPECT_EQ("vbscript", Text(m_engine.GetScriptLog()[1].language));
+    const struct {
+        const char* name;
+        const char* html;
+        const char* body;  // the body's dump afterwards
+    } cases[] = {
+        {"written in place",
+         "<body><p>a</p><script>document.write('<b>w</b>')</script><p>z</p>",
+         "<body><p>\"a\"</p><script>#\"document.write('<b>w</b>')\"</script><b>\"w\"</b><p>\"z\"</p></body>"},
+        {"a written script runs",
+         "<body><script>document.write('<scr'+'ipt>document.write(\"<i>in</i>\")</scr'+'ipt>')</script></body>",
+         nullptr},
+        {"replaced",
+         "<body><p id=a>old</p><script>document.getElementById('a').innerText='new'</script>",
+         "<body><p id=\"a\">\"new\"</p><script>#\"document.getElementById('a').innerText='new'\"</script></body>"},
+        {"removed",
+         "<body><p id=a>x</p><p id=b>y</p><script>var a=document.getElementById('a');a.parentElement.removeChild(a)</script>",
+         nullptr},
+        {"moved",
+         "<body><p id=a>x</p><div id=d></div><script>document.getElementById('d').appendChild(document.getElementById('a'))</script>",
+         nullptr},
+        {"innerHTML",
+         "<body><div id=d></div><script>document.all('d').innerHTML='<u>1</u><u>2</u>'</script>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadMarkup(c.html));
+        if (c.body) {
+            EXPECT_EQ(c.body, Body());
+        }
+    }
+    ASSERT_TRUE(LoadMarkup(cases[1].html));
+    EXPECT_NE(std::string::npos, Body().find("<i>\"in\"</i>"));
+    ASSERT_TRUE(LoadMarkup(cases[3].html));
+    EXPECT_EQ("(none)", Text("a"));
+    EXPECT_EQ("y", Text("b"));
+    ASSERT_TRUE(LoadMarkup(cases[4].html));
+    EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><p id=\"a\">\"x\"</p></div>"));
+    ASSERT_TRUE(LoadMarkup(cases[5].html));
+    EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><u>\"1\"</u><u>\"2\"</u></div>"));
+}
+
+TEST_F(ScriptedPageTest, TodaysScriptsFileScriptsAndVBScriptRun)
+{
+    CTestHttpResponse js;
+    js.contentType = "application/javascript";
+    js.body = "document.write('<p id=f>from the file</p>');";
+    s_pServer->SetResponse("/lib.js", js);
+    ASSERT_TRUE(LoadMarkup("<html><head><title>t</title></head><body>"
+                           "<p id=json></p><script>document.getElementById('json').innerText="
+                           "JSON.stringify([3,1,2].map(function(x){return x*2}).filter(function(x){return x>2}))"
+                           "+' '+'  trim '.trim()+' '+Object.keys({a:1,b:2}).join()</script>"
+                           "<script src=\"" + Url("/lib.js") + "\"></script><p id=after>after</p>"
+                           "<script language=\"VBScript\">document.title = UCase(\"vb\") & \"!\"</script>"
+                           "</body></html>"));
+    EXPECT_EQ("[6,4] trim a,b", Text("json"));
+    EXPECT_EQ("from the file", Text("f"));
+    // The file's script ran where it stood: before what follows it.
+    EXPECT_LT(Body().find("from the file"), Body().find("after"));
+    EXPECT_EQ("VB!", ::Text(m_engine.GetLocationName()));
+    EXPECT_TRUE(m_sink.Has("Title VB!"));
+}
+
+TEST_F(ScriptedPageTest, AFramesScriptsRunInTheFrameAndItsFileScriptInItsTurn)
+{
+    CTestHttpResponse js;
+    js.contentType = "application/javascript";
+    js.body = "document.write('<p id=f>' + (window.parent != window) + '</p>');";
+    s_pServer->SetResponse("/frame.js", js);
+    CTestHttpResponse frame;
+    frame.body = "<body><script>document.write('<p id=i>inline</p>')</script><script src=\"/frame.js\"></script>"
+                 "<p id=z>last</p><script>document.title = document.body.innerText</script></body>";
+    s_pServer->SetResponse("/scriptframe.html", frame);
+    std::string frameUrl = Url("/scriptframe.html");
+    ASSERT_TRUE(LoadMarkup("<body><iframe src=\"" + frameUrl + "\"></iframe>"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + frameUrl + " [frame]"));
+    const kvengine::Document& top = *m_engine.GetPage()->pDocument;
+    ASSERT_EQ(1u, top.Frames().size());
+    ASSERT_TRUE(top.Frames()[0].document != nullptr);
+    const kvengine::Document& d = *top.Frames()[0].document;
+    // The last script saw all that came before it (the title collapses the lines).
+    EXPECT_EQ("inline true last", d.Title());
+    EXPECT_EQ("<body><script>#\"document.write('<p id=i>inline</p>')\"</script><p id=\"i\">\"inline\"</p>"
+              "<script src=\"/frame.js\"></script><p id=\"f\">\"true\"</p><p id=\"z\">\"last\"</p>"
+              "<script>#\"document.title = document.body.innerText\"</script></body>",
+              d.Dump(d.Body()));
+}
+
+TEST_F(ScriptedPageTest, ExecScriptAndScriptAddressesRunInThePage)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=p>x</p><a id=l href=\"javascript:void(document.getElementById('p').innerText='link')\">l</a>"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('p').innerText = 'exec'"));
+    EXPECT_EQ("exec", Text("p"));
+    EXPECT_TRUE(FAILED(Exec("this is no script")));
+    EXPECT_EQ(S_OK, Exec("document.getElementById(\"p\").innerText = UCase(\"vb\")", "vbscript"));
+    EXPECT_EQ("VB", Text("p"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('l').click()"));
+    EXPECT_EQ("link", Text("p"));
+    std::string before = ::Text(m_engine.GetLocationURL());
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2("javascript:void(document.getElementById('p').innerText='nav')", 0, nullptr,
+                                             nullptr, 0, nullptr)));
+    EXPECT_EQ("nav", Text("p"));
+    EXPECT_EQ(before, ::Text(m_engine.GetLocationURL()));
+    // The program's addresses are in the system code page.
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2("javascript:void(document.title='caf\xE9')", 0, nullptr, nullptr, 0, nullptr)));
+    EXPECT_TRUE(m_sink.Has("Title caf\xE9"));
+    EXPECT_EQ(4u, m_engine.GetScriptLog().size());
+}
+
+TEST_F(ScriptedPageTest, HandlersBubbleInOrderAndFalseCancelsTheDefault)
+{
+    ASSERT_TRUE(LoadMarkup(
+        "<body onclick=\"log('body')\"><script>var order=[];function log(s){order.push(s+':'+window.event.srcElement.id)}</script>"
+        "<div id=outer onclick=\"log('outer')\"><a id=link href=\"/elsewhere.html\" onclick=\"log('link');return false\">go</a>"
+        "<span id=stop onclick=\"log('stop');window.event.cancelBubble=true\">s</span></div>"
+        "<p id=out></p><script>document.getElementById('outer').attachEvent('onclick',function(){order.push('attached')});"
+        "document.getElementById('outer').addEventListener('click',function(){order.push('listener')},false);</script>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('link').click();document.getElementById('out').innerText=order.join()"));
+    EXPECT_EQ("link:link,outer:link,attached,listener,body:link", Text("out"));
+    EXPECT_FALSE(m_sink.Has("Before " + Url("/elsewhere.html")));
+    EXPECT_EQ(S_OK, Exec("order=[];document.getElementById('stop').click();document.getElementById('out').innerText=order.join()"));
+    EXPECT_EQ("stop:stop", Text("out"));
+}
+
+TEST_F(ScriptedPageTest, OnloadTimersAndClearedTimers)
+{
+    ASSERT_TRUE(LoadMarkup("<body onload=\"document.getElementById('l').innerText='loaded'\"><p id=l></p><p id=t></p><p id=c>kept</p>"
+                           "<script>setTimeout(function(){document.getElementById('t').innerText='fired'},50);"
+                           "var c=setTimeout(\"document.getElementById('c').innerText='cleared timer ran'\",60);clearTimeout(c);"
+                           "var n=0,i=setInterval(function(){if(++n==3){clearInterval(i);document.title='three'}},20)</script>"));
+    EXPECT_EQ("loaded", Text("l"));
+    EXPECT_TRUE(PumpUntil([&] { return Text("t") == "fired" && m_sink.Has("Title three"); }, 3000));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ("kept", Text("c"));
+}
+
+TEST_F(ScriptedPageTest, WindowOpenAsksForANewWindowFromAClickAndFromOnload)
+{
+    int nAsked = 0;
+    m_sink.newWindow = [&](IPageBrowser** ppDisp, BOOL* pbCancel) {
+        ++nAsked;
+        *ppDisp = &m_second;
+        *pbCancel = FALSE;
+    };
+    RECT rc = {0, 0, 300, 200};
+    CRecordingSink second;
+    second.pTop = &m_second;
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, rc, &second, &m_host));
+    std::string target = Url("/plain.html");
+    ASSERT_TRUE(LoadMarkup("<body onload=\"window.open('" + target + "?onload')\"><a id=a href=# onclick=\"window.open('" +
+                           target + "?click','named');return false\">x</a>"));
+    EXPECT_EQ(1, nAsked) << (m_host.errors.empty() ? "" : m_host.errors[0]);
+    ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + target + "?onload"); }));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('a').click()"));
+    EXPECT_EQ(2, nAsked);
+    ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + target + "?click"); }));
+    EXPECT_EQ("named", ::Text(m_second.GetWindowName()));
+
+    // The opener holds the new window; the new page knows its opener, within the site's rule.
+    PagePtr<IPageWindow> pSecond = m_second.GetDocument()->GetParentWindow();
+    EXPECT_EQ(S_OK, pSecond->ExecScript("document.title = opener.document.getElementById('a').tagName", "javascript"));
+    EXPECT_TRUE(second.Has("Title A"));
+    EXPECT_EQ(S_OK, Exec("var w = window.open('" + target + "?third'); document.title = 'closed ' + w.closed; w.close()"));
+    EXPECT_TRUE(m_sink.Has("Title closed false"));
+    EXPECT_TRUE(PumpUntil([&] { return m_second.GetWindow() == nullptr; }));
+}
+
+// Answers the next script dialog with a button (typing text into a prompt first) once it shows.
+class CDialogAnswer {
+public:
+    explicit CDialogAnswer(int button, const char* text = nullptr, DWORD nDelayMs = 0)
+        : m_button(button), m_typed(text ? text : ""), m_nDelay(nDelayMs)
+    {
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~CDialogAnswer()
+    {
+        m_bStop = true;
+        m_thread.join();
+    }
+    bool Shown() const { return m_bShown; }
+    // The texts of the dialog's controls but its buttons.
+    const std::string& Seen() const { return m_seen; }
+
+private:
+    static BOOL CALLBACK CollectText(HWND hChild, LPARAM lParam)
+    {
+        char t[256] = "";
+        ::GetWindowTextA(hChild, t, sizeof t);
+        std::string s = t;
+        if (!s.empty() && s != "OK" && s != "Cancel")
+            *(std::string*)lParam += s;
+        return TRUE;
+    }
+    void Watch()
+    {
+        for (int i = 0; i < 500 && !m_bStop; ++i) {
+            HWND h = ::FindWindowA("#32770", "Message from webpage");
+            if (h && ::IsWindowVisible(h)) {
+                ::EnumChildWindows(h, CollectText, (LPARAM)&m_seen);
+                ::Sleep(m_nDelay);
+                if (!m_typed.empty())
+                    ::SetDlgItemTextA(h, 101, m_typed.c_str());
+                ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(m_button, BN_CLICKED), 0);
+                m_bShown = true;
+                return;
+            }
+            ::Sleep(20);
+        }
+    }
+
+    int m_button;
+    std::string m_typed;
+    DWORD m_nDelay;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bShown{false};
+    std::string m_seen;
+    std::thread m_thread;
+};
+
+TEST_F(ScriptedPageTest, AlertConfirmAndPromptAreAnsweredByTheUser)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    {
+        CDialogAnswer ok(IDOK);
+        EXPECT_EQ(S_OK, Exec("alert('hello there')"));
+        EXPECT_TRUE(ok.Shown());
+        EXPECT_NE(std::string::npos, ok.Seen().find("hello there"));
+    }
+    {
+        CDialogAnswer cancel(IDCANCEL);
+        EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = confirm('sure?')"));
+        EXPECT_EQ("false", Text("r"));
+    }
+    {
+        CDialogAnswer typed(IDOK, "typed");
+        EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = prompt('name?', 'x')"));
+        EXPECT_EQ("typed", Text("r"));
+    }
+}
+
+// The host's external object as a script sees it: pbIsAdContent(url) answers
+// for the addresses it was told are ads.
+class CFakeExternal : public IDispatch {
+public:
+    std::vector<std::string> asked;
+    std::string adPart = "/ads/";
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT* p) override
+    {
+        *p = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
+    {
+        if (wcscmp(names[0], L"pbIsAdContent") != 0)
+            return DISP_E_UNKNOWNNAME;
+        ids[0] = 23;
+        return S_OK;
+    }
+    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != 23 || !dp || dp->cArgs != 1 || dp->rgvarg[0].vt != VT_BSTR)
+            return DISP_E_MEMBERNOTFOUND;
+        std::wstring w = dp->rgvarg[0].bstrVal;
+        std::string url(w.begin(), w.end());
+        asked.push_back(url);
+        if (result) {
+            result->vt = VT_BOOL;
+            result->boolVal = url.find(adPart) != std::string::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+    }
+};
+
+TEST_F(ScriptedPageTest, TheAdContentScriptReplacesFilteredPartsThroughTheHostsExternal)
+{
+    CFakeExternal external;
+    m_host.pExternal = &external;
+    ASSERT_TRUE(LoadMarkup("<body><img id=keep src=\"pic.gif\"><img id=ad1 src=\"ads/one.gif\">"
+                           "<img id=ad2 src=\"ads/two.gif\"><iframe src=\"ads/frame.html\"></iframe>"
+                           "<object movie=\"ads/m.swf\"></object><embed src=\"x.swf\"></body>",
+                           "/dir/adpage.html"));
+    // The ad-content script as the program runs it after a page has loaded.
+    const char kAdContentScript[] =
+        "window.onerror = function () { return true; };\n"
+        "function killAd(tag) {\n"
+        "  var els = document.getElementsByTagName(tag);\n"
+        "  for (var i = 0; i < els.length; i++) {\n"
+        "    var el = els[i];\n"
+        "    var url = tag == 'object' ? el.movie : el.src;\n"
+        "    if (url.indexOf('://') < 0)\n"
+        "      url = document.URL.substring(0, document.URL.lastIndexOf('/') + 1) + url;\n"
+        "    if (external.pbIsAdContent(url)) { el.outerHTML = '<AD>'; i--; }\n"
+        "  }\n"
+        "}\n"
+        "killAd('iframe'); killAd('img'); killAd('embed'); killAd('object');\n";
+    EXPECT_EQ(S_OK, Exec(kAdContentScript));
+    m_host.pExternal = nullptr;
+    const std::string dir = Url("/dir/");
+    const std::vector<std::string> asked = {dir + "ads/frame.html", dir + "pic.gif", dir + "ads/one.gif",
+                                            dir + "ads/two.gif", dir + "x.swf", dir + "ads/m.swf"};
+    EXPECT_EQ(asked, external.asked);
+    EXPECT_EQ("<body><img id=\"keep\" src=\"pic.gif\"><ad></ad><ad></ad><ad></ad><ad></ad>"
+              "<embed src=\"x.swf\"></body>",
+              Body());
+    EXPECT_TRUE(m_host.errors.empty());
+}
+
+TEST_F(ScriptedPageTest, ScriptErrorsGoToOnerrorFirstThenToTheHost)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    m_host.errors.clear();
+    EXPECT_TRUE(FAILED(Exec("\nnoSuchFunction()")));
+    ASSERT_EQ(1u, m_host.errors.size());
+    EXPECT_NE(std::string::npos, m_host.errors[0].find(" @2")) << m_host.errors[0];
+    m_host.errors.clear();
+    EXPECT_EQ(S_OK, Exec("window.onerror = function (m, u, l) { document.getElementById('r').innerText = 'line ' + l; "
+                         "return true; }"));
+    Exec("\n\nnoSuchFunction()");
+    EXPECT_EQ("line 3", Text("r"));
+    EXPECT_TRUE(m_host.errors.empty());
+}
+
+TEST_F(ScriptedPageTest, CookiesGoThroughTheSystemsStore)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>", "/cookies/page.html"));
+    EXPECT_EQ(S_OK, Exec("document.cookie = 'kvscript=one; path=/'; document.getElementById('r').innerText = document.cookie"));
+    EXPECT_NE(std::string::npos, Text("r").find("kvscript=one"));
+    char buf[512] = "";
+    DWORD cb = sizeof buf;
+    ASSERT_TRUE(::InternetGetCookieA(Url("/cookies/page.html").c_str(), nullptr, buf, &cb));
+    EXPECT_NE(std::string::npos, std::string(buf).find("kvscript=one"));
+    ::InternetSetCookieA(Url("/").c_str(), nullptr, "kvscript=; expires=Thu, 01-Jan-1970 00:00:00 GMT; path=/");
+}
+
+TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
+{
+    CTestHttpResponse dialog;
+    dialog.body = "<html><head><title>Pick</title></head><body>"
+                  "<script>window.returnValue = 'picked ' + window.dialogArguments;</script></body></html>";
+    s_pServer->SetResponse("/dialog.html", dialog);
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    // Closes the dialog once its page has named it.
+    std::string seenTitle;
+    std::atomic<bool> bOwnerDisabled{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 400; ++i) {
+            HWND h = ::FindWindowA("Internet Explorer_TridentDlgFrame", "Pick -- Web Page Dialog");
+            if (h) {
+                char t[256] = "";
+                ::GetWindowTextA(h, t, sizeof t);
+                seenTitle = t;
+                bOwnerDisabled = !::IsWindowEnabled(m_hParent);
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+                return;
+            }
+            ::Sleep(25);
+        }
+    });
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = showModalDialog('/dialog.html', 'for you', "
+                         "'dialogWidth:300px;dialogHeight:200px')"));
+    closer.join();
+    EXPECT_EQ("Pick -- Web Page Dialog", seenTitle);
+    EXPECT_TRUE(bOwnerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(m_hParent));
+    EXPECT_EQ("picked for you", Text("r"));
+}
+
+TEST_F(ScriptedPageTest, LocationNavigatesReplacesAndHistoryMoves)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    std::string first = ::Text(m_engine.GetLocationURL());
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = location.protocol + ' ' + location.pathname"));
+    EXPECT_EQ("http: /scripted.html", Text("r"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("location.href = 'plain.html'"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/plain.html")); }));
+    EXPECT_EQ(2, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength());
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("location.replace('links.html')"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/links.html")); }));
+    EXPECT_EQ(2, m_engine.GetDocument()->GetParentWindow()->GetHistoryLength()) << "replace makes no entry";
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("history.back()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + first); }));
+}
+
+TEST_F(ScriptedPageTest, WritingAfterTheLoadMakesANewDocument)
+{
+    ASSERT_TRUE(LoadMarkup("<html><head><title>old</title></head><body><p>old</p>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.open(); document.write('<title>new</title><p id=n>new'); document.write(' text'); "
+                         "document.close()"));
+    EXPECT_EQ("new text", Text("n"));
+    EXPECT_TRUE(m_sink.Has("Title new"));
+    EXPECT_EQ(std::string::npos, Body().find("old"));
+}
+
+TEST_F(ScriptedPageTest, SubmitAndKeyHandlersMayCancelTheirDefault)
+{
+    ASSERT_TRUE(LoadMarkup("<body><form id=f action=\"/posted.html\" onsubmit=\"return document.getElementById('ok').checked\">"
+                           "<input id=ok type=checkbox><input id=t name=t type=text onkeydown=\"k.push(event.keyCode)\" "
+                           "onkeypress=\"return event.keyCode != 120\"><input id=s type=submit></form>"
+                           "<p id=r></p><script>var k = [];</script>"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('s').click()"));
+    EXPECT_FALSE(m_sink.Has("Before " + Url("/posted.html?t=")));
+    // The key handlers of the focused box: 'x' is refused, 'y' typed.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('t').focus()"));
+    ::SendMessageA(m_engine.GetWindow(), WM_KEYDOWN, 'X', 0);
+    ::SendMessageA(m_engine.GetWindow(), WM_CHAR, 'x', 0);
+    ::SendMessageA(m_engine.GetWindow(), WM_CHAR, 'y', 0);
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = k.join() + ' ' + document.getElementById('t').value"));
+    EXPECT_EQ("88 y", Text("r"));
+    // The box tells its change when another control takes the focus.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('t').onchange = function () { k.push('changed ' + this.value) };"
+                         "document.getElementById('ok').click(); document.getElementById('ok').checked = false;"
+                         "document.getElementById('r').innerText = k.join()"));
+    EXPECT_EQ("88,changed y", Text("r"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('ok').checked = true; document.getElementById('s').click()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/posted.html?t=y")); }));
+}
+
+TEST_F(ScriptedPageTest, AChangedImageSourceIsFetchedAgain)
+{
+    ASSERT_TRUE(LoadMarkup("<body><img id=i src=\"/pixel.bmp\"><img id=broken src=\"/no-such.bmp\"><p id=r></p>"));
+    EXPECT_EQ(S_OK, Exec("var i = document.getElementById('i'), b = document.getElementById('broken');"
+                         "document.getElementById('r').innerText = [i.complete, i.fileSize > 0, i.width, b.complete, "
+                         "b.fileSize].join()"));
+    EXPECT_EQ("true,true,2,false,-1", Text("r"));
+    s_pServer->ClearRequests();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').src = '/back.bmp?again'"));
+    EXPECT_TRUE(PumpUntil([&] { return WasRequested("/back.bmp?again"); }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Exec("if (document.getElementById('i').fileSize < 0) throw 1") == S_OK;
+    }));
+}
+
+TEST_F(ScriptedPageTest, WindowCloseClosesThePageAfterTheScript)
+{
+    ASSERT_TRUE(LoadMarkup("<body>"));
+    HWND hWnd = m_engine.GetWindow();
+    EXPECT_EQ(S_OK, Exec("window.close()"));
+    EXPECT_TRUE(::IsWindow(hWnd)) << "not from inside the script";
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); }));
+    EXPECT_EQ(nullptr, m_engine.GetWindow());
+}
+
+TEST_F(ScriptedPageTest, APageLeftWhileItsScriptWaitsForADialogEndsCleanly)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    std::string next = Url("/plain.html?left");
+    ASSERT_TRUE(SUCCEEDED(m_engine.Navigate2(next.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+    m_host.errors.clear();
+    {
+        // The next page arrives while the alert is up; the script goes on after it.
+        CDialogAnswer late(IDOK, nullptr, 1500);
+        EXPECT_TRUE(FAILED(Exec("alert('wait'); document.getElementById('r').innerText = 'after'")))
+            << "the old page's model refuses the rest of the script";
+        EXPECT_TRUE(late.Shown());
+    }
+    EXPECT_TRUE(m_sink.Has("DocumentComplete " + next)) << "the page was left while the dialog was up";
+    EXPECT_EQ(next, ::Text(m_engine.GetLocationURL()));
+    EXPECT_TRUE(m_host.errors.empty()) << "a page that is gone reports nothing";
+    // The new page's scripts run.
+    EXPECT_EQ(S_OK, Exec("document.title = 'new page'"));
+    EXPECT_TRUE(m_sink.Has("Title new page"));
+}
+
+TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r>before</p>"));
+    DWORD limit = CPageScripts::RunawayLimit();
+    CPageScripts::SetRunawayLimit(300);
+    DWORD start = ::GetTickCount();
+    // The script engine here never asks its host whether to go on: the loop
+    // is stopped where it touches the page.
+    m_host.errors.clear();
+    HRESULT hr = Exec("var n = 0; for (;;) { n += document.body.tagName.length; }");
+    DWORD took = ::GetTickCount() - start;
+    CPageScripts::SetRunawayLimit(limit);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_LT(took, 5000u);
+    ASSERT_EQ(1u, m_host.errors.size());
+    EXPECT_NE(std::string::npos, m_host.errors[0].find("ran too long")) << m_host.errors[0];
+    // The page goes on running scripts.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText='after'"));
+    EXPECT_EQ("after", Text("r"));
+}
+
+TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
+{
+    std::string same = Url("/plain.html");
+    std::string other = same;
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+    ASSERT_TRUE(LoadMarkup("<body><iframe src=\"" + same + "\"></iframe><iframe src=\"" + other +
+                           "\"></iframe><p id=r></p>"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + other + " [frame]"));
+    EXPECT_EQ(S_OK, Exec("var r=[];try{r.push(frames[0].document.body.tagName)}catch(e){r.push('denied')}"
+                         "try{r.push(frames[1].document.body.tagName)}catch(e){r.push('denied')}"
+                         "document.getElementById('r').innerText=r.join()"));
+    EXPECT_EQ("BODY,denied", Text("r"));
 }
 
 TEST_F(BuiltinEngineTest, ImagesAreRequestedOnlyWithTheImagesFlag)

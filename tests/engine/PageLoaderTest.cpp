@@ -2,6 +2,7 @@
 #include "support/MessagePump.h"
 
 #include "engine/PageLoader.h"
+#include "engine/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -732,6 +734,199 @@ TEST_F(PageLoaderTest, LocalFailuresGiveAnErrorPageText)
     }
 }
 
+// The system's http protocol as a request handed back by a namespace handler
+// meets it, standing in for it in this process: it reports its end with its
+// whole answer still unread, as a protocol may.
+class CEagerHttpProtocol : public IInternetProtocol {
+public:
+    explicit CEagerHttpProtocol(const std::string& body) : m_body(body) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IInternetProtocolRoot) ||
+            IsEqualIID(riid, IID_IInternetProtocol)) {
+            *ppv = static_cast<IInternetProtocol*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return (ULONG)++m_nRef; }
+    STDMETHOD_(ULONG, Release)() override
+    {
+        ULONG n = (ULONG)--m_nRef;
+        if (!n)
+            delete this;
+        return n;
+    }
+    STDMETHOD(Start)(LPCWSTR, IInternetProtocolSink* pSink, IInternetBindInfo*, DWORD, HANDLE_PTR) override
+    {
+        pSink->ReportProgress(BINDSTATUS_MIMETYPEAVAILABLE, L"text/html");
+        pSink->ReportResult(S_OK, 0, nullptr);
+        return S_OK;
+    }
+    STDMETHOD(Continue)(PROTOCOLDATA*) override { return S_OK; }
+    STDMETHOD(Abort)(HRESULT, DWORD) override { return S_OK; }
+    STDMETHOD(Terminate)(DWORD) override
+    {
+        ++s_nTerminated;
+        return S_OK;
+    }
+    STDMETHOD(Suspend)() override { return E_NOTIMPL; }
+    STDMETHOD(Resume)() override { return E_NOTIMPL; }
+    STDMETHOD(Read)(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        ULONG n = (ULONG)std::min<size_t>(cb, m_body.size() - m_nRead);
+        memcpy(pv, m_body.data() + m_nRead, n);
+        m_nRead += n;
+        *pcbRead = n;
+        return m_nRead == m_body.size() ? S_FALSE : S_OK;
+    }
+    STDMETHOD(Seek)(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHOD(LockRequest)(DWORD) override { return S_OK; }
+    STDMETHOD(UnlockRequest)() override { return S_OK; }
+
+    static int s_nTerminated;
+
+private:
+    virtual ~CEagerHttpProtocol() = default;
+    LONG m_nRef = 1;
+    const std::string& m_body;
+    size_t m_nRead = 0;
+};
+
+int CEagerHttpProtocol::s_nTerminated = 0;
+
+class CEagerHttpFactory : public IClassFactory {
+public:
+    explicit CEagerHttpFactory(const std::string& body) : m_body(body) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *ppv = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(CreateInstance)(IUnknown* pOuter, REFIID riid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (pOuter)
+            return CLASS_E_NOAGGREGATION;
+        auto* p = new CEagerHttpProtocol(m_body);
+        HRESULT hr = p->QueryInterface(riid, ppv);
+        p->Release();
+        return hr;
+    }
+    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+
+private:
+    const std::string& m_body;
+};
+
+TEST_F(PageLoaderTest, RunningOutOfMemoryWhileReadingFailsTheLoadOnce)
+{
+    const std::string body = "<html><body>" + std::string(4 << 20, 'x') + "</body></html>";
+    CEagerHttpFactory factory(body);
+    DWORD dwCookie = 0;
+    ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_HttpProtocol, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                          &dwCookie));
+    CNamespaceRegistration handBack;  // hands the request to the system's protocol, which is ours now
+    ASSERT_TRUE(handBack.Registered());
+    CEagerHttpProtocol::s_nTerminated = 0;
+
+    // Records the end only, and lets memory come back first.
+    class CEndSink : public IPageLoadSink {
+    public:
+        void OnLoadDone(CPageLoader*, const CPageLoadResult& result) override
+        {
+            FailAllocationsAbove(0);
+            hrs.push_back(result.hr);
+        }
+        std::vector<HRESULT> hrs;
+    } sink;
+    {
+        CPageLoader loader(&sink);
+        CPageLoadRequest request;
+        request.url = m_server.Url("/large");
+        FailAllocationsAbove(1 << 20);
+        loader.Start(request);
+        bool bDone = PumpUntil([&] { return !sink.hrs.empty(); });
+        PumpFor(200);
+        FailAllocationsAbove(0);
+        EXPECT_TRUE(bDone);
+        EXPECT_FALSE(loader.IsLoading());
+    }
+    CoRevokeClassObject(dwCookie);
+    ASSERT_EQ(1u, sink.hrs.size());
+    EXPECT_EQ(E_OUTOFMEMORY, sink.hrs[0]) << std::hex << sink.hrs[0];
+    EXPECT_EQ(1, CEagerHttpProtocol::s_nTerminated);
+}
+
+TEST_F(PageLoaderTest, ALocalFileIsReadOffTheWindowThreadInPieces)
+{
+    // A pipe stands for a slow share: its second half comes only when the test lets it.
+    const std::string pipe = "\\\\.\\pipe\\korvalo-loader-" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 20,
+                                    1 << 20, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hPipe);
+    HANDLE hRest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // The first part fills a whole piece: a read may wait for as much as it asks for.
+    const std::string first = "<html><body>" + std::string(200000, 'a'), second = " and the rest</body></html>";
+    std::thread writer([&] {
+        ConnectNamedPipe(hPipe, nullptr);
+        DWORD n = 0;
+        WriteFile(hPipe, first.data(), (DWORD)first.size(), &n, nullptr);
+        WaitForSingleObject(hRest, 10000);
+        WriteFile(hPipe, second.data(), (DWORD)second.size(), &n, nullptr);
+        FlushFileBuffers(hPipe);
+        CloseHandle(hPipe);
+    });
+
+    CRecordingSink sink;
+    CPageLoader loader(&sink);
+    CPageLoadRequest request;
+    request.url = pipe;
+    loader.Start(request);
+    // The window's thread runs on while the rest is awaited, and hears of the first piece.
+    bool bFirst = PumpUntil([&] { return !sink.log.empty(); }, 5000);
+    PumpFor(200);
+    EXPECT_TRUE(bFirst);
+    EXPECT_EQ(0, sink.DoneCount()) << std::hex << (sink.results.empty() ? 0 : sink.Result().hr);
+    EXPECT_TRUE(loader.IsLoading());
+    SetEvent(hRest);
+    EXPECT_TRUE(sink.WaitDone());
+    writer.join();
+    CloseHandle(hRest);
+    ASSERT_EQ(1, sink.DoneCount());
+    EXPECT_EQ(S_OK, sink.Result().hr) << std::hex << sink.Result().hr;
+    EXPECT_EQ(first + second, sink.Result().body);
+    ExpectWellOrdered(sink);
+}
+
+TEST_F(PageLoaderTest, TheLoaderWindowTakesNoObjectFromAMessage)
+{
+    // Any process can find the window by its class and post it this message.
+    const UINT kProtocolMessage = WM_APP + 0x4D;
+    CRecordingSink sink;
+    CPageLoader loader(&sink);
+    CPageLoadRequest request;
+    request.url = m_server.Url("/page.htm");
+    loader.Start(request);
+    HWND hWnd = nullptr;
+    PumpUntil([&] { return (hWnd = FindWindowExA(HWND_MESSAGE, nullptr, "KorvaloPageLoader", nullptr)) != nullptr; });
+    ASSERT_NE(nullptr, hWnd);
+    std::vector<LPARAM> junk = {1, (LPARAM)&sink, (LPARAM)0xDEADBEE0};
+    for (LPARAM l : junk)
+        SendMessageA(hWnd, kProtocolMessage, 0, l);
+    ASSERT_TRUE(sink.WaitDone());
+    EXPECT_EQ(S_OK, sink.Result().hr);
+    EXPECT_NE(std::string::npos, sink.Result().body.find("Plain page"));
+}
+
 TEST(PageLoaderErrorText, NamesTheErrorAndItsCode)
 {
     const HRESULT codes[] = {INET_E_RESOURCE_NOT_FOUND, INET_E_CANNOT_CONNECT, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
@@ -785,19 +980,22 @@ TEST_F(PageLoaderTest, HandlerSeesTheBindFlagsOfEachKindOfLoad)
         DWORD verb;
         DWORD set;
         DWORD clear;
+        DWORD exact;  // a request that names its own flags
     } cases[] = {
-        {false, "", BINDVERB_GET, kAsync, kFresh},  // a normal load may come from the cache
-        {true, "", BINDVERB_GET, kAsync | kFresh, 0},
-        {false, "a=1", BINDVERB_POST, kAsync | BINDF_GETNEWESTVERSION, 0},
+        {false, "", BINDVERB_GET, kAsync, kFresh, 0},  // a normal load may come from the cache
+        {true, "", BINDVERB_GET, kAsync | kFresh, 0, 0},
+        {false, "a=1", BINDVERB_POST, kAsync | BINDF_GETNEWESTVERSION, 0, 0},
+        {false, "", BINDVERB_GET, kAsync | BINDF_FROMURLMON, ~(DWORD)(kAsync | BINDF_FROMURLMON), 0x100083},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bResynchronize ? "resynchronize" : *c.post ? "post" : "normal");
+        SCOPED_TRACE(c.exact ? "dialog" : c.bResynchronize ? "resynchronize" : *c.post ? "post" : "normal");
         CNamespaceRegistration registration;
         ASSERT_TRUE(registration.Registered());
         CPageLoadRequest request;
         request.url = m_server.Url("/page.htm");
         request.bResynchronize = c.bResynchronize;
         request.postData = c.post;
+        request.dwBindFlags = c.exact;
         CRecordingSink sink;
         EXPECT_EQ(S_OK, Load(request, sink).hr);
         ASSERT_EQ(1u, CTestNamespaceHandler::s_bindInfo.size());
@@ -806,7 +1004,11 @@ TEST_F(PageLoaderTest, HandlerSeesTheBindFlagsOfEachKindOfLoad)
         EXPECT_EQ(0u, flags & c.clear) << std::hex << flags;
         EXPECT_EQ(c.verb, CTestNamespaceHandler::s_bindInfo[0].second);
         // Exactly this set is how a content filter knows a script dialog's request.
-        EXPECT_NE(kAsync | BINDF_FROMURLMON, flags);
+        if (c.exact) {
+            EXPECT_EQ(c.exact, flags);
+        } else {
+            EXPECT_NE(kAsync | BINDF_FROMURLMON, flags);
+        }
     }
 }
 

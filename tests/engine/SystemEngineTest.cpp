@@ -396,6 +396,9 @@ TEST_F(SystemEngineTest, FocusGoesToTheControl)
     m_pEngine->Focus();
     HWND hFocus = ::GetFocus();
     HWND hControl = ControlWindow();
+    // Two missing windows are equal too: each must exist first.
+    ASSERT_NE(nullptr, hControl);
+    ASSERT_NE(nullptr, hFocus);
     EXPECT_TRUE(hFocus == hControl || ::IsChild(hControl, hFocus));
 }
 

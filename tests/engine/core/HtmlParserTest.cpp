@@ -443,6 +443,68 @@ TEST(HtmlParser, PlainTextIsOnePreformattedBlock)
     EXPECT_EQ("windows-1252", r.charset);
 }
 
+TEST(HtmlScriptParse, StopsAfterEachScriptAndReadsWhatItWroteNext)
+{
+    HtmlScriptParse parse("<p>a</p><script>one</script><p>b</p><script>two</script><p>c</p>", kBase, "");
+    NodeId first = parse.Continue();
+    ASSERT_NE(kNoNode, first);
+    Document& doc = parse.GetDocument();
+    EXPECT_EQ("one", doc.TextContent(first));
+    // What follows the script is not read yet.
+    EXPECT_EQ("<body><p>\"a\"</p><script>#\"one\"</script></body>", doc.Dump(doc.Body()));
+    // Written markup comes next, before the rest; an element left open takes what follows.
+    parse.Write("<div><i>w</i>");
+    NodeId second = parse.Continue();
+    ASSERT_NE(kNoNode, second);
+    EXPECT_EQ("two", doc.TextContent(second));
+    parse.Write("<script>three</script>");
+    NodeId third = parse.Continue();
+    ASSERT_NE(kNoNode, third);
+    EXPECT_EQ("three", doc.TextContent(third));
+    EXPECT_EQ(kNoNode, parse.Continue());
+    EXPECT_EQ("<body><p>\"a\"</p><script>#\"one\"</script><div><i>\"w\"</i><p>\"b\"</p><script>#\"two\"</script>"
+              "<script>#\"three\"</script><p>\"c\"</p></div></body>",
+              doc.Dump(doc.Body()));
+    // Without scripts run, it is the plain parse.
+    EXPECT_EQ(ParseHtml("<p>a<script>x</script>b", kBase, "").document->Dump(),
+              [] {
+                  HtmlScriptParse p("<p>a<script>x</script>b", kBase, "");
+                  while (p.Continue() != kNoNode) {
+                  }
+                  return p.TakeResult().document->Dump();
+              }());
+}
+
+TEST(HtmlScriptParse, ALateMetaAfterAScriptReadsThePageNoMoreAgain)
+{
+    // Before any script, a meta naming another charset still starts the page over.
+    HtmlScriptParse early("<meta charset=utf-8><p>\xC3\xA9</p><script>s</script>", kBase, "");
+    NodeId script = early.Continue();
+    ASSERT_NE(kNoNode, script);
+    EXPECT_EQ("utf-8", early.Charset());
+    EXPECT_EQ(kNoNode, early.Continue());
+    EXPECT_EQ("\xC3\xA9", early.GetDocument().InnerText(early.GetDocument().Body()));
+    // After a script has run the document stays the one built.
+    HtmlScriptParse late("<script>s</script><p>x</p><meta charset=utf-8>", kBase, "");
+    ASSERT_NE(kNoNode, late.Continue());
+    std::unique_ptr<Document> doc = late.ReleaseDocument();
+    EXPECT_EQ(kNoNode, late.Continue());
+    EXPECT_EQ("windows-1252", late.Charset());
+    EXPECT_EQ("x", doc->InnerText(doc->Body()));
+}
+
+TEST(Dom, MarkupOfAnElementAndCopiesFromAnotherDocument)
+{
+    auto doc = ParseHtmlUtf8("<div id=d><b title='a&quot;'>x</b>y</div>", kBase);
+    NodeId div = doc->ElementsByTagName("div")[0];
+    EXPECT_EQ("<b title=\"a&quot;\">x</b>y", doc->InnerHtml(div));
+    EXPECT_EQ("<div id=\"d\"><b title=\"a&quot;\">x</b>y</div>", doc->OuterHtml(div));
+    auto other = ParseHtmlUtf8("<i>1</i><!--c--><u>2</u>", kBase);
+    std::vector<NodeId> made = doc->ImportChildren(div, doc->FirstChild(div), *other, other->Body());
+    ASSERT_EQ(3u, made.size());
+    EXPECT_EQ("<i>1</i><!--c--><u>2</u><b title=\"a&quot;\">x</b>y", doc->InnerHtml(div));
+}
+
 TEST(HtmlParser, GeneratedUtf8PagesIgnoreMeta)
 {
     auto doc = ParseHtmlUtf8("<meta charset=windows-1252><title>Error</title><p>\xC3\xA9", "res://x/error.htm");

@@ -101,6 +101,16 @@ TEST_F(LayoutTest, WordsFlowIntoLinesAndWrapAtTheWidth)
     EXPECT_EQ(m_layout.Width(), 120);
 }
 
+TEST_F(LayoutTest, DisplayNoneInTheStyleAndNoscriptHideTheirContent)
+{
+    Lay("<body>a <span style=\"color: red; DISPLAY : none\">hidden</span><span style=\"display:none;display:inline\">"
+        "shown</span><noscript>fallback</noscript> z</body>");
+    EXPECT_EQ(nullptr, FindRun("hidden"));
+    EXPECT_EQ(nullptr, FindRun("fallback"));
+    EXPECT_NE(nullptr, FindRun("shown"));
+    EXPECT_NE(nullptr, FindRun("z"));
+}
+
 TEST_F(LayoutTest, WhiteSpaceCollapsesAcrossElements)
 {
     Lay("<body>  a \n\t <b> b </b>  c<i></i>d</body>");

@@ -160,6 +160,39 @@ TEST(Url, Parts)
     EXPECT_EQ("http://h/p?q", StripFragment("http://h/p?q#f#g"));
 }
 
+TEST(Url, NetworkPagesLoadNoLocalParts)
+{
+    const struct {
+        const char* page;
+        const char* part;
+        bool allowed;
+    } cases[] = {
+        {"http://www.example.com/", "http://other.example/pic.gif", true},
+        {"http://www.example.com/", "https://www.example.com/s.css", true},
+        {"http://www.example.com/", "file:///C:/secret.txt", false},
+        {"https://www.example.com/", "FILE://server/share/x.gif", false},
+        {"http://www.example.com/", "res://korvalo.exe/page.htm", false},
+        {"http://www.example.com/", "C:\\Windows\\win.ini", false},
+        {"http://www.example.com/", "c:/windows/win.ini", false},
+        {"http://www.example.com/", "\\\\server\\share\\pic.gif", false},
+        {"http://www.example.com/", "//server/share/pic.gif", false},
+        {"http://www.example.com/", "  file:///C:/x", false},
+        {"ftp://ftp.example.com/", "file:///C:/x", false},
+        // A local page reaches what is local, and the network.
+        {"file:///C:/pages/index.htm", "file:///C:/pages/pic.gif", true},
+        {"file:///C:/pages/index.htm", "\\\\server\\share\\pic.gif", true},
+        {"res://korvalo.exe/error.htm", "res://korvalo.exe/error.gif", true},
+        {"C:\\pages\\index.htm", "file:///C:/pages/pic.gif", true},
+        {"file:///C:/pages/index.htm", "http://www.example.com/pic.gif", true},
+        // A page with no address of its own.
+        {"about:blank", "file:///C:/pages/pic.gif", true},
+        // A scheme of one letter more is no drive.
+        {"http://www.example.com/", "cc:/x", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, MayLoadPart(c.page, c.part)) << c.page << " -> " << c.part;
+}
+
 TEST(Url, FormEncoding)
 {
     EXPECT_EQ("a+b%26c%3Dd%2B%25-_.*%C3%A9%0D%0A", FormUrlEncode("a b&c=d+%-_.*\xC3\xA9\r\n"));
