@@ -88,15 +88,13 @@ public:
         ::ReadProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
         return item.iImage;
     }
-    // The centre of a tab in screen coordinates.
+    // The centre of a tab in the tab bar's client coordinates.
     POINT Centre(int nTab) const
     {
         RECT rc = {};
         ::SendMessageA(m_hTabs, TCM_GETITEMRECT, (WPARAM)nTab, (LPARAM)m_pRemote);
         ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
-        POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-        ::ClientToScreen(m_hTabs, &pt);
-        return pt;
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     }
     HWND Window() const { return m_hTabs; }
 
@@ -117,14 +115,30 @@ private:
     void* m_pRemote = nullptr;
 };
 
-// A left click, or a double click, at a screen point over a window of the
-// program, which is kept above other programs' windows meanwhile.
+// A left click, or a double click, at a client point of a window of the
+// program, once that window has stopped moving (the main window maximizes
+// after it shows), with the program kept above other programs' windows.
 // TRUE when the point showed the target window.
-bool ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
+bool ClickAt(HWND hMain, HWND hTarget, POINT ptClient, bool bDouble = false)
 {
     ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(hMain);
-    bool bOver = ProgramFolder::WaitUntil([&] { return ::WindowFromPoint(pt) == hTarget; }, 10000);
+    RECT rcLast = {};
+    int nStable = 0;
+    POINT pt = {};
+    bool bOver = ProgramFolder::WaitUntil([&] {
+        RECT rc;
+        ::GetWindowRect(hTarget, &rc);
+        nStable = ::EqualRect(&rc, &rcLast) ? nStable + 1 : 0;
+        rcLast = rc;
+        pt = ptClient;
+        ::ClientToScreen(hTarget, &pt);
+        if (nStable < 3 || ::WindowFromPoint(pt) != hTarget) {
+            ::Sleep(100);
+            return false;
+        }
+        return true;
+    }, 10000);
     ::SetCursorPos(pt.x, pt.y);
     INPUT inputs[4] = {};
     for (INPUT& input : inputs)
@@ -135,12 +149,6 @@ bool ClickAt(HWND hMain, HWND hTarget, POINT pt, bool bDouble = false)
     return bOver;
 }
 
-std::string ClassAt(POINT pt)
-{
-    char szClass[64] = "";
-    ::GetClassNameA(::WindowFromPoint(pt), szClass, sizeof(szClass));
-    return szClass;
-}
 
 class PagesTest : public ::testing::Test {
 protected:
@@ -202,9 +210,7 @@ TEST_F(PagesTest, ALinkForANewWindowClickedOpensABackgroundPage)
     HWND hPage = hView ? ::GetDlgItem(hView, 100) : nullptr;
     ASSERT_NE(hPage, nullptr);
 
-    POINT pt = {40, 16};
-    ::ClientToScreen(hPage, &pt);
-    ASSERT_TRUE(ClickAt(hMain, hPage, pt)) << ClassAt(pt);
+    ASSERT_TRUE(ClickAt(hMain, hPage, POINT{40, 16}));
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
         std::vector<HWND> pages = PageWindows(hMain, true);
         for (HWND h : pages) {
@@ -234,9 +240,7 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     ASSERT_NE(hPage, nullptr);
 
     for (int y : {16, 66}) {
-        POINT pt = {40, y};
-        ::ClientToScreen(hPage, &pt);
-        ASSERT_TRUE(ClickAt(hMain, hPage, pt)) << ClassAt(pt);
+        ASSERT_TRUE(ClickAt(hMain, hPage, POINT{40, y}));
         ::Sleep(300);  // two clicks, not a double click
     }
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 3; }, 15000)) << tabs.Count();
@@ -248,8 +252,7 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     EXPECT_EQ(WindowText(hMain), "Korvalo - [Start Page]");
 
     // A click on a tab brings its page forward, and the window title follows.
-    POINT ptTab = tabs.Centre(2);
-    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), ptTab)) << ptTab.x << "," << ptTab.y << " shows " << ClassAt(ptTab);
+    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), tabs.Centre(2)));
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == "Second Page"; }))
         << WindowText(ActivePage(hMain)) << ", selected " << tabs.Selected();
     EXPECT_EQ(tabs.Selected(), 2);
@@ -258,8 +261,7 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
 
     // A double click on a tab closes its page.
     ::Sleep(600);
-    ptTab = tabs.Centre(1);
-    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), ptTab, true)) << ClassAt(ptTab);
+    ASSERT_TRUE(ClickAt(hMain, tabs.Window(), tabs.Centre(1), true));
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2 && PageWindows(hMain, false).size() == 2; }))
         << tabs.Count();
     EXPECT_EQ(tabs.Text(1), "2-Second Page");
