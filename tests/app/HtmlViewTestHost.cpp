@@ -227,6 +227,20 @@ CTestHtmlView* OpenPage()
     return static_cast<CTestHtmlView*>(pFrame->m_pView);
 }
 
+bool BringToFront()
+{
+    if (!s_pFrame || !s_pFrame->m_hWnd)
+        return false;
+    HWND hWnd = s_pFrame->m_hWnd;
+    ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return PumpUntil([hWnd] {
+        if (::GetForegroundWindow() == hWnd)
+            return true;
+        ::SetForegroundWindow(hWnd);
+        return false;
+    }, 3000);
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
     DWORD start = ::GetTickCount();

@@ -170,7 +170,8 @@ protected:
         g_nPasswordAnswer = IDCANCEL;
         g_strPasswordTyped.Empty();
         s_server->ClearRequests();
-        ::SetForegroundWindow(m_pMain->m_hWnd);
+        // A page comes to the front only while the program is the foreground window.
+        ASSERT_TRUE(HtmlViewTestHost::BringToFront());
     }
 
     void TearDown() override { CloseAllPages(); }

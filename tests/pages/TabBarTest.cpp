@@ -56,7 +56,8 @@ protected:
         m_pMain->m_nAllowDBC = 1;
         m_pMain->m_nAllowMC = 4;
         m_pMain->m_bKeepOnePage = FALSE;
-        ::SetForegroundWindow(m_pMain->m_hWnd);
+        // A page comes to the front only while the program is the foreground window.
+        ASSERT_TRUE(HtmlViewTestHost::BringToFront());
     }
     void TearDown() override { CloseAllPages(); }
 
@@ -183,6 +184,7 @@ TEST_F(TabBarTest, ImagesFollowTheLoadAndTheActivation)
     EXPECT_EQ(m_pMain->SetTabImage(TAB_IMAGE_READ, 0), TAB_IMAGE_READ);
 
     // Activating the unread page shows it read.
+    ASSERT_TRUE(HtmlViewTestHost::BringToFront());
     m_pMain->MDIActivate(pB);
     EXPECT_EQ(m_pMain->GetTabImage(m_pMain->FindTab(pB)), TAB_IMAGE_READ);
 }
