@@ -1,7 +1,7 @@
 // Page frames, opening pages and the navigation policy, on the built-in
 // engine against the loopback server.
 // winsock2.h (the test server's) must come before windows.h.
-#include "support/TestHttpServer.h"
+#include "pages/PageTestSuite.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -115,28 +115,11 @@ private:
     std::thread m_thread;
 };
 
-class PageFramesTest : public ::testing::Test {
+class PageFramesTest : public PageTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(HtmlViewTestHost::Start());
-        s_server = new CTestHttpServer(kPages);
-        ASSERT_TRUE(s_server->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        CloseAllPages();
-        delete s_server;
-        s_server = nullptr;
-        HtmlViewTestHost::Stop();
-    }
-
     void SetUp() override
     {
-        m_pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_NE(m_pMain, nullptr);
-        CloseAllPages();
-        m_pMain->ResetHooks();
+        PageTestSuite::SetUp();
         // The defaults of the settings file.
         g_bKillPop = g_bKillAutoWin = g_bKillDupWin = g_bKillListWin = TRUE;
         g_bLinkInNewWindow = FALSE;
@@ -170,29 +153,7 @@ protected:
         g_nPasswordAnswer = IDCANCEL;
         g_strPasswordTyped.Empty();
         s_server->ClearRequests();
-        // A page comes to the front only while the program is the foreground window.
-        ASSERT_TRUE(HtmlViewTestHost::BringToFront());
     }
-
-    void TearDown() override { CloseAllPages(); }
-
-    static void CloseAllPages()
-    {
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        if (!pMain || !pMain->m_hWndMDIClient)
-            return;
-        std::vector<HWND> children;
-        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-            children.push_back(h);
-        for (HWND h : children) {
-            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
-                pWnd->DestroyWindow();
-        }
-        PumpUntil([] { return false; }, 30);
-    }
-
-    static std::string Url(const char* path) { return s_server->Url(path); }
-    static CString U(const char* path) { return CString(s_server->Url(path).c_str()); }
 
     // Opens an address and waits until the page shows it.
     CPellbrookView* OpenAndWait(const std::string& url, BOOL bActivate = FALSE, int nMode = OPENURL_NAVIGATE)
@@ -227,11 +188,7 @@ protected:
         pView->SendMessage(WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), MAKELPARAM(x, y));
     }
 
-    static CTestHttpServer* s_server;
-    CTestMainFrame* m_pMain = nullptr;
 };
-
-CTestHttpServer* PageFramesTest::s_server = nullptr;
 
 // ---- opening pages -----------------------------------------------------------------------
 

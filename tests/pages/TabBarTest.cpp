@@ -1,7 +1,7 @@
 // The tab bar with real pages: where new tabs go, captions and images,
 // dragging, the close press, click actions and the band's rows.
 // winsock2.h (the test server's) must come before windows.h.
-#include "support/TestHttpServer.h"
+#include "pages/PageTestSuite.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -18,34 +18,16 @@ using HtmlViewTestHost::PumpUntil;
 
 namespace {
 
-const char kPages[] = KORVALO_TEST_DATA "/pages";
-
 std::string Text(const CString& s)
 {
     return std::string((LPCTSTR)s);
 }
 
-class TabBarTest : public ::testing::Test {
+class TabBarTest : public PageTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(HtmlViewTestHost::Start());
-        s_server = new CTestHttpServer(kPages);
-        ASSERT_TRUE(s_server->Start());
-    }
-    static void TearDownTestSuite()
-    {
-        CloseAllPages();
-        delete s_server;
-        s_server = nullptr;
-        HtmlViewTestHost::Stop();
-    }
     void SetUp() override
     {
-        m_pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_NE(m_pMain, nullptr);
-        CloseAllPages();
-        m_pMain->ResetHooks();
+        PageTestSuite::SetUp();
         g_bShowIndex = TRUE;
         g_bShowRead = FALSE;
         g_nClickClose = 0;
@@ -56,27 +38,7 @@ protected:
         m_pMain->m_nAllowDBC = 1;
         m_pMain->m_nAllowMC = 4;
         m_pMain->m_bKeepOnePage = FALSE;
-        // A page comes to the front only while the program is the foreground window.
-        ASSERT_TRUE(HtmlViewTestHost::BringToFront());
     }
-    void TearDown() override { CloseAllPages(); }
-
-    static void CloseAllPages()
-    {
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        if (!pMain || !pMain->m_hWndMDIClient)
-            return;
-        std::vector<HWND> children;
-        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-            children.push_back(h);
-        for (HWND h : children) {
-            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
-                pWnd->DestroyWindow();
-        }
-        PumpUntil([] { return false; }, 30);
-    }
-
-    static std::string Url(const char* path) { return s_server->Url(path); }
 
     CChildFrame* Open(const char* path, BOOL bActivate, int nOpenFlags = 0)
     {
@@ -111,11 +73,7 @@ protected:
         m_pMain->m_wndTabBar.SendMessage(message, wParam, MAKELPARAM(pt.x, pt.y));
     }
 
-    static CTestHttpServer* s_server;
-    CTestMainFrame* m_pMain = nullptr;
 };
-
-CTestHttpServer* TabBarTest::s_server = nullptr;
 
 TEST_F(TabBarTest, WhereNewTabsGo)
 {

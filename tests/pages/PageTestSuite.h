@@ -1,0 +1,64 @@
+// A suite of tests with real pages: the test host's main frame and a
+// loopback server over tests/data/pages, made once per suite. Every test
+// starts without pages, with the test frame's hooks reset and the program
+// in front (a page comes forward only while the program is the foreground
+// window).
+#pragma once
+
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "app/HtmlViewTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class PageTestSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(HtmlViewTestHost::Start());
+        s_server = new CTestHttpServer(KORVALO_TEST_DATA "/pages");
+        ASSERT_TRUE(s_server->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        CloseAllPages();
+        delete s_server;
+        s_server = nullptr;
+        HtmlViewTestHost::Stop();
+    }
+    void SetUp() override
+    {
+        m_pMain = HtmlViewTestHost::MainFrame();
+        ASSERT_NE(m_pMain, nullptr);
+        CloseAllPages();
+        m_pMain->ResetHooks();
+        ASSERT_TRUE(HtmlViewTestHost::BringToFront());
+    }
+    void TearDown() override { CloseAllPages(); }
+
+    // Every page frame goes, hidden ones too.
+    static void CloseAllPages()
+    {
+        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
+        if (!pMain || !pMain->m_hWndMDIClient)
+            return;
+        std::vector<HWND> children;
+        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            children.push_back(h);
+        for (HWND h : children) {
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
+                pWnd->DestroyWindow();
+        }
+        HtmlViewTestHost::PumpUntil([] { return false; }, 30);
+    }
+
+    static std::string Url(const char* path) { return s_server->Url(path); }
+    static CString U(const char* path) { return CString(s_server->Url(path).c_str()); }
+
+    static inline CTestHttpServer* s_server = nullptr;
+    CTestMainFrame* m_pMain = nullptr;
+};
