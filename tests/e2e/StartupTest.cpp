@@ -14,7 +14,8 @@ namespace {
 
 // Settings that keep a start free of questions: a language is chosen, and
 // closing asks nothing.
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\n";
+// No question at start or close: the exit questions are on by default.
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
 std::string GuidText(const GUID& guid)
 {
@@ -83,7 +84,18 @@ TEST_F(StartupTest, FirstRunCreatesTheUserFolderAndCloseClearsRunning)
     EXPECT_TRUE(::IsZoomed(m_hWnd));
     EXPECT_EQ(::GetMenu(m_hWnd), nullptr);
 
-    CloseAndWait(process, m_hWnd);
+    // The default settings ask before the program closes.
+    ASSERT_TRUE(::PostMessageA(m_hWnd, WM_CLOSE, 0, 0));
+    HWND hQuestion = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hQuestion = ::FindWindowA("#32770", nullptr);
+        DWORD dwProcessId = 0;
+        ::GetWindowThreadProcessId(hQuestion, &dwProcessId);
+        return hQuestion && dwProcessId == process.dwProcessId;
+    })) << "no exit question";
+    ::PostMessageA(hQuestion, WM_COMMAND, IDYES, 0);
+    DWORD dwExitCode = 0;
+    ASSERT_TRUE(ProgramFolder::WaitForExit(process, 30000, &dwExitCode));
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Zoomed"), 1);
     // Maximized: the file keeps the last normal rectangle, here none.
