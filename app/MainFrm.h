@@ -379,6 +379,7 @@ public:
     BOOL m_bOutputAutoClean = FALSE;
     BOOL m_bCollectorAddtoBottom = FALSE;
     BOOL m_bUseIeKey = FALSE;
+    BOOL m_bStatusBarShown = TRUE;    // "Status" of section "Bands"
     CString m_strCE1 = "http://www.", m_strCE2 = ".com";
     CString m_strSE1 = "http://www.", m_strSE2 = ".net";
     CString m_strCSE1 = "http://www.", m_strCSE2 = ".com.cn";

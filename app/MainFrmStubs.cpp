@@ -163,10 +163,15 @@ BOOL CMainFrame::CreateStatusBar()
     return TRUE;
 }
 void CMainFrame::ShowSecureIcon(BOOL) {}
-void CMainFrame::ShowStatusBar(BOOL) {}
+// Until the status bar exists, its shown state is the one read at start, so
+// that the close path writes back what the file had.
+void CMainFrame::ShowStatusBar(BOOL bShow)
+{
+    m_bStatusBarShown = bShow;
+}
 BOOL CMainFrame::IsStatusBarShown()
 {
-    return TRUE;
+    return m_bStatusBarShown;
 }
 void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}
