@@ -171,6 +171,14 @@ TEST_F(SettingsTest, SaveWritesBackWhatWasReadAndLeavesTheSideBarWidthAlone)
     EXPECT_FALSE(RawValue(Settings::ShowTrayIcon, path, value)) << "not a key the save writes";
 }
 
+TEST_F(SettingsTest, ASaveThatCannotWriteTheFileSaysSo)
+{
+    UseProfile("no such folder\\Korvalo.ini");
+    CMainFrame frame;
+    EXPECT_FALSE(CPellbrookApp::WriteSettings(TakeSettingRows(&frame, WrittenBySave)));
+    IniFlush(nullptr);
+}
+
 TEST_F(SettingsTest, TheBackgroundSaveWritesItsCopyWhileTheFrameChanges)
 {
     std::string path = UseFixture();
