@@ -43,6 +43,16 @@ BOOL g_bOpenPagesChanged = FALSE;
 BOOL g_bCompactFavBar = FALSE;
 BOOL g_bSingleMenu = FALSE;
 BOOL g_bHotKeyRegistered = FALSE;
+BOOL g_bAddressInNewWindow = FALSE;
+BOOL g_bFavInNewWindow = TRUE;
+BOOL g_bHisInNewWindow = TRUE;
+BOOL g_bFileInNewWindow = TRUE;
+BOOL g_bHomeInNewWindow = TRUE;
+BOOL g_bConfirmCloseAll = TRUE;
+BOOL g_bConfirmCloseAllKeepCur = TRUE;
+BOOL g_bSilent = TRUE;
+BOOL g_bProxyListChanged = FALSE;
+char g_szHostName[256] = "";
 
 namespace {
 
@@ -247,7 +257,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!m_bDisableBackground)
         ApplySkinBackground();
 
-    if (!ReadSetting(Settings::TabBandShown, 0))
+    if (!ReadSetting(Settings::TabBandShown))
         ShowTabBand(FALSE);
 
     EnableAddressAutoComplete();
@@ -464,10 +474,6 @@ HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
     }
     return nullptr;
 }
-
-namespace {
-const char kIEMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
-} // namespace
 
 void CMainFrame::GetIEStartPage(CString& strResult)
 {

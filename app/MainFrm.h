@@ -316,6 +316,110 @@ public:
     int m_nHScrollHeight = 0;
     HMODULE m_hRsrc32 = nullptr;
 
+    // ---- single settings of features still to come: read on start-up and
+    // written back as read until their features take them over (defaults
+    // as in the settings table)
+    BOOL m_bMinimizeToTray = TRUE;
+    BOOL m_bCloseToTray = TRUE;
+    BOOL m_bCloseAllWhenCloseToTray = FALSE;
+    BOOL m_bShowTrayIcon = TRUE;
+    BOOL m_bAnimateIcon = TRUE;
+    CString m_strStatusDispFormat = "L_J_D:E:F";
+    BOOL m_bNotFilterClickDialog = TRUE;
+    int m_nNewWindow = 0;
+    BOOL m_bActiveNewAddress = TRUE;
+    BOOL m_bDirectOpenFile = TRUE;
+    BOOL m_bOpenInNew = TRUE;
+    int m_nLDbClickTabBlank = 32772;
+    int m_nRDbClickTabBlank = 32773;
+    int m_nDefaultCharSet = 0;
+    BOOL m_bUseSC = FALSE;
+    BOOL m_bUseAlias = TRUE;
+    BOOL m_bUseAutoScroll = FALSE;
+    int m_nAutoScrollPage = 0;
+    BOOL m_bAutoRefreshActive = TRUE;
+    CString m_strBGColor = "#FFFFFF";
+    int m_nInterval = 0;
+    BOOL m_bGoProxyMenu = TRUE;
+    int m_nMenuStyle = 1;
+    CString m_strExpBar;              // the side-bar pane's title read at start
+    int m_nExpWidth = 200;
+    int m_nCollectorTrans = 255;
+    int m_nMonitorTrans = 180;
+    BOOL m_bGroupMenuShowMember = TRUE;
+    BOOL m_bCloseAllBeforeNewGroup = FALSE;
+    int m_nAutoSave = 2;
+    BOOL m_bCateWithSite = TRUE;
+    BOOL m_bImgCateWithSite = TRUE;
+    BOOL m_bNameByTitle = TRUE;
+    BOOL m_bSavePageByDate = FALSE;
+    CString m_strSortSaveFolder;
+    BOOL m_bShowSortSaveDlg = TRUE;
+    int m_nCleanAllMode = 127;
+    BOOL m_bEncryptStringItem = FALSE;
+    CString m_strFormMainPwd;
+    CString m_strCurrentProxy;
+    CString m_strCurrentProxyName;
+    CString m_strProxyByPass = "<local>";
+    CString m_strBlankContent = "<AD>";
+    BOOL m_bSearchMatchCase = FALSE;
+    BOOL m_bSearchMatchWhole = FALSE;
+    BOOL m_bNotSaveKeyword = FALSE;
+    BOOL m_bShowGesture = TRUE;
+    BOOL m_bWheelOnTab = FALSE;
+    BOOL m_bSimuDragLink = TRUE;
+    int m_nImgUp = 6, m_nImgDown = 1, m_nImgLeft = 3, m_nImgRight = 1;
+    int m_nLinkUp = 9, m_nLinkDown = 3, m_nLinkLeft = 2, m_nLinkRight = 3;
+    int m_nTextUp = 7, m_nTextDown = 9, m_nTextLeft = 2, m_nTextRight = 3;
+    BOOL m_bOutputSaveTime = TRUE;
+    BOOL m_bOutputSaveUrlFilter = FALSE;
+    BOOL m_bOutputSaveImg = TRUE;
+    BOOL m_bOutputSavePage = TRUE;
+    BOOL m_bOutputSaveText = TRUE;
+    BOOL m_bOutputAutoClean = FALSE;
+    BOOL m_bCollectorAddtoBottom = FALSE;
+    BOOL m_bUseIeKey = FALSE;
+    BOOL m_bStatusBarShown = TRUE;    // "Status" of section "Bands"
+    CString m_strCE1 = "http://www.", m_strCE2 = ".com";
+    CString m_strSE1 = "http://www.", m_strSE2 = ".net";
+    CString m_strCSE1 = "http://www.", m_strCSE2 = ".com.cn";
+    // Start-up and save steps of features still to come, in the order the
+    // loading and the second half of the start-up call them.
+    void BuildAdContentScript();
+    void ReadIEProxy();
+    void ApplyProxy();
+    // Opens the side-bar pane whose title in the current language is lpszTitle.
+    void OpenSideBarPane(LPCTSTR lpszTitle);
+    void LoadProxyList();
+    void SaveProxyList();
+    void LoadAliases();
+    void RegisterTabDropTarget();
+    void InitStatusCounters();
+    void CheckEncodingMenu(int nCommand);
+    void ResetAnimIcon();
+    void StartUptimeCounter();
+    void LoadTypedUrls();
+    void BuildGroupsMenu();
+    void LoadAnimIcon();
+    void InitLocalAddressPrefix();
+    void AddTrayIcon();
+    void SetNewWindowDefaultItem(int nPosition);
+    void LoadQuickKeys();
+    void LoadMouseGestures();
+    void ShowMonitorWindow();
+    void ToggleCollector(BOOL bShow);
+    void SaveSearchKeywords();
+    // FALSE while there is no side-bar window; else its caption ("" when
+    // hidden) and width.
+    BOOL GetSideBarState(CString& strCaption, int& nWidth);
+    // The second half of the start-up: DownManager.ini and the save folders.
+    void LoadDownManager();
+    void LoadSaveFolders();
+
+    // DownManager.ini: the chosen manager's script and the watched file types.
+    CString m_strDownManagerScript;
+    CString m_strMonitorFileType = ".ZIP;.RAR;.EXE";
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();
@@ -438,3 +542,16 @@ extern BOOL g_bOpenPagesChanged;
 extern BOOL g_bCompactFavBar;
 extern BOOL g_bSingleMenu;
 extern BOOL g_bHotKeyRegistered;
+extern BOOL g_bAddressInNewWindow;
+extern BOOL g_bFavInNewWindow;
+extern BOOL g_bHisInNewWindow;
+extern BOOL g_bFileInNewWindow;
+extern BOOL g_bHomeInNewWindow;
+extern BOOL g_bConfirmCloseAll;
+extern BOOL g_bConfirmCloseAllKeepCur;
+// Pages show no script-error dialogs; mirrored into Internet Explorer's setting.
+extern BOOL g_bSilent;
+// The proxy lists changed since Proxy.ini was written.
+extern BOOL g_bProxyListChanged;
+// The local host name, empty when it is unknown.
+extern char g_szHostName[256];

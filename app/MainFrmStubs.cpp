@@ -64,12 +64,36 @@ void CMainFrame::RunReloadImagesScript(CChildFrame*) {}
 void CMainFrame::RunAdContentScript(CChildFrame*) {}
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
-// ---- the second half of the start-up
-LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
+// ---- settings loading and saving: the steps of features still to come
+void CMainFrame::BuildAdContentScript() {}
+void CMainFrame::ReadIEProxy() {}
+void CMainFrame::ApplyProxy() {}
+void CMainFrame::OpenSideBarPane(LPCTSTR) {}
+void CMainFrame::LoadProxyList() {}
+void CMainFrame::SaveProxyList() {}
+void CMainFrame::SaveSearchKeywords() {}
+BOOL CMainFrame::GetSideBarState(CString&, int&)
 {
-    LoadFilters();
-    return 0;
+    return FALSE;
 }
+
+// ---- the second half of the start-up
+void CMainFrame::LoadAliases() {}
+void CMainFrame::RegisterTabDropTarget() {}
+void CMainFrame::InitStatusCounters() {}
+void CMainFrame::CheckEncodingMenu(int) {}
+void CMainFrame::ResetAnimIcon() {}
+void CMainFrame::StartUptimeCounter() {}
+void CMainFrame::LoadTypedUrls() {}
+void CMainFrame::BuildGroupsMenu() {}
+void CMainFrame::LoadAnimIcon() {}
+void CMainFrame::InitLocalAddressPrefix() {}
+void CMainFrame::AddTrayIcon() {}
+void CMainFrame::SetNewWindowDefaultItem(int) {}
+void CMainFrame::LoadQuickKeys() {}
+void CMainFrame::LoadMouseGestures() {}
+void CMainFrame::ShowMonitorWindow() {}
+void CMainFrame::ToggleCollector(BOOL) {}
 
 // ---- full screen and auto hide
 void CMainFrame::AutoHideBars() {}
@@ -139,10 +163,15 @@ BOOL CMainFrame::CreateStatusBar()
     return TRUE;
 }
 void CMainFrame::ShowSecureIcon(BOOL) {}
-void CMainFrame::ShowStatusBar(BOOL) {}
+// Until the status bar exists, its shown state is the one read at start, so
+// that the close path writes back what the file had.
+void CMainFrame::ShowStatusBar(BOOL bShow)
+{
+    m_bStatusBarShown = bShow;
+}
 BOOL CMainFrame::IsStatusBarShown()
 {
-    return TRUE;
+    return m_bStatusBarShown;
 }
 void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}

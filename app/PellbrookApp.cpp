@@ -5,6 +5,9 @@
 #include "app/KorvaloNSHandle.h"
 #include "app/MainFrm.h"
 #include "app/SettingsAccess.h"
+#include "app/Utility.h"
+#include "app/core/SettingsRules.h"
+#include "base/IniProfile.h"
 #include "app/core/FileUtil.h"
 #include "app/core/StartupRules.h"
 #include "res/resource.h"
@@ -13,6 +16,7 @@
 
 #include <winsock.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -277,6 +281,42 @@ void CPellbrookApp::LoadSettings()
     LoadPageSettings();
 }
 
+void CPellbrookApp::LoadFilterSettings()
+{
+    CMainFrame* pFrame = g_pMainFrame;
+    LoadSettingRows(pFrame, ReadAtLoad, 1);
+    if (pFrame->m_bUseFlyingFilter)
+        pFrame->LoadFlyingFilterScript();
+    LoadSettingRows(pFrame, ReadAtLoad, 2);
+    if (pFrame->m_bKillBlank)
+        pFrame->BuildAdContentScript();
+}
+
+void CPellbrookApp::LoadPageSettings()
+{
+    CMainFrame* pFrame = g_pMainFrame;
+    LoadSettingRows(pFrame, ReadAtLoad, 4);
+    pFrame->ReadIEProxy();
+    LoadSettingRows(pFrame, ReadAtLoad, 41);
+    pFrame->ApplyProxy();
+    LoadSettingRows(pFrame, ReadAtLoad, 42);
+    LoadSettingRows(pFrame, ReadAtLoad, 5);
+    LoadSettingRows(pFrame, ReadAtLoad, 6);
+    pFrame->OpenSideBarPane(pFrame->m_strExpBar);
+    LoadSettingRows(pFrame, ReadAtLoad, 7);
+    LoadSettingRows(pFrame, ReadAtLoad, 8);
+    MirrorSilentSetting();
+    LoadSettingRows(pFrame, ReadAtLoad, 9);
+    LoadSettingRows(pFrame, ReadAtLoad, 10);
+}
+
+void CPellbrookApp::MirrorSilentSetting()
+{
+    CString strCurrent = RegGetString(HKEY_CURRENT_USER, kIEMainKey, "Disable Script Debugger");
+    if (LPCTSTR lpszValue = ScriptDebuggerValueFor(g_bSilent, strCurrent))
+        RegSetString(HKEY_CURRENT_USER, kIEMainKey, "Disable Script Debugger", lpszValue);
+}
+
 void CPellbrookApp::LoadWindowPlacement()
 {
     int nTop = ReadSetting(Settings::WindowTop);
@@ -305,9 +345,10 @@ BOOL CPellbrookApp::OnIdle(LONG lCount)
         }
         if (m_bFirstInstance)
             StartNextAutoStartTool();
-        if (pFrame->m_bSaveSettingsPending) {
+        // One background save at a time; a later request waits for the next pass.
+        if (pFrame->m_bSaveSettingsPending && !IsSettingsSaveRunning()) {
             pFrame->m_bSaveSettingsPending = FALSE;
-            AfxBeginThread(SaveSettingsThreadProc, nullptr);
+            StartSettingsSave();
         }
     }
     // The bars' command states are refreshed by the frame's timer, not here.
@@ -332,6 +373,7 @@ void CPellbrookApp::StartNextAutoStartTool()
 
 int CPellbrookApp::ExitInstance()
 {
+    WaitForSettingsSave();
     // Safe to run twice: the end of a session runs it before the loop ends.
     if (m_bWinsockStarted) {
         ::WSACleanup();
@@ -353,11 +395,93 @@ int CPellbrookApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
-UINT SaveSettingsThreadProc(LPVOID)
+void CPellbrookApp::SaveSettings()
 {
+    WaitForSettingsSave();
     try {
-        theApp.SaveSettings();
+        WriteSettings(TakeSettingsSnapshot());
     } catch (...) {
     }
-    return 0;
+}
+
+SettingsSnapshot CPellbrookApp::TakeSettingsSnapshot()
+{
+    CMainFrame* pFrame = g_pMainFrame;
+    SettingsSnapshot snapshot;
+    if (!pFrame)
+        return snapshot;
+    if (g_bProxyListChanged) {
+        pFrame->SaveProxyList();
+        g_bProxyListChanged = FALSE;
+    }
+    snapshot = TakeSettingRows(pFrame, WrittenBySave);
+    // Without a side-bar window the pane read at start is written back and
+    // the width is left as the file has it.
+    CString strCaption;
+    int nWidth = 0;
+    BOOL bSideBar = pFrame->GetSideBarState(strCaption, nWidth);
+    for (size_t i = 0; i < snapshot.values.size(); i++) {
+        SettingValue& value = snapshot.values[i];
+        if (value.pRow == &Settings::ExpBar && bSideBar) {
+            value.strValue = (LPCTSTR)strCaption;
+        } else if (value.pRow == &Settings::ExpWidth) {
+            if (bSideBar)
+                value.nValue = nWidth;
+            else
+                snapshot.values.erase(snapshot.values.begin() + (std::ptrdiff_t)i--);
+        }
+    }
+    pFrame->SaveSearchKeywords();
+    return snapshot;
+}
+
+BOOL CPellbrookApp::WriteSettings(const SettingsSnapshot& snapshot)
+{
+    // One rewrite of the file for all keys; the engine replaces it whole,
+    // so a failed write leaves the previous file.
+    CIniWriteBatch batch;
+    BOOL bWritten = WriteSettingRows(snapshot);
+    if (!IniFlush(AfxGetApp()->m_pszProfileName))
+        bWritten = FALSE;
+    return bWritten;
+}
+
+void CPellbrookApp::StartSettingsSave()
+{
+    auto* pSnapshot = new SettingsSnapshot(TakeSettingsSnapshot());
+    CWinThread* pThread =
+        AfxBeginThread(SaveSettingsThreadProc, pSnapshot, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!pThread) {
+        delete pSnapshot;
+        return;
+    }
+    pThread->m_bAutoDelete = FALSE;
+    m_pSaveThread = pThread;
+    pThread->ResumeThread();
+}
+
+BOOL CPellbrookApp::IsSettingsSaveRunning()
+{
+    return m_pSaveThread && ::WaitForSingleObject(m_pSaveThread->m_hThread, 0) == WAIT_TIMEOUT;
+}
+
+void CPellbrookApp::WaitForSettingsSave()
+{
+    if (!m_pSaveThread)
+        return;
+    ::WaitForSingleObject(m_pSaveThread->m_hThread, INFINITE);
+    delete m_pSaveThread;
+    m_pSaveThread = nullptr;
+}
+
+UINT SaveSettingsThreadProc(LPVOID pParam)
+{
+    auto* pSnapshot = static_cast<SettingsSnapshot*>(pParam);
+    UINT nResult = 1;
+    try {
+        nResult = CPellbrookApp::WriteSettings(*pSnapshot) ? 0 : 1;
+    } catch (...) {
+    }
+    delete pSnapshot;
+    return nResult;
 }

@@ -4,11 +4,13 @@
 // tears COM, Windows Sockets and the class objects down at exit.
 #pragma once
 
+#include "app/SettingsAccess.h"
 #include "win/WinApp.h"
 
 class CExternalDispatch;
 class CPageDropTarget;
 class CCustomOccManager;
+class CWinThread;
 
 class CPellbrookApp : public CWinApp {
     DECLARE_DYNAMIC(CPellbrookApp)
@@ -21,9 +23,19 @@ public:
 
     // Registration switches and the COM class objects; FALSE ends start-up.
     BOOL InitATL();
-    // The settings read once the main frame exists, and the background save.
+    // The settings read once the main frame exists.
     void LoadSettings();
+    // Writes the saved settings now, on the calling thread, once a running
+    // background save has ended.
     void SaveSettings();
+    // The saved settings copied from their holders; main thread only.
+    SettingsSnapshot TakeSettingsSnapshot();
+    // Writes a copy; any thread. FALSE when the file could not be written.
+    static BOOL WriteSettings(const SettingsSnapshot& snapshot);
+    // The background save: a worker writes a copy taken now.
+    void StartSettingsSave();
+    BOOL IsSettingsSaveRunning();
+    void WaitForSettingsSave();
     // Copies Resource\<name>.default onto User\<name> when the user file
     // cannot be read; a missing default is not reported.
     void CopyDefaultFile(LPCTSTR lpszName);
@@ -68,16 +80,20 @@ private:
     void LoadWindowPlacement();
     void LoadFilterSettings();
     void LoadPageSettings();
+    // Internet Explorer's "Disable Script Debugger" follows "Silent".
+    void MirrorSilentSetting();
     // Starts the next tool marked to start with the browser, one per idle pass.
     void StartNextAutoStartTool();
 
     CCustomOccManager* m_pOccManager = nullptr;
+    CWinThread* m_pSaveThread = nullptr;   // the background save, until waited for
     BOOL m_bWinsockStarted = FALSE;
 };
 
 extern CPellbrookApp theApp;
 
-// Runs CPellbrookApp::SaveSettings on theApp; the worker of the background save.
+// The worker of the background save: writes the SettingsSnapshot it is
+// handed (and owns) with CPellbrookApp::WriteSettings.
 UINT SaveSettingsThreadProc(LPVOID pParam);
 
 // Setting globals of the start-up.

@@ -10,7 +10,4 @@ void CPellbrookApp::RunSelectLanguageDialog() {}
 void CPellbrookApp::LoadLngFile(LPCTSTR) {}
 void CPellbrookApp::CreatePageObjects() {}
 void CPellbrookApp::DestroyPageObjects() {}
-void CPellbrookApp::LoadFilterSettings() {}
-void CPellbrookApp::LoadPageSettings() {}
-void CPellbrookApp::SaveSettings() {}
 void CPellbrookApp::OnAppAbout() {}

@@ -20,6 +20,9 @@ class CWnd;
 // the choice has no file-system path.
 BOOL BrowseForFolder(CWnd* owner, CString& folder);
 
+// Internet Explorer's main settings under HKEY_CURRENT_USER.
+inline constexpr char kIEMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
+
 // Registry values. Failures show only in the result: 0, "" or FALSE.
 DWORD RegGetDword(HKEY root, LPCTSTR subKey, LPCTSTR value);
 // Opens or creates the key.

@@ -15,7 +15,8 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\n";
+// No question at start or close: the exit questions are on by default.
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
 std::string WindowText(HWND hWnd)
 {

@@ -14,7 +14,8 @@ namespace {
 
 // Settings that keep a start free of questions: a language is chosen, and
 // closing asks nothing.
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\n";
+// No question at start or close: the exit questions are on by default.
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
 std::string GuidText(const GUID& guid)
 {
@@ -83,7 +84,18 @@ TEST_F(StartupTest, FirstRunCreatesTheUserFolderAndCloseClearsRunning)
     EXPECT_TRUE(::IsZoomed(m_hWnd));
     EXPECT_EQ(::GetMenu(m_hWnd), nullptr);
 
-    CloseAndWait(process, m_hWnd);
+    // The default settings ask before the program closes.
+    ASSERT_TRUE(::PostMessageA(m_hWnd, WM_CLOSE, 0, 0));
+    HWND hQuestion = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hQuestion = ::FindWindowA("#32770", nullptr);
+        DWORD dwProcessId = 0;
+        ::GetWindowThreadProcessId(hQuestion, &dwProcessId);
+        return hQuestion && dwProcessId == process.dwProcessId;
+    })) << "no exit question";
+    ::PostMessageA(hQuestion, WM_COMMAND, IDYES, 0);
+    DWORD dwExitCode = 0;
+    ASSERT_TRUE(ProgramFolder::WaitForExit(process, 30000, &dwExitCode));
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Zoomed"), 1);
     // Maximized: the file keeps the last normal rectangle, here none.
@@ -129,6 +141,22 @@ TEST_F(StartupTest, WindowRectangleComesFromAndGoesToTheSettings)
     EXPECT_EQ(m_folder.ReadSetting("Settings", "top"), 80);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "width"), 500);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "height"), 300);
+}
+
+TEST_F(StartupTest, SettingsOfFeaturesStillToComeSurviveARun)
+{
+    // Each is read and written back as it stands, never as a stand-in.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) +
+                                                "EnableProxy=1\r\nTabSize=7\r\nExpBar=Folder\r\nExpWidth=333\r\n"
+                                                "[Bands]\r\nStatus=0\r\n");
+    Process process = StartAndWait();
+    CloseAndWait(process, m_hWnd);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "EnableProxy"), 1);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "TabSize"), 7);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "ExpWidth"), 333);
+    EXPECT_EQ(m_folder.ReadSetting("Bands", "Status"), 0);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "KillPop"), 1) << "a saved key the file lacked";
+    EXPECT_NE(m_folder.ReadFile("User\\Korvalo.ini").find("ExpBar=Folder"), std::string::npos);
 }
 
 TEST_F(StartupTest, RectangleOffEveryScreenIsIgnored)
