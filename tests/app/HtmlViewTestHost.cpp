@@ -231,8 +231,8 @@ bool BringToFront()
 {
     if (!s_pFrame || !s_pFrame->m_hWnd)
         return false;
+    // Not topmost: other tests read the screen under their own windows.
     HWND hWnd = s_pFrame->m_hWnd;
-    ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return PumpUntil([hWnd] {
         if (::GetForegroundWindow() == hWnd)
             return true;

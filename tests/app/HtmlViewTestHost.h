@@ -94,8 +94,9 @@ void Stop();
 CTestMainFrame* MainFrame();
 // A new page frame with a CTestHtmlView; NULL when none could be made.
 CTestHtmlView* OpenPage();
-// Makes the main frame the desktop's foreground window, above other
-// programs' windows (tests run side by side); FALSE when it could not.
+// Makes the main frame the desktop's foreground window (tests run side by
+// side, and another program's window may have taken it); FALSE when it
+// could not.
 bool BringToFront();
 // Runs the messages of this thread until done() or the time is up.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
