@@ -147,11 +147,7 @@ void CChildFrame::OnDestroy()
 {
     // A page that opened this one must not keep pointing at it.
     if (MainFrameExists()) {
-        for (int i = 0; i < g_pMainFrame->m_nTabCount; i++) {
-            CChildFrame* pFrame = g_pMainFrame->GetTabFrame(i);
-            if (pFrame && pFrame->m_pPopupFrame == this)
-                pFrame->m_pPopupFrame = nullptr;
-        }
+        // Every page frame, with a tab or not yet, is a child of the MDI client.
         HWND hClient = g_pMainFrame->m_hWndMDIClient;
         for (HWND hChild = hClient ? ::GetWindow(hClient, GW_CHILD) : nullptr; hChild;
              hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {

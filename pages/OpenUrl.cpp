@@ -20,10 +20,6 @@ BOOL ShellOpenAddress(LPCTSTR lpszAddress)
     return (INT_PTR)::ShellExecuteA(nullptr, "open", lpszAddress, nullptr, nullptr, SW_SHOWNORMAL) > 32;
 }
 
-bool StartsWith(const CString& s, const char* prefix)
-{
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
 
 } // namespace
 

@@ -34,10 +34,6 @@ void PlaySoundFile(LPCTSTR lpszFile)
     ::PlaySoundA(lpszFile, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
 }
 
-bool StartsWith(const CString& s, const char* prefix)
-{
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
 
 // The frame's own visibility: a page of a hidden main window is not hidden.
 BOOL IsFrameShown(CWnd* pFrame)

@@ -4,10 +4,6 @@
 
 namespace {
 
-bool StartsWith(const CString& s, const char* prefix)
-{
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
 
 CString Lower(const CString& s)
 {

@@ -35,6 +35,15 @@
 
 // ---- addresses -------------------------------------------------------------------------
 
+// The text starts with the prefix, byte for byte (address prefixes and schemes).
+inline bool StartsWith(const CString& text, const char* prefix)
+{
+    size_t n = 0;
+    while (prefix[n] && text.GetString()[n] == prefix[n])
+        n++;
+    return prefix[n] == 0;
+}
+
 // White space trimmed at both ends, every CR and LF removed.
 CString CleanOpenAddress(const CString& url);
 
