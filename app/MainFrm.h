@@ -4,6 +4,9 @@
 // member functions live beside that feature.
 #pragma once
 
+#include "chrome/AddressBar.h"
+#include "chrome/SearchBar.h"
+#include "pages/core/SearchEngineList.h"
 #include "win/Frame.h"
 #include "win/Menu.h"
 #include "pages/PageTabCtrl.h"
@@ -420,6 +423,32 @@ public:
     CString m_strDownManagerScript;
     CString m_strMonitorFileType = ".ZIP;.RAR;.EXE";
 
+    // ---- address and search bars, address box rules
+    CAddressBar m_wndAddressBar;
+    CComboBoxEx* m_pAddressCombo = nullptr;
+    CSearchBar m_wndSearchBar;
+    CComboBoxEx* m_pSearchCombo = nullptr;
+    CSearchEngineList m_listSearchEngine;
+    CMapStringToString m_mapAlias;
+    int m_nSearchMode = 0;            // next Search press: 0 by the keys, 1 engines, 2 find, 4 highlight
+    CString m_strHostName;
+    CString m_strLocalPrefix;         // "http://a.b." of the host's address, empty when unknown
+    // Writes the address history as Internet Explorer's typed addresses: the
+    // result of closing the key, or the error that kept it from opening.
+    LONG SaveTypedUrls();
+    void UrlToSiteFolder(CString& str);
+    afx_msg void OnAddressGo();
+    afx_msg void OnAddressSelect();
+    afx_msg void OnAddressDropDown();
+    afx_msg void OnAddressFocus();
+    afx_msg void OnSearchButton();
+    afx_msg void OnSearchEngine(UINT nID);
+    afx_msg void OnFindInPage();
+    afx_msg void OnHighlightKeyword();
+    // The address in the active page, or in a new one (none active, the
+    // AddressInNewWindow setting, or bNewPage).
+    void LoadTypedAddress(CChildFrame* pActive, const CString& strAddress, BOOL bNewPage);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();
@@ -443,6 +472,10 @@ protected:
     BOOL CreateReBar();
     BOOL CreateTabReBar();
     BOOL CreateTabBar();
+    // The address and search bars with their combos, each in a band of m_wndReBar.
+    BOOL CreateAddressBar();
+    BOOL CreateSearchBar();
+    void BuildSearchButtons();
 
 private:
     void LoadTabImages();
@@ -468,14 +501,11 @@ private:
     void BuildFavoritesMenu();
     BOOL CreateMainToolBar();
     void BuildMainToolBar();
-    BOOL CreateAddressBar();
     BOOL CreateToolsBar();
     void LoadExternalTools();
     void BuildToolsBar();
-    BOOL CreateSearchBar();
     void LoadSearchEngines();
     void LoadSearchKeywords();
-    void BuildSearchButtons();
     BOOL CreateStatusBar();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
@@ -499,7 +529,6 @@ private:
     void CleanTypedSearch();
     void CleanUndoClose();
     void CloseExternalTools();
-    void SaveTypedUrls();
     void UnregisterFilterNameSpace();
     void CloseDialUpCounter();
     void DeleteTabDropTarget();

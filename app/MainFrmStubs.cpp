@@ -41,22 +41,12 @@ BOOL CMainFrame::ConfirmPopupBlock(CString, BOOL)
 }
 // The collector logs filtered addresses.
 void CMainFrame::LogFilteredItem(CString, int) {}
-// Address zones come with the address rules; every address counts as internet.
-int CMainFrame::ClassifyUrl(CString)
-{
-    return 2;
-}
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetStatusText(LPCTSTR) {}
 void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
-}
-void CMainFrame::FocusAddressBox() {}
-BOOL CMainFrame::IsAddressOrSearchFocused()
-{
-    return FALSE;
 }
 void CMainFrame::UpdateSystemBar() {}
 void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
@@ -84,16 +74,20 @@ void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::ResetAnimIcon() {}
 void CMainFrame::StartUptimeCounter() {}
-void CMainFrame::LoadTypedUrls() {}
 void CMainFrame::BuildGroupsMenu() {}
 void CMainFrame::LoadAnimIcon() {}
-void CMainFrame::InitLocalAddressPrefix() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::LoadMouseGestures() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
+
+// ---- search, find and highlight: the commands of the search bar's buttons
+void CMainFrame::OnSearchButton() {}
+void CMainFrame::OnSearchEngine(UINT) {}
+void CMainFrame::OnFindInPage() {}
+void CMainFrame::OnHighlightKeyword() {}
 
 // ---- full screen and auto hide
 void CMainFrame::AutoHideBars() {}
@@ -115,7 +109,6 @@ void CMainFrame::LoadExternalTools() {}
 void CMainFrame::CloseExternalTools() {}
 
 // ---- bars and menus
-void CMainFrame::SetAddressText(LPCTSTR) {}
 BOOL CMainFrame::CreateMenuBar()
 {
     return TRUE;
@@ -141,23 +134,12 @@ BOOL CMainFrame::CreateMainToolBar()
     return TRUE;
 }
 void CMainFrame::BuildMainToolBar() {}
-BOOL CMainFrame::CreateAddressBar()
-{
-    return TRUE;
-}
-void CMainFrame::EnableAddressAutoComplete() {}
 BOOL CMainFrame::CreateToolsBar()
 {
     return TRUE;
 }
 void CMainFrame::BuildToolsBar() {}
-BOOL CMainFrame::CreateSearchBar()
-{
-    return TRUE;
-}
-void CMainFrame::LoadSearchEngines() {}
 void CMainFrame::LoadSearchKeywords() {}
-void CMainFrame::BuildSearchButtons() {}
 BOOL CMainFrame::CreateStatusBar()
 {
     return TRUE;
@@ -199,7 +181,6 @@ void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
 
-// ---- typed addresses, content filter, dial-up counter
-void CMainFrame::SaveTypedUrls() {}
+// ---- content filter, dial-up counter
 void CMainFrame::UnregisterFilterNameSpace() {}
 void CMainFrame::CloseDialUpCounter() {}

@@ -225,6 +225,20 @@ void CControlBar::EraseNonClient()
 
 // ---- messages -----------------------------------------------------------------
 
+BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || !m_hWnd)
+        return FALSE;
+    if (pMsg->hwnd == m_hWnd || !::IsChild(m_hWnd, pMsg->hwnd))
+        return FALSE;
+    // The dialog keys would eat the frames' accelerators.
+    for (CFrameWnd* pFrame = GetParentFrame(); pFrame; pFrame = pFrame->GetParentFrame()) {
+        if (pFrame->PreTranslateMessage(pMsg))
+            return TRUE;
+    }
+    return IsDialogMessage(pMsg);
+}
+
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

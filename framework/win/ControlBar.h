@@ -132,6 +132,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
+    // Keys for a control in the bar: the frames' accelerators first, then the
+    // dialog keys, so that Enter in a bar's edit reaches the owner as IDOK
+    // and Tab moves between the bar's controls.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     CControlBar() = default;

@@ -1,7 +1,9 @@
 // Pre-translation: from the focused window up through its parents to the
 // main frame, then the frame's accelerators and the MDI keys.
+#include "win/Controls.h"
 #include "win/Frame.h"
 #include "win/Menu.h"
+#include "win/ToolBar.h"
 #include "win/WinApp.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +50,12 @@ public:
 
 protected:
     afx_msg void OnAccel() { g_seen.push_back("accelerator command"); }
+    afx_msg void OnOK() { g_seen.push_back("IDOK"); }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CAccelFrame, CMDIFrameWnd)
     ON_COMMAND(ID_ACCEL_CMD, OnAccel)
+    ON_COMMAND(IDOK, OnOK)
 END_MESSAGE_MAP()
 
 class PreTranslateTest : public ::testing::Test {
@@ -123,6 +127,42 @@ TEST_F(PreTranslateTest, AWindowThatAnswersTrueEndsTheWalk)
     MSG msg = KeyDown(edit, 'K');
     EXPECT_TRUE(app.PreTranslateMessage(&msg));
     EXPECT_EQ(g_seen, std::vector<std::string>{"view"});
+}
+
+// A bar's combo box: Enter reaches the frame as IDOK through the dialog
+// keys, after the frame's accelerators had their turn.
+TEST_F(PreTranslateTest, EnterInABarsComboReachesTheOwnerAsOkAfterTheAccelerators)
+{
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    CComboBoxEx combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(0, 0, 200, 200), &bar, 0xE801));
+    CEdit* pEdit = combo.GetEditCtrl();
+    ASSERT_NE(pEdit, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    pEdit->SetFocus();
+
+    MSG msg = KeyDown(pEdit->m_hWnd, VK_RETURN);
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"frame", "IDOK"}));
+
+    g_seen.clear();
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    msg = KeyDown(pEdit->m_hWnd, 'K');
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"frame", "accelerator command"}));
+
+    // A key for a window outside every bar is no bar's business.
+    g_seen.clear();
+    msg = KeyDown(edit, VK_RETURN);
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"view", "child", "frame"}));
+    bar.DestroyWindow();
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+// The search engines: name, address template, check mark and the icon that
+// gives an engine a button on the search bar, in display order.
+#pragma once
+
+#include "base/Collections.h"
+#include "base/CString.h"
+
+struct SearchEngineEntry {
+    int bChecked = 0;
+    CString strName;   // "--" makes a menu separator
+    CString strUrl;    // "%s" / "%u" stand for the keyword; '|' joins several templates
+    CString strIcon;   // empty: no button
+};
+
+class CSearchEngineList {
+public:
+    CSearchEngineList() = default;
+    ~CSearchEngineList() { RemoveAll(); }
+    CSearchEngineList(const CSearchEngineList&) = delete;
+    CSearchEngineList& operator=(const CSearchEngineList&) = delete;
+
+    // Appends the engines of the user's SearchEngine.ini.
+    void Load();
+    void RemoveAll();
+    // Takes the entry; the icon count follows its icon.
+    void Add(SearchEngineEntry* pEntry);
+
+    INT_PTR GetCount() const { return m_entries.GetSize(); }
+    SearchEngineEntry* GetAt(INT_PTR i) const { return m_entries.GetAt(i); }
+
+    // The first engine whose name is name exactly, with its template; -1 when none.
+    int FindByName(LPCTSTR name, CString& url) const;
+    // The index of the n-th engine (from 0) that has an icon; -1 when fewer have one.
+    int FindIconEngine(int n) const;
+
+    // Engines whose icon is not empty.
+    int m_nIconCount = 0;
+
+private:
+    CArray<SearchEngineEntry*, SearchEngineEntry*> m_entries;
+};

@@ -1,0 +1,203 @@
+// The address box of Korvalo.exe seen from outside: it shows the page's
+// address, Enter loads what was typed, and the typed addresses outlive the
+// program in Internet Explorer's list.
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "e2e/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/e2e";
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
+const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls";
+const int kAddressComboId = 0xE801;
+
+std::string WindowText(HWND hWnd)
+{
+    char sz[1024] = "";
+    ::SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(sz), (LPARAM)sz, SMTO_ABORTIFHUNG, 5000, nullptr);
+    return sz;
+}
+
+std::vector<HWND> PageWindows(HWND hMain)
+{
+    std::vector<HWND> pages;
+    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    for (HWND h = hClient ? ::GetWindow(hClient, GW_CHILD) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT))
+        pages.push_back(h);
+    return pages;
+}
+
+HWND FindAddressCombo(HWND hParent)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
+            ::GetDlgCtrlID(h) == kAddressComboId)
+            return h;
+        if (HWND hFound = FindAddressCombo(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+// The address combo of another process, its items read through that process's memory.
+class RemoteAddressBox {
+public:
+    RemoteAddressBox(DWORD dwProcessId, HWND hMain)
+    {
+        m_hCombo = FindAddressCombo(hMain);
+        m_hEdit = m_hCombo ? (HWND)::SendMessageA(m_hCombo, CBEM_GETEDITCONTROL, 0, 0) : nullptr;
+        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+        if (m_hProcess)
+            m_pRemote = ::VirtualAllocEx(m_hProcess, nullptr, 8192, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteAddressBox()
+    {
+        if (m_pRemote)
+            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    bool Ready() const { return m_hEdit && m_pRemote; }
+    std::string EditText() const { return WindowText(m_hEdit); }
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        int n = (int)::SendMessageA(m_hCombo, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            char* pText = (char*)m_pRemote + 1024;
+            COMBOBOXEXITEMA item = {};
+            item.mask = CBEIF_TEXT;
+            item.iItem = i;
+            item.pszText = pText;
+            item.cchTextMax = 4096;
+            ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+            ::SendMessageA(m_hCombo, CBEM_GETITEMA, 0, (LPARAM)m_pRemote);
+            char sz[4096] = "";
+            ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+            items.push_back(sz);
+        }
+        return items;
+    }
+    // Types the text and presses Enter, through the program's message loop.
+    void Enter(const std::string& text) const
+    {
+        ::SendMessageA(m_hEdit, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        ::PostMessageA(m_hEdit, WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageA(m_hEdit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    }
+
+private:
+    HWND m_hCombo = nullptr;
+    HWND m_hEdit = nullptr;
+    HANDLE m_hProcess = nullptr;
+    void* m_pRemote = nullptr;
+};
+
+std::vector<std::string> TypedUrls()
+{
+    std::vector<std::string> urls;
+    for (int i = 1;; i++) {
+        std::string value;
+        if (!ReadRegistryString(HKEY_CURRENT_USER, kTypedUrlsKey, ("url" + std::to_string(i)).c_str(), value))
+            break;
+        urls.push_back(value);
+    }
+    return urls;
+}
+
+class AddressBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start());
+        ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey);
+    }
+    void TearDown() override { ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey); }
+
+    HWND StartWith(const std::string& url)
+    {
+        m_process = m_folder.Start("\"" + url + "\"");
+        EXPECT_NE(m_process.dwProcessId, 0u);
+        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
+        EXPECT_NE(hWnd, nullptr);
+        return hWnd;
+    }
+    void Close(HWND hWnd)
+    {
+        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
+        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    }
+    static bool PagesAre(HWND hMain, const std::vector<std::string>& titles)
+    {
+        std::vector<std::string> shown;
+        for (HWND h : PageWindows(hMain))
+            shown.push_back(WindowText(h));
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> expected = titles;
+        std::sort(expected.begin(), expected.end());
+        return shown == expected;
+    }
+
+    CTestHttpServer m_server{kPages};
+    ProgramFolder m_folder;
+    ProgramFolder::Process m_process{};
+};
+
+TEST_F(AddressBoxTest, EnterLoadsInTheSamePageAndTheTypedAddressesComeBackNextTime)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    const std::string start = m_server.Url("/start.html");
+    const std::string second = m_server.Url("/second.html");
+    const std::string third = m_server.Url("/third.html");
+    HWND hMain = StartWith(start);
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Start Page"}); }));
+    RemoteAddressBox box(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(box.Ready());
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return box.EditText() == start; })) << box.EditText();
+
+    box.Enter(second);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Second Page"}); }))
+        << PageWindows(hMain).size() << " pages";
+    box.Enter(third);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Third Page"}); }));
+    EXPECT_EQ(box.Items(), (std::vector<std::string>{third, second}));
+    Close(hMain);
+    EXPECT_EQ(TypedUrls(), (std::vector<std::string>{third, second}));
+
+    hMain = StartWith(start);
+    ASSERT_NE(hMain, nullptr);
+    RemoteAddressBox again(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(again.Ready());
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return again.Items().size() == 2; }));
+    EXPECT_EQ(again.Items(), (std::vector<std::string>{third, second}));
+    Close(hMain);
+}
+
+TEST_F(AddressBoxTest, WithAddressInNewWindowEnterOpensAnotherPage)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "AddressInNewWindow=1\r\n");
+    HWND hMain = StartWith(m_server.Url("/start.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Start Page"}); }));
+    RemoteAddressBox box(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(box.Ready());
+    box.Enter(m_server.Url("/second.html"));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Start Page", "Second Page"}); }))
+        << PageWindows(hMain).size() << " pages";
+    Close(hMain);
+}
+
+} // namespace
