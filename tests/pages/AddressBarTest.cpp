@@ -259,6 +259,15 @@ TEST_F(AddressBarTest, EnterInTheAddressBoxLoadsTheAddressInTheSamePageAndKeepsI
     TypeAndEnter(CString(Url("/SECOND.HTML").c_str()));
     HtmlViewTestHost::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(m_pMain->m_pAddressCombo->GetCount(), 1);
+
+    // Blanks only: nothing loads and the history stays.
+    TypeAndEnter("   ");
+    HtmlViewTestHost::PumpUntil([] { return false; }, 300);
+    CString title;
+    pFrame->GetWindowText(title);
+    EXPECT_EQ(Text(title), "Second Page");
+    EXPECT_EQ(m_pMain->m_nTabCount, 1);
+    EXPECT_EQ(m_pMain->m_pAddressCombo->GetCount(), 1);
 }
 
 TEST_F(AddressBarTest, AddressInNewWindowOpensANewPageAndAWordGoesToTheSearch)
