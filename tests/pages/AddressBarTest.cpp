@@ -260,14 +260,28 @@ TEST_F(AddressBarTest, EnterInTheAddressBoxLoadsTheAddressInTheSamePageAndKeepsI
     HtmlViewTestHost::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(m_pMain->m_pAddressCombo->GetCount(), 1);
 
+    // The Go button does what Enter does.
+    SetComboEditText(m_pMain->m_pAddressCombo, U("/start.html"));
+    CRect rcGo;
+    m_pMain->m_wndAddressBar.GetItemRect(1, &rcGo);
+    CPoint ptGo = rcGo.CenterPoint();
+    m_pMain->m_wndAddressBar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptGo.x, ptGo.y));
+    m_pMain->m_wndAddressBar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptGo.x, ptGo.y));
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] {
+        CString title;
+        pFrame->GetWindowText(title);
+        return title == "Start Page";
+    }));
+    EXPECT_EQ(ComboItems(m_pMain->m_pAddressCombo), (std::vector<std::string>{Url("/start.html"), Url("/second.html")}));
+
     // Blanks only: nothing loads and the history stays.
     TypeAndEnter("   ");
     HtmlViewTestHost::PumpUntil([] { return false; }, 300);
     CString title;
     pFrame->GetWindowText(title);
-    EXPECT_EQ(Text(title), "Second Page");
+    EXPECT_EQ(Text(title), "Start Page");
     EXPECT_EQ(m_pMain->m_nTabCount, 1);
-    EXPECT_EQ(m_pMain->m_pAddressCombo->GetCount(), 1);
+    EXPECT_EQ(m_pMain->m_pAddressCombo->GetCount(), 2);
 }
 
 TEST_F(AddressBarTest, AddressInNewWindowOpensANewPageAndAWordGoesToTheSearch)
