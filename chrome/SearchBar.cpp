@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CSearchBar, CToolBar)
     ON_WM_SIZE()
     ON_WM_DESTROY()
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, ID_SEARCH_ENGINE_FIRST, ID_SEARCH_ENGINE_LAST, OnEngineTip)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, ID_SEARCH_ENGINE_FIRST, ID_SEARCH_ENGINE_LAST, OnEngineTip)
 END_MESSAGE_MAP()
 
 BOOL CSearchBar::CreateComboBox()
@@ -150,9 +151,21 @@ BOOL CSearchBar::OnEngineTip(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     if (!pList || nEngine < 0 || nEngine >= pList->GetCount())
         return FALSE;
     m_strTip = pList->GetAt(nEngine)->strName;
-    auto* pInfo = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
-    pInfo->lpszText = const_cast<LPSTR>((LPCTSTR)m_strTip);
-    pInfo->hinst = nullptr;
+    if (pNMHDR->code == TTN_NEEDTEXTW) {
+        auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+        CWideString wide = MultiByteToWideString(m_strTip);
+        const size_t nMax = sizeof(pInfo->szText) / sizeof(pInfo->szText[0]) - 1;
+        size_t n = wide.size() < nMax ? wide.size() : nMax;
+        for (size_t i = 0; i < n; i++)
+            pInfo->szText[i] = (WCHAR)wide[i];
+        pInfo->szText[n] = 0;
+        pInfo->lpszText = pInfo->szText;
+        pInfo->hinst = nullptr;
+    } else {
+        auto* pInfo = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+        pInfo->lpszText = const_cast<LPSTR>((LPCTSTR)m_strTip);
+        pInfo->hinst = nullptr;
+    }
     *pResult = 0;
     return TRUE;
 }

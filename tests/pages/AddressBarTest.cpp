@@ -202,6 +202,21 @@ TEST_F(AddressBarTest, TheSearchBarHasItsButtonsForNoEngineAndForTwoWithIcons)
     EXPECT_EQ(nImage, 5) << "the second engine shows the second engine icon";
     EXPECT_TRUE(bar.GetButtonStyle(1) & TBSTYLE_DROPDOWN);
 
+    // An engine button's tip is the engine's name.
+    NMTTDISPINFOA tip = {};
+    tip.hdr.hwndFrom = bar.m_hWnd;
+    tip.hdr.idFrom = 0x7600 + 3;
+    tip.hdr.code = TTN_NEEDTEXTA;
+    bar.SendMessage(WM_NOTIFY, tip.hdr.idFrom, (LPARAM)&tip);
+    ASSERT_NE(tip.lpszText, nullptr);
+    EXPECT_EQ(std::string(tip.lpszText), "second");
+    NMTTDISPINFOW wideTip = {};
+    wideTip.hdr.hwndFrom = bar.m_hWnd;
+    wideTip.hdr.idFrom = 0x7600 + 1;
+    wideTip.hdr.code = TTN_NEEDTEXTW;
+    bar.SendMessage(WM_NOTIFY, wideTip.hdr.idFrom, (LPARAM)&wideTip);
+    EXPECT_EQ(std::wstring(wideTip.szText), L"first");
+
     // The box takes what the buttons leave.
     bar.SetWindowPos(nullptr, 0, 0, 600, 26, SWP_NOMOVE | SWP_NOZORDER);
     CRect rcFirst, rcLast;
