@@ -115,6 +115,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_ADFILTER_DIALOG, OnUpdateFilterSwitch)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_ADFILTER_FLYING, OnUpdateFilterSwitch)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_ADFILTER_ENABLE, OnUpdateFilterSwitch)
+    ON_COMMAND(ID_TOOLS_ADFILTER_ADD_POPUP, OnToolsAdFilterAddPopup)
+    ON_COMMAND(ID_TAB_SEND_POPUP_FILTER, OnTabSendPopupFilter)
+    ON_MESSAGE(WM_ASK_DIALOG_REQUEST, OnAskDialogRequest)
+    ON_MESSAGE(WM_CHECK_DIALOG_FILTER, OnCheckDialogFilter)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -127,6 +131,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    DropDialogQuestions();
     if (m_hWnd) {
         ::KillTimer(m_hWnd, TIMER_UI_UPDATE);
         ::KillTimer(m_hWnd, TIMER_ANIMATE_ICON);
@@ -462,6 +467,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
     m_bFrameActive = nState != WA_INACTIVE;
+    FilterActivatedDialog(nState, pWndOther);
 }
 
 HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
