@@ -285,6 +285,8 @@ TEST_F(PagesTest, ABannerOnTheContentFilterIsNotFetchedUntilTheFilterIsSwitchedO
     m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "DefaultProperty=16\r\n");
     HWND hMain = StartWith(m_server.Url("/banner.html"));
     ASSERT_NE(hMain, nullptr);
+    // The window shows before its bars are made: the page comes after them.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain, true).size() == 1; }));
     {
         RemoteTabs tabs(m_process.dwProcessId, hMain);
         ASSERT_TRUE(ProgramFolder::WaitUntil([&] {

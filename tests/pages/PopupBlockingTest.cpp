@@ -229,15 +229,21 @@ TEST_F(PopupBlockingTest, AddToPopupFilterOffersThePageAndClosesIt)
     EXPECT_EQ(PopupList(m_pMain), std::vector<std::string>{"http://127.0.0.1*/second.html"});
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hFrame); }));
 
-    // From the tab menu, without closing; Cancel adds nothing.
+    // From the tab menu, without closing; Cancel and an empty address add nothing.
     CChildFrame* pOther = Open("/third.html");
     ASSERT_NE(pOther, nullptr);
     m_pMain->m_nClickedTab = m_pMain->FindTab(pOther);
-    for (int nButton : {IDCANCEL, IDOK}) {
+    struct Answer {
+        int nButton;
+        const char* text;  // NULL: as offered
+    } const answers[] = {{IDCANCEL, nullptr}, {IDOK, ""}, {IDOK, nullptr}};
+    for (const Answer& a : answers) {
         script.Reset();
         script.Then(BoxShown(&hBox), [&] {
             ::CheckDlgButton(hBox, IDC_POPUP_CLOSE_PAGE, BST_UNCHECKED);
-            CModalScript::Click(hBox, nButton);
+            if (a.text)
+                ::SetDlgItemTextA(hBox, IDC_POPUP_URL, a.text);
+            CModalScript::Click(hBox, a.nButton);
         });
         script.Start();
         m_pMain->SendMessage(WM_COMMAND, ID_TAB_SEND_POPUP_FILTER);
