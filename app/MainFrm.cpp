@@ -123,6 +123,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND_RANGE(ID_SEARCH_ENGINE_FIRST, ID_SEARCH_TEXT_ENGINE_LAST, OnSearchEngine)
     ON_COMMAND(ID_TOOLS_FIND_IN_PAGE, OnFindInPage)
     ON_COMMAND(ID_TOOLS_HIGHLIGHT, OnHighlightKeyword)
+    ON_COMMAND(ID_TOOLS_ADFILTER_ADD_POPUP, OnToolsAdFilterAddPopup)
+    ON_COMMAND(ID_TAB_SEND_POPUP_FILTER, OnTabSendPopupFilter)
+    ON_MESSAGE(WM_ASK_DIALOG_REQUEST, OnAskDialogRequest)
+    ON_MESSAGE(WM_CHECK_DIALOG_FILTER, OnCheckDialogFilter)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -135,6 +139,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    DropDialogQuestions();
     if (m_hWnd) {
         ::KillTimer(m_hWnd, TIMER_UI_UPDATE);
         ::KillTimer(m_hWnd, TIMER_ANIMATE_ICON);
@@ -470,6 +475,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
     m_bFrameActive = nState != WA_INACTIVE;
+    FilterActivatedDialog(nState, pWndOther);
 }
 
 HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)

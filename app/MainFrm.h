@@ -10,21 +10,27 @@
 #include "win/Frame.h"
 #include "win/Menu.h"
 #include "pages/PageTabCtrl.h"
+#include "pages/core/FilterRequest.h"
 #include "pages/core/PageRules.h"
 #include "win/ImageList.h"
 #include "win/ReBar.h"
 
+#include <deque>
 #include <vector>
 
 #include <oleauto.h>
 
 class CChildFrame;
 class CDialog;
+class CKorvaloNSHandle;
+struct IInternetSession;
 class CPellbrookView;
 class CTabDropTarget;
 
 // The tab bar's window.
 #define AFX_IDW_TABBAR 0xE802
+// The collector's kind of a content-filter line.
+#define COLLECT_OUTPUT_URL_FILTER 15
 
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
@@ -289,6 +295,39 @@ public:
     void OnUpdateFilterSwitch(CCmdUI* pCmdUI);
     void RegisterFilterNameSpace();
     void LoadFlyingFilterScript();
+
+    // ---- popup and dialog blocking (pages/PopupBlocking.cpp)
+    // Dialog requests the handler refused whose empty window is still to close.
+    int m_nDialogKillsPending = 0;
+    int m_nClickedTab = -1;               // the tab the tab menu was opened on
+    IClassFactory* m_pNSHandleFactory = nullptr;
+    IInternetSession* m_pInternetSession = nullptr;
+    // The sound, then the answers that need no question.
+    PopupAnswer PrejudgePopupBlock(CString strUrl, BOOL bConfirm);
+    // The confirmation dialog; TRUE blocks.
+    BOOL AskPopupBlock(CString strUrl);
+    void AddPageToPopupFilter(CChildFrame* pFrame);
+    CChildFrame* ActivateTabByUrl(CString strUrl);
+    void OnToolsAdFilterAddPopup();
+    void OnTabSendPopupFilter();
+    // A dialog request waiting for the user's answer; asked from the frame's
+    // own loop, one at a time, in order.
+    void QueueDialogQuestion(CKorvaloNSHandle* pRequest);
+    // Questions never asked go with the frame.
+    void DropDialogQuestions();
+    // The empty window a refused dialog request leaves, owned by this frame.
+    BOOL IsFilteredDialogWindow(HWND hWnd);
+    // Hides and closes it, and gives the focus back to the page.
+    void CloseFilteredDialog(HWND hWnd);
+    // The dialog filter's part of WM_ACTIVATE.
+    void FilterActivatedDialog(UINT nState, CWnd* pWndOther);
+    afx_msg LRESULT OnAskDialogRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCheckDialogFilter(WPARAM wParam, LPARAM lParam);
+    std::deque<CKorvaloNSHandle*> m_dialogQuestions;
+    BOOL m_bAskingDialog = FALSE;
+
+    // ---- collector (lines by kind)
+    void AddCollectorLine(CString strLine, int nKind);
 
     // ---- proxy
     BOOL m_bEnableProxy = FALSE;

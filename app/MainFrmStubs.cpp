@@ -27,20 +27,9 @@ BOOL CMainFrame::IsDownloadManagerType(CString)
 }
 void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
 
-// ---- popup blocking
-// The confirmation dialog is not in the program: the answer is the one its
-// default setting ("NotConfirmPopupFilter" on) gives, after the sound.
-BOOL CMainFrame::ConfirmPopupBlock(CString, BOOL)
-{
-    if (m_bPlayPopupFilterSound) {
-        CString strSound = theApp.m_strAppDir + "Resource\\PopFilter.wav";
-        if (PathExists(strSound))
-            CPellbrookView::s_pfnPlaySound(strSound);
-    }
-    return TRUE;
-}
-// The collector logs filtered addresses.
+// ---- the collector: it logs filtered addresses and takes the filters' lines
 void CMainFrame::LogFilteredItem(CString, int) {}
+void CMainFrame::AddCollectorLine(CString, int) {}
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetStatusText(LPCTSTR) {}
@@ -181,6 +170,6 @@ void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
 
-// ---- content filter, dial-up counter
-void CMainFrame::UnregisterFilterNameSpace() {}
+
+// ---- dial-up counter
 void CMainFrame::CloseDialUpCounter() {}

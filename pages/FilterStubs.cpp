@@ -2,9 +2,6 @@
 // program yet; each does nothing until its feature takes it over.
 #include "app/MainFrm.h"
 
-// The content-filter handler's registration: no handler is registered yet.
-void CMainFrame::RegisterFilterNameSpace() {}
-
 // The floating-ad script: none is loaded or run yet.
 void CMainFrame::LoadFlyingFilterScript() {}
 void CMainFrame::RunFlyingFilter(CChildFrame*) {}

@@ -62,6 +62,17 @@
 #define ID_TOOLS_ADFILTER_FLYING 33240
 #define ID_TOOLS_ADFILTER_DIALOG 33242
 #define ID_TOOLS_ADFILTER_ENABLE 61373
+// ---- popup and dialog blocking
+#define ID_TOOLS_ADFILTER_ADD_POPUP 32818
+#define ID_TAB_SEND_POPUP_FILTER 32816
+#define IDD_POPUP_CONFIRM 291
+#define IDD_ADD_TO_POPUP 295
+#define IDC_POPUP_URL 1048
+#define IDC_POPUP_NOT_CONFIRM 1222
+#define IDC_POPUP_CLOSE_PAGE 1222
+#define IDC_POPUP_ADD_TO_LIST 1223
+// The collector's line of a filtered address, before the address.
+#define IDS_CONTENT_FILTER_OUTPUT 61273
 // The framework's standard ids, spelled as its headers spell them so that
 // both definitions agree.
 #define ID_EDIT_COPY 0xE122

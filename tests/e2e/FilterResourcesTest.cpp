@@ -21,7 +21,7 @@ protected:
     HMODULE m_hExe = nullptr;
 };
 
-TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitches)
+TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesAndAddToPopupFilter)
 {
     HMENU hMenu = ::LoadMenuA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(hMenu, nullptr);
@@ -40,32 +40,36 @@ TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitches)
         {33038, "Enable Filter Ad &Content"},
         {33242, "Enable Filter &Dialog Ad Window"},
         {33240, "Enable Filter Fl&ying Ad"},
+        {0, ""},  // a separator
+        {32818, "Add to Popup Filter..."},
     };
-    ASSERT_EQ(::GetMenuItemCount(hFilter), 4);
-    for (int i = 0; i < 4; i++) {
+    ASSERT_EQ(::GetMenuItemCount(hFilter), 6);
+    for (int i = 0; i < 6; i++) {
         EXPECT_EQ(::GetMenuItemID(hFilter, i), items[i].nID) << i;
+        text[0] = 0;
         ::GetMenuStringA(hFilter, (UINT)i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, items[i].text);
     }
     ::DestroyMenu(hMenu);
 }
 
-TEST_F(FilterResourcesTest, AltPAndAltYSwitchThePopupAndFlyingFilters)
+TEST_F(FilterResourcesTest, AltPAndAltYSwitchThePopupAndFlyingFiltersAndCtrlQAddsToThePopupList)
 {
     HACCEL hAccel = ::LoadAcceleratorsA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(hAccel, nullptr);
     int n = ::CopyAcceleratorTableA(hAccel, nullptr, 0);
     std::vector<ACCEL> keys((size_t)n);
     ::CopyAcceleratorTableA(hAccel, keys.data(), n);
-    auto commandOf = [&](WORD key) -> int {
+    auto commandOf = [&](WORD key, BYTE modifier) -> int {
         for (const ACCEL& a : keys) {
-            if (a.key == key && (a.fVirt & ~FNOINVERT) == (FVIRTKEY | FALT))
+            if (a.key == key && (a.fVirt & ~FNOINVERT) == (FVIRTKEY | modifier))
                 return a.cmd;
         }
         return 0;
     };
-    EXPECT_EQ(commandOf('P'), 32820);
-    EXPECT_EQ(commandOf('Y'), 33240);
+    EXPECT_EQ(commandOf('P', FALT), 32820);
+    EXPECT_EQ(commandOf('Y', FALT), 33240);
+    EXPECT_EQ(commandOf('Q', FCONTROL), 32818);
     ::DestroyAcceleratorTable(hAccel);
 }
 

@@ -1,5 +1,5 @@
 // Pages of Korvalo.exe seen from outside: a page given on the command line,
-// and a link that asks for a new window.
+// a link that asks for a new window, and a banner on the content filter.
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
 
@@ -266,6 +266,45 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2 && PageWindows(hMain, false).size() == 2; }))
         << tabs.Count();
     EXPECT_EQ(tabs.Text(1), "2-Second Page");
+    Close(hMain);
+}
+
+bool Requested(const CTestHttpServer& server, const std::string& path)
+{
+    for (const CTestHttpRequest& request : server.Requests()) {
+        if (request.path == path)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PagesTest, ABannerOnTheContentFilterIsNotFetchedUntilTheFilterIsSwitchedOff)
+{
+    m_folder.WriteFile("User\\Filter.ini", "[UrlFilter]\r\nurl1=*/banner.gif\r\n");
+    // Pages load their pictures (DLCTL_DLIMAGES).
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "DefaultProperty=16\r\n");
+    HWND hMain = StartWith(m_server.Url("/banner.html"));
+    ASSERT_NE(hMain, nullptr);
+    // The window shows before its bars are made: the page comes after them.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain, true).size() == 1; }));
+    {
+        RemoteTabs tabs(m_process.dwProcessId, hMain);
+        ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+            return tabs.Ready() && tabs.Count() == 1 && tabs.Text(0) == "1-Banner Page" && tabs.Image(0) == -1;
+        })) << tabs.Text(0);
+        ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return Requested(m_server, "/other.gif"); }, 15000));
+        ::Sleep(500);
+        EXPECT_FALSE(Requested(m_server, "/banner.gif"));
+    }
+    // The content filter's command turns it off, and the setting stays off.
+    ::SendMessageA(hMain, WM_COMMAND, 33038, 0);
+    Close(hMain);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "UseUrlFilter"), 0);
+
+    m_server.ClearRequests();
+    hMain = StartWith(m_server.Url("/banner.html"));
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Requested(m_server, "/banner.gif"); }, 15000));
     Close(hMain);
 }
 
