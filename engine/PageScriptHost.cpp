@@ -317,8 +317,8 @@ HRESULT CPageScriptHost::Run(const std::wstring& code, ScriptLanguage language, 
     m_pScripts->PushCaller(m_pDoc);
     EXCEPINFO ei = {};
     DWORD flags = SCRIPTTEXT_ISVISIBLE | (pResult ? SCRIPTTEXT_ISEXPRESSION : 0);
-    // Wine's JScript never polls its host: the guard in each loop does instead.
-    std::wstring text = language == ScriptLanguage::JScript ? GuardLoops(code) : code;
+    // Wine's script engines never poll their host: the guard in each loop does instead.
+    std::wstring text = language == ScriptLanguage::JScript ? GuardLoops(code) : GuardVBScriptLoops(code);
     HRESULT hr = pEngine->pParse->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, 0, flags, pResult, &ei);
     if (ScriptOverdue())
         m_bInterrupted = true;

@@ -1649,7 +1649,8 @@ const CScriptObject::Member* CScriptWindow::Members(size_t* pCount) const
         {L"name", kName}, {L"attachEvent", kAttachEvent}, {L"detachEvent", kDetachEvent},
         {L"addEventListener", kAddEventListener}, {L"removeEventListener", kRemoveEventListener},
         {L"execScript", kExecScript}, {L"focus", kFocus}, {L"blur", kBlur}, {L"closed", kClosed},
-        {L"navigate", kNavigate}, {kvengine::kLoopGuardCall, kLoopGuard}, {L"dialogWidth", kDialogWidth},
+        {L"navigate", kNavigate}, {kvengine::kLoopGuardCall, kLoopGuard},
+        {kvengine::kVBScriptLoopGuardCall, kLoopGuard}, {L"dialogWidth", kDialogWidth},
         {L"dialogHeight", kDialogHeight}, {L"dialogLeft", kDialogLeft}, {L"dialogTop", kDialogTop},
         {L"resizeTo", kResizeTo}, {L"resizeBy", kResizeBy}, {L"moveTo", kMoveTo}, {L"moveBy", kMoveBy},
     };

@@ -5,11 +5,13 @@
 namespace kvengine {
 
 const wchar_t kLoopGuardCall[] = L"__korvaloLoopGuard";
+const wchar_t kVBScriptLoopGuardCall[] = L"korvaloLoopGuard";
 const char kLoopGuardPrelude[] = "var __korvaloLoopTurns = 0;";
 
 namespace {
 
 const char kGuard[] = "(--__korvaloLoopTurns>0||(__korvaloLoopTurns=__korvaloLoopGuard()))";
+const char kVbGuard[] = ": korvaloLoopGuard";
 
 template <class S>
 class Guarder {
@@ -381,6 +383,134 @@ S Guard(const S& code)
 
 }  // namespace
 
+namespace {
+
+template <class S>
+bool IsVbWordChar(typename S::value_type c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           (unsigned)c >= 0x80;
+}
+
+template <class S>
+bool WordIsNoCase(const S& s, size_t b, size_t e, const char* w)
+{
+    size_t n = 0;
+    for (; w[n]; ++n) {
+        if (b + n >= e)
+            return false;
+        auto c = s[b + n];
+        if (c >= 'A' && c <= 'Z')
+            c = (typename S::value_type)(c - 'A' + 'a');
+        if (c != (typename S::value_type)w[n])
+            return false;
+    }
+    return b + n == e;
+}
+
+// VBScript: a call of the guard at the start of the body of every Do and
+// While loop (For loops count to their end). Statements split at line ends
+// (not continued by " _") and at ':'; strings double their quotes; comments
+// run from ' or Rem to the line's end.
+template <class S>
+S GuardVb(const S& s)
+{
+    using C = typename S::value_type;
+    S out;
+    size_t copied = 0;
+    bool bChanged = false;
+    bool bStatementStart = true;
+    bool bInHeader = false;  // between a loop's keyword and its statement's end
+    size_t i = 0;
+    auto insertAt = [&](size_t at) {
+        out.append(s, copied, at - copied);
+        copied = at;
+        for (const char* p = kVbGuard; *p; ++p)
+            out += (C)*p;
+        bChanged = true;
+        bInHeader = false;
+    };
+    while (i < s.size()) {
+        C c = s[i];
+        if (c == '\n' || c == '\r' || c == ':') {
+            if (bInHeader)
+                insertAt(i);
+            bStatementStart = true;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == '_' && (i + 1 >= s.size() || s[i + 1] == '\n' || s[i + 1] == '\r' || s[i + 1] == ' ' ||
+                         s[i + 1] == '\t')) {
+            // A line continued: the statement goes on past the line's end.
+            size_t j = i + 1;
+            while (j < s.size() && (s[j] == ' ' || s[j] == '\t'))
+                ++j;
+            if (j >= s.size() || s[j] == '\n' || s[j] == '\r') {
+                if (j < s.size() && s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n')
+                    ++j;
+                i = j + 1;
+                continue;
+            }
+        }
+        if (c == '\'') {
+            if (bInHeader)
+                insertAt(i);
+            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
+                ++i;
+            continue;
+        }
+        if (c == '"') {
+            for (++i; i < s.size(); ++i) {
+                if (s[i] == '"') {
+                    if (i + 1 < s.size() && s[i + 1] == '"') {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                if (s[i] == '\n' || s[i] == '\r')
+                    return s;  // an open string: the engine reports it
+            }
+            if (i >= s.size())
+                return s;
+            ++i;
+            bStatementStart = false;
+            continue;
+        }
+        if (IsVbWordChar<S>(c)) {
+            size_t b = i;
+            while (i < s.size() && IsVbWordChar<S>(s[i]))
+                ++i;
+            if (WordIsNoCase(s, b, i, "rem") && (bStatementStart || bInHeader)) {
+                if (bInHeader)
+                    insertAt(b);
+                while (i < s.size() && s[i] != '\n' && s[i] != '\r')
+                    ++i;
+                continue;
+            }
+            if (bStatementStart && (WordIsNoCase(s, b, i, "do") || WordIsNoCase(s, b, i, "while")))
+                bInHeader = true;
+            // A statement may follow Then or Else on the same line.
+            bStatementStart = WordIsNoCase(s, b, i, "then") || WordIsNoCase(s, b, i, "else");
+            continue;
+        }
+        bStatementStart = false;
+        ++i;
+    }
+    if (bInHeader)
+        insertAt(s.size());
+    if (!bChanged)
+        return s;
+    out.append(s, copied, S::npos);
+    return out;
+}
+
+}  // namespace
+
 std::string GuardLoops(const std::string& code)
 {
     return Guard(code);
@@ -389,6 +519,16 @@ std::string GuardLoops(const std::string& code)
 std::wstring GuardLoops(const std::wstring& code)
 {
     return Guard(code);
+}
+
+std::string GuardVBScriptLoops(const std::string& code)
+{
+    return GuardVb(code);
+}
+
+std::wstring GuardVBScriptLoops(const std::wstring& code)
+{
+    return GuardVb(code);
 }
 
 }  // namespace kvengine

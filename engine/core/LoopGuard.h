@@ -8,8 +8,13 @@
 // which fails once the script is past its time. The condition keeps its
 // value (a comma expression), line numbers stay as they were.
 //
+// VBScript has no expression to hide a guard in: a call of
+// kVBScriptLoopGuardCall starts the body of each Do and While loop (For
+// loops count to their end). A script that resumes after every error (On
+// Error Resume Next) runs past it.
+//
 // Only the page's own text is guarded: code a script builds at run time
-// (eval, new Function) runs as it is.
+// (eval, new Function, Execute) runs as it is.
 #pragma once
 
 #include <string>
@@ -18,6 +23,7 @@ namespace kvengine {
 
 // The window's member the guard calls (it answers a number, or fails).
 extern const wchar_t kLoopGuardCall[];
+extern const wchar_t kVBScriptLoopGuardCall[];
 // The script variable that counts the turns; declared once per engine by
 // kLoopGuardPrelude.
 extern const char kLoopGuardPrelude[];
@@ -29,5 +35,7 @@ const long kLoopGuardStride = 1000;
 // is, for the engine to report.
 std::string GuardLoops(const std::string& code);
 std::wstring GuardLoops(const std::wstring& code);
+std::string GuardVBScriptLoops(const std::string& code);
+std::wstring GuardVBScriptLoops(const std::wstring& code);
 
 }  // namespace kvengine

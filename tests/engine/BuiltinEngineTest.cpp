@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1494,12 +1495,15 @@ TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
         "var n = 0; for (;;) { n++; }",
         "var n = 0; while (true) { try { do { n++ } while (n > 0) } catch (e) {} }",
         "function spin() { var i = 0; while (i >= 0) i = (i + 1) % 7; } spin();",
+        "vbscript:Dim n\nDo\nn = n + 1\nLoop",
+        "vbscript:While True: Wend",
     };
     for (const char* loop : loops) {
         SCOPED_TRACE(loop);
         m_host.errors.clear();
         DWORD start = ::GetTickCount();
-        HRESULT hr = Exec(loop);
+        bool bVB = strncmp(loop, "vbscript:", 9) == 0;
+        HRESULT hr = bVB ? Exec(loop + 9, "vbscript") : Exec(loop);
         DWORD took = ::GetTickCount() - start;
         EXPECT_TRUE(FAILED(hr));
         EXPECT_LT(took, 3000u);

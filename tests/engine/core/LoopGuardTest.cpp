@@ -64,6 +64,30 @@ TEST(LoopGuard, TextTheScannerCannotFollowComesBackAsItIs)
     }
 }
 
+TEST(LoopGuard, VBScriptLoopBodiesStartWithTheGuard)
+{
+    const struct {
+        const char* code;
+        const char* guarded;  // '@' is ": korvaloLoopGuard"
+    } cases[] = {
+        {"Do\nn = n + 1\nLoop", "Do@\nn = n + 1\nLoop"},
+        {"Do While n < 3: n = n + 1: Loop", "Do While n < 3@: n = n + 1: Loop"},
+        {"do until x ' why\r\nloop", "do until x @' why\r\nloop"},
+        {"While a And _\n b\nWend", "While a And _\n b@\nWend"},
+        {"If a Then\nWhile b: Wend\nEnd If", "If a Then\nWhile b@: Wend\nEnd If"},
+        {"s = \"Do: While\": Exit Do: Loop While x", nullptr},
+        {"' Do\nRem While\nFor i = 1 To 3: Next", nullptr},
+        {"Do", "Do@"},
+        {"s = \"open\nDo\nLoop", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string expected;
+        for (const char* p = c.guarded ? c.guarded : c.code; *p; ++p)
+            expected += *p == '@' ? std::string(": korvaloLoopGuard") : std::string(1, *p);
+        EXPECT_EQ(expected, GuardVBScriptLoops(std::string(c.code))) << c.code;
+    }
+}
+
 TEST(LoopGuard, WideTextIsGuardedAlike)
 {
     std::wstring code = L"s = '\u00e9t\u00e9'; while (s) {}";

@@ -4,6 +4,7 @@
 //   (taking the guards out gives the script back);
 // - the guard comes in only where a loop condition begins: right after
 //   "while(" or after the first ';' of a "for(";
+// - VBScript text alike: taking its guard calls out gives it back;
 // - narrow and wide text are guarded alike (ASCII text: beyond it UTF-8
 //   bytes and UTF-16 characters are no longer the same units).
 #include "engine/core/LoopGuard.h"
@@ -50,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         back += guarded[i++];
     }
     Check(back == code, "guarding changed the script");
+    const std::string vbGuard = ": korvaloLoopGuard";
+    if (code.find("korvaloLoopGuard") == std::string::npos) {
+        std::string vb = GuardVBScriptLoops(code);
+        for (size_t at; (at = vb.find(vbGuard)) != std::string::npos;)
+            vb.erase(at, vbGuard.size());
+        Check(vb == code, "guarding changed the VBScript text");
+    }
     for (char c : code)
         if ((unsigned char)c >= 0x80)
             return 0;
