@@ -1146,6 +1146,9 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     m_xScroll = 0;
     m_yScroll = 0;
     m_hoverLink = kNoNode;
+    // The element under the mouse was the old page's: the new page hears no mouseout of it.
+    m_hoverElement = kNoNode;
+    m_pHoverElementDoc = nullptr;
     m_bSelecting = false;
     Relayout();
 }

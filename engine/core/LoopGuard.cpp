@@ -29,6 +29,7 @@ public:
                 ++m_i;
                 continue;
             }
+            // (In UTF-16 text the no-break space and the byte-order mark are blanks too.)
             if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || (unsigned)c == 0xA0 || (unsigned)c == 0xFEFF) {
                 ++m_i;
                 continue;
