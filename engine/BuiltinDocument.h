@@ -61,7 +61,16 @@ public:
     virtual long ScriptImageInfo(kvengine::Document* pDoc, kvengine::NodeId node, int* pcx, int* pcy) = 0;
     // element.click(): its handlers, then what a click on it does.
     virtual void ScriptClick(kvengine::Document* pDoc, kvengine::NodeId node) = 0;
+    // element.focus() and blur(): the focus moves with its events.
+    virtual void ScriptFocus(kvengine::Document* pDoc, kvengine::NodeId node, bool bFocus) = 0;
     virtual HRESULT ScriptScrollTo(long x, long y) = 0;
+    // window.name of a document's window (UTF-8): the page's target name, a frame's name.
+    virtual std::string ScriptWindowName(kvengine::Document* pDoc) = 0;
+    // A modal dialog's page places its frame: left and top of the frame,
+    // width and height of the page inside it. FALSE for a page of no dialog.
+    virtual bool ScriptDialogRect(RECT* prc) = 0;
+    virtual bool ScriptSetDialogRect(const RECT& rc) = 0;
+    virtual void ScriptSetWindowName(kvengine::Document* pDoc, const std::string& name) = 0;
     // showModalDialog: a dialog frame with the page; its returnValue comes back in *pResult.
     virtual HRESULT ScriptModalDialog(kvengine::Document* pDoc, const std::string& url, const VARIANT* pArgs,
                                       const std::string& features, VARIANT* pResult) = 0;

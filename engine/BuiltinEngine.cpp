@@ -137,6 +137,22 @@ bool IsTextControl(const Document& doc, NodeId node)
     return IsTextInputType(doc.ControlType(node));
 }
 
+// document.referrer of a page that a document's link, form or script leads
+// to: that document's address, without its fragment; none from a page of no
+// web address, nor from a secure page to one that is not.
+std::string ReferrerFor(const Document* pFrom, const std::string& url)
+{
+    if (!pFrom)
+        return std::string();
+    const std::string& from = pFrom->Url();
+    bool bFromSecure = StartsWithNoCase(from, "https:");
+    if (!bFromSecure && !StartsWithNoCase(from, "http:"))
+        return std::string();
+    if (bFromSecure && !StartsWithNoCase(url, "https:"))
+        return std::string();
+    return std::string(StripFragment(from));
+}
+
 // Drops the last UTF-8 character.
 void PopCharacter(std::string& s)
 {
@@ -400,16 +416,16 @@ HRESULT CBuiltinEngine::NavigateTarget(const std::string& url, DWORD flags, cons
     if (t.empty() || t == "_self") {
         if (pFromFrame)
             return NavigateFrame(pFromFrame, url, flags, postData, headers);
-        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1, ReferrerFor(pFrom, url));
     }
     if (t == "_parent" && pFromFrame) {
         Document* pParent = m_pPage->ParentOf(pFrom);
         if (CBuiltinFrame* pParentFrame = m_pPage->FrameFor(pParent))
             return NavigateFrame(pParentFrame, url, flags, postData, headers);
-        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1, ReferrerFor(pFrom, url));
     }
     if (t == "_top" || t == "_parent" || (!m_strWindowName.IsEmpty() && target == (LPCTSTR)m_strWindowName))
-        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1);
+        return NavigateTop(url, flags, target, postData, headers, NavKind::Normal, -1, ReferrerFor(pFrom, url));
     if (t != "_blank") {
         CBuiltinFrame* pFrame = nullptr;
         if (FindFrameByName(target, &pFrame) && pFrame)
@@ -442,7 +458,7 @@ HRESULT CBuiltinEngine::OpenNewWindow(const std::string& url, DWORD flags, const
 
 HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const std::string& targetFrame,
                                     const std::string& postData, const std::string& headers, NavKind kind,
-                                    int nTravelIndex)
+                                    int nTravelIndex, const std::string& referrer)
 {
     BOOL bCancel = FALSE;
     m_pEvents->BeforeNavigate2(this, url.c_str(), flags, targetFrame.c_str(),
@@ -475,6 +491,7 @@ HRESULT CBuiltinEngine::NavigateTop(const std::string& url, DWORD flags, const s
     nav.request.headers = headers;
     nav.kind = kind;
     nav.nTravelIndex = nTravelIndex;
+    nav.referrer = referrer;
     StartTopLoad(std::move(nav));
     return S_OK;
 }
@@ -560,6 +577,8 @@ HRESULT CBuiltinEngine::Refresh2(int level)
         nav.request.url = m_history[(size_t)m_nHistoryIndex].url;
         nav.request.bResynchronize = level == REFRESH_COMPLETELY;
         nav.kind = NavKind::Refresh;
+        if (m_pPage && m_pPage->pDocument)
+            nav.referrer = m_pPage->pDocument->Referrer();  // a reload keeps it
         StartTopLoad(std::move(nav));
         return S_OK;
     } catch (...) {
@@ -755,6 +774,7 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     if (!pPage->pDocument)
         pPage->pDocument = ParseHtmlUtf8("", url);
     Document* pDoc = pPage->pDocument.get();
+    pDoc->SetReferrer(m_nav.referrer);
     if (SUCCEEDED(result.hr)) {
         CBuiltinPage::Source& src = pPage->sources[pDoc];
         src.bytes = result.body;
@@ -1126,6 +1146,9 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     m_xScroll = 0;
     m_yScroll = 0;
     m_hoverLink = kNoNode;
+    // The element under the mouse was the old page's: the new page hears no mouseout of it.
+    m_hoverElement = kNoNode;
+    m_pHoverElementDoc = nullptr;
     m_bSelecting = false;
     Relayout();
 }
@@ -1838,7 +1861,35 @@ HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, b
     DWORD flags = bReplace ? (DWORD)navNoHistory : 0;
     if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc))
         return NavigateFrame(pFrame, url, flags, std::string(), std::string());
-    return NavigateTop(url, flags, std::string(), std::string(), std::string(), NavKind::Normal, -1);
+    return NavigateTop(url, flags, std::string(), std::string(), std::string(), NavKind::Normal, -1,
+                       ReferrerFor(pDoc, url));
+}
+
+std::string CBuiltinEngine::ScriptWindowName(Document* pDoc)
+{
+    if (!m_pPage || !m_pPage->Contains(pDoc))
+        return std::string();
+    if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc)) {
+        Document* pParent = pFrame->GetParentDocument();
+        size_t i = pFrame->GetIndex();
+        return m_pPage->Contains(pParent) && i < pParent->Frames().size() ? pParent->Frames()[i].name : std::string();
+    }
+    return SystemToUtf8((LPCTSTR)m_strWindowName);
+}
+
+void CBuiltinEngine::ScriptSetWindowName(Document* pDoc, const std::string& name)
+{
+    if (!m_pPage || !m_pPage->Contains(pDoc))
+        return;
+    if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc)) {
+        Document* pParent = pFrame->GetParentDocument();
+        size_t i = pFrame->GetIndex();
+        if (m_pPage->Contains(pParent) && i < pParent->Frames().size())
+            pParent->Frames()[i].name = name;
+        return;
+    }
+    // The name outlives the page: links and window.open of other pages find the window by it.
+    m_strWindowName = Utf8ToSystem(name).c_str();
 }
 
 namespace {
@@ -2125,6 +2176,7 @@ HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string& url, con
         CDialogFrameEvents events(hFrame);
         CBuiltinEngine dialog;
         dialog.SetTopBindFlags(kDialogBindFlags);
+        dialog.m_bDialog = true;
         RECT rcClient;
         ::GetClientRect(hFrame, &rcClient);
         if (!dialog.Create(hFrame, 1, rcClient, &events, m_pHost)) {
@@ -2167,6 +2219,37 @@ HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string& url, con
             ::PostQuitMessage((int)msg.wParam);
     }
     return hr;
+}
+
+bool CBuiltinEngine::ScriptDialogRect(RECT* prc)
+{
+    HWND hFrame = m_bDialog && m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (!hFrame)
+        return false;
+    RECT rcWindow, rcClient;
+    ::GetWindowRect(hFrame, &rcWindow);
+    ::GetClientRect(hFrame, &rcClient);
+    prc->left = rcWindow.left;
+    prc->top = rcWindow.top;
+    prc->right = rcWindow.left + rcClient.right;
+    prc->bottom = rcWindow.top + rcClient.bottom;
+    return true;
+}
+
+bool CBuiltinEngine::ScriptSetDialogRect(const RECT& rc)
+{
+    HWND hFrame = m_bDialog && m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (!hFrame)
+        return false;
+    // The same bounds as the sizes the dialog's features may ask for.
+    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (cx <= 50 || cx >= 4000 || cy <= 50 || cy >= 4000)
+        return false;
+    RECT r = {0, 0, cx, cy};
+    ::AdjustWindowRectEx(&r, (DWORD)::GetWindowLongPtrA(hFrame, GWL_STYLE), FALSE,
+                         (DWORD)::GetWindowLongPtrA(hFrame, GWL_EXSTYLE));
+    return ::SetWindowPos(hFrame, nullptr, rc.left, rc.top, r.right - r.left, r.bottom - r.top,
+                          SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
 HRESULT CBuiltinEngine::ScrollBy(long dx, long dy)
@@ -2458,19 +2541,28 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         OnKeyDown((UINT)wParam);
         return 0;
+    case WM_KEYUP:
+        FireKeyEvent("keyup", (UINT)wParam);
+        return 0;
     case WM_CHAR:
         OnChar((UINT)wParam);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // Tab moves between the page's controls.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ::SetFocus(m_hWnd);
         ::SetCapture(m_hWnd);
+        m_bDoubleClick = msg == WM_LBUTTONDBLCLK;
         OnMouseDown((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam), wParam);
+        return 0;
+    case WM_MOUSELEAVE:
+        m_bTrackingLeave = false;
+        HoverElement(nullptr, kNoNode, -1, -1);
         return 0;
     case WM_LBUTTONUP:
         // The click is judged before the capture goes (losing it ends a selection drag).
@@ -2478,6 +2570,15 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (m_hWnd && ::GetCapture() == m_hWnd)
             ::ReleaseCapture();
         return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        FireMouseEvent(msg == WM_RBUTTONDOWN ? "mousedown" : "mouseup", (int)(short)LOWORD(lParam),
+                       (int)(short)HIWORD(lParam), 2);
+        break;  // the default procedure makes the context menu message of the button's release
+    case WM_CONTEXTMENU:
+        if (!OnContextMenu(lParam))
+            return 0;  // a handler kept the page's menu from its host
+        break;
     case WM_CAPTURECHANGED:
         m_bSelecting = false;
         return 0;
@@ -2694,6 +2795,9 @@ void CBuiltinEngine::OnKeyDown(UINT vk)
         if (!bInBox)
             GoBack();
         break;
+    case VK_TAB:
+        TabFocus(::GetKeyState(VK_SHIFT) < 0);
+        break;
     case VK_DELETE:
         if (bInBox) {
             pDoc->SetControlValue(control, "");
@@ -2760,6 +2864,16 @@ void CBuiltinEngine::OnMouseDown(int x, int y)
     if (m_bLayoutDirty)
         Relayout();
     m_ptDown = POINT{x, y};
+    {
+        CBuiltinPagePtr pPage = m_pPage;
+        FireMouseEvent("mousedown", x, y, 1);
+        if (m_pPage != pPage || !m_hWnd) {
+            m_bSelecting = false;
+            return;
+        }
+        if (m_bLayoutDirty)
+            Relayout();
+    }
     Document* pDoc = nullptr;
     DomPosition pos;
     m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, &pos);
@@ -2779,10 +2893,29 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
         return;
     if (m_bLayoutDirty)
         Relayout();
+    if (!m_bTrackingLeave) {
+        TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, m_hWnd, 0};
+        m_bTrackingLeave = ::TrackMouseEvent(&tme) != FALSE;
+    }
     Document* pDoc = nullptr;
     DomPosition pos;
     NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, &pos,
                                  m_bSelecting && (keys & MK_LBUTTON) ? m_pDownDoc : nullptr);
+    if (m_pPage->pScripts && pDoc && node != kNoNode) {
+        CBuiltinPagePtr pPage = m_pPage;
+        HoverElement(pDoc, node, x, y);
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
+        FireAt(pDoc, node, MouseInfo("mousemove", x, y, (keys & MK_LBUTTON) ? 1 : (keys & MK_RBUTTON) ? 2 : 0));
+        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+            return;
+        if (m_bLayoutDirty) {
+            // A handler changed the page: what lies under the mouse is asked again.
+            Relayout();
+            node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, &pos,
+                                  m_bSelecting && (keys & MK_LBUTTON) ? m_pDownDoc : nullptr);
+        }
+    }
     if (m_bSelecting && (keys & MK_LBUTTON) && pDoc == m_pDownDoc && pos.node != kNoNode) {
         DomRange r;
         if (pDoc->ComparePositions(m_downPos, pos) <= 0) {
@@ -2798,23 +2931,6 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
         return;
     }
     // Over a link the status bar shows its address, as in the system control.
-    if (m_pPage->pScripts && pDoc && node != kNoNode) {
-        NodeId element = node;
-        while (element != kNoNode && !pDoc->IsElement(element))
-            element = pDoc->Parent(element);
-        if (element != m_hoverElement || pDoc != m_pHoverElementDoc) {
-            m_hoverElement = element;
-            m_pHoverElementDoc = pDoc;
-            CPageEventInfo info;
-            info.type = "mouseover";
-            info.clientX = x;
-            info.clientY = y;
-            CBuiltinPagePtr pPage = m_pPage;
-            pPage->pScripts->FireEvent(pDoc, element, info);
-            if (m_pPage != pPage || !m_hWnd)
-                return;
-        }
-    }
     NodeId link = LinkAt(pDoc, node);
     if (link == m_hoverLink && pDoc == m_pHoverDoc)
         return;
@@ -2826,9 +2942,17 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
 void CBuiltinEngine::OnMouseUp(int x, int y)
 {
     bool bWasSelecting = m_bSelecting;
+    bool bDouble = m_bDoubleClick;
     m_bSelecting = false;
-    if (!m_pPage || !bWasSelecting)
+    m_bDoubleClick = false;
+    if (!m_pPage)
         return;
+    CBuiltinPagePtr pPage = m_pPage;
+    FireMouseEvent("mouseup", x, y, 1);
+    if (m_pPage != pPage || !m_hWnd || !bWasSelecting)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
     if (std::abs(x - m_ptDown.x) > 3 || std::abs(y - m_ptDown.y) > 3)
         return;  // a drag selects, it does not click
     Document* pDoc = nullptr;
@@ -2842,7 +2966,108 @@ void CBuiltinEngine::OnMouseUp(int x, int y)
     ::ClientToScreen(m_hWnd, &pt);
     info.screenX = pt.x;
     info.screenY = pt.y;
+    if (bDouble) {
+        // The second press of a double click makes no second click, as in the system control.
+        info = MouseInfo("dblclick", x, y, 0);
+        FireAt(pDoc, node, info);
+        return;
+    }
     ClickNode(pDoc, node, info);
+}
+
+CPageEventInfo CBuiltinEngine::MouseInfo(const char* type, int x, int y, long button) const
+{
+    CPageEventInfo info;
+    info.type = type;
+    info.clientX = x;
+    info.clientY = y;
+    POINT pt = {x, y};
+    if (m_hWnd)
+        ::ClientToScreen(m_hWnd, &pt);
+    info.screenX = pt.x;
+    info.screenY = pt.y;
+    info.button = button;
+    info.altKey = ::GetKeyState(VK_MENU) < 0;
+    info.ctrlKey = ::GetKeyState(VK_CONTROL) < 0;
+    info.shiftKey = ::GetKeyState(VK_SHIFT) < 0;
+    return info;
+}
+
+bool CBuiltinEngine::FireAt(Document* pDoc, NodeId node, const CPageEventInfo& info)
+{
+    if (!m_pPage || !m_pPage->pScripts || !pDoc || !m_pPage->Contains(pDoc))
+        return true;
+    while (node != kNoNode && !pDoc->IsElement(node))
+        node = pDoc->Parent(node);
+    if (node == kNoNode)
+        return true;
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    bool bDefault = pPage->pScripts->FireEvent(pDoc, node, info);
+    return bDefault && StillCurrent(nGeneration) && m_pPage == pPage;
+}
+
+bool CBuiltinEngine::FireMouseEvent(const char* type, int x, int y, long button)
+{
+    if (!m_pPage || !m_pPage->pScripts)
+        return true;
+    if (m_bLayoutDirty)
+        Relayout();
+    Document* pDoc = nullptr;
+    NodeId node = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
+    if (!pDoc || node == kNoNode)
+        return true;
+    return FireAt(pDoc, node, MouseInfo(type, x, y, button));
+}
+
+void CBuiltinEngine::HoverElement(Document* pDoc, NodeId node, int x, int y)
+{
+    // mouseout at the element the mouse leaves, then mouseover at the one it enters.
+    while (pDoc && node != kNoNode && !pDoc->IsElement(node))
+        node = pDoc->Parent(node);
+    if (!pDoc)
+        node = kNoNode;
+    if (node == m_hoverElement && pDoc == m_pHoverElementDoc)
+        return;
+    Document* pOldDoc = m_pHoverElementDoc;
+    NodeId old = m_hoverElement;
+    m_hoverElement = node;
+    m_pHoverElementDoc = pDoc;
+    if (!m_pPage || !m_pPage->pScripts)
+        return;
+    CBuiltinPagePtr pPage = m_pPage;
+    if (pOldDoc && old != kNoNode && m_pPage->Contains(pOldDoc) && pOldDoc->IsValid(old)) {
+        CPageEventInfo info = MouseInfo("mouseout", x, y, 0);
+        if (pOldDoc == pDoc)
+            info.toElement = node;
+        info.fromElement = old;
+        FireAt(pOldDoc, old, info);
+        if (m_pPage != pPage || !m_hWnd)
+            return;
+    }
+    if (pDoc && node != kNoNode && m_pPage->Contains(pDoc) && pDoc->IsValid(node)) {
+        CPageEventInfo info = MouseInfo("mouseover", x, y, 0);
+        if (pOldDoc == pDoc)
+            info.fromElement = old;
+        info.toElement = node;
+        FireAt(pDoc, node, info);
+    }
+}
+
+bool CBuiltinEngine::OnContextMenu(LPARAM lParam)
+{
+    if (!m_pPage || !m_pPage->pScripts)
+        return true;
+    POINT pt = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+    if (pt.x == -1 && pt.y == -1) {
+        // From the keyboard: at the focused element, else at the body.
+        Document* pDoc = m_pPage->pFocusDoc && m_pPage->Contains(m_pPage->pFocusDoc) ? m_pPage->pFocusDoc
+                                                                                      : m_pPage->pDocument.get();
+        NodeId target = pDoc == m_pPage->pFocusDoc && m_pPage->focus != kNoNode ? m_pPage->focus : pDoc->Body();
+        return FireAt(pDoc, target, MouseInfo("contextmenu", 0, 0, 0));
+    }
+    ::ScreenToClient(m_hWnd, &pt);
+    return FireMouseEvent("contextmenu", pt.x, pt.y, 2);
 }
 
 void CBuiltinEngine::ClickNode(Document* pDoc, NodeId node, CPageEventInfo info)
@@ -2870,8 +3095,6 @@ void CBuiltinEngine::ClickNode(Document* pDoc, NodeId node, CPageEventInfo info)
         LeaveFocus();
         if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
             return;
-        m_pPage->pFocusDoc = nullptr;
-        m_pPage->focus = kNoNode;
         PageChanged(false);
     }
     NodeId link = LinkAt(pDoc, node);
@@ -2896,19 +3119,105 @@ void CBuiltinEngine::FollowLink(Document* pDoc, NodeId anchor)
 
 void CBuiltinEngine::LeaveFocus()
 {
-    // A text box whose value changed since it took the focus tells its change as it loses it.
+    // A text box whose value changed since it took the focus tells its change
+    // as it loses it, then the element its blur.
     Document* pDoc = m_pPage ? m_pPage->pFocusDoc : nullptr;
     NodeId focus = m_pPage ? m_pPage->focus : kNoNode;
-    if (!pDoc || focus == kNoNode || !m_pPage->Contains(pDoc) || !IsTextControl(*pDoc, focus))
+    if (!pDoc || focus == kNoNode || !m_pPage->Contains(pDoc) || !pDoc->IsValid(focus))
         return;
-    std::string value = pDoc->ControlValue(focus);
-    if (value == m_strFocusValue || !m_pPage->pScripts)
-        return;
-    m_strFocusValue = value;
-    CPageEventInfo info;
-    info.type = "change";
     CBuiltinPagePtr pPage = m_pPage;
-    pPage->pScripts->FireEvent(pDoc, focus, info);
+    if (IsTextControl(*pDoc, focus)) {
+        std::string value = pDoc->ControlValue(focus);
+        if (value != m_strFocusValue && m_pPage->pScripts) {
+            m_strFocusValue = value;
+            CPageEventInfo info;
+            info.type = "change";
+            pPage->pScripts->FireEvent(pDoc, focus, info);
+            if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+                return;
+        }
+    }
+    if (m_pPage->pFocusDoc != pDoc || m_pPage->focus != focus)
+        return;  // the change handler moved the focus itself
+    m_pPage->pFocusDoc = nullptr;
+    m_pPage->focus = kNoNode;
+    if (m_pPage->pScripts) {
+        CPageEventInfo info;
+        info.type = "blur";
+        info.bBubbles = false;
+        pPage->pScripts->FireEvent(pDoc, focus, info);
+    }
+}
+
+bool CBuiltinEngine::MoveFocus(Document* pDoc, NodeId node)
+{
+    if (!m_pPage || !m_pPage->Contains(pDoc) || !pDoc->IsValid(node))
+        return false;
+    if (m_pPage->pFocusDoc == pDoc && m_pPage->focus == node)
+        return true;
+    CBuiltinPagePtr pPage = m_pPage;
+    unsigned nGeneration = m_nGeneration;
+    LeaveFocus();
+    if (m_pPage != pPage || !StillCurrent(nGeneration) || !m_pPage->Contains(pDoc) || !pDoc->IsValid(node))
+        return false;
+    m_strFocusValue = IsTextControl(*pDoc, node) ? pDoc->ControlValue(node) : std::string();
+    m_pPage->pFocusDoc = pDoc;
+    m_pPage->focus = node;
+    PageChanged(false);
+    if (m_pPage->pScripts) {
+        CPageEventInfo info;
+        info.type = "focus";
+        info.bBubbles = false;
+        pPage->pScripts->FireEvent(pDoc, node, info);
+        if (m_pPage != pPage || !StillCurrent(nGeneration) || !m_pPage->Contains(pDoc))
+            return false;
+    }
+    return m_pPage->pFocusDoc == pDoc && m_pPage->focus == node;
+}
+
+void CBuiltinEngine::ScriptFocus(Document* pDoc, NodeId node, bool bFocus)
+{
+    if (!m_hWnd || !m_pPage || !m_pPage->Contains(pDoc))
+        return;
+    if (bFocus)
+        MoveFocus(pDoc, node);
+    else if (m_pPage->pFocusDoc == pDoc && m_pPage->focus == node)
+        LeaveFocus();
+}
+
+void CBuiltinEngine::TabFocus(bool bBack)
+{
+    // The focusable elements of the focused document in their order; past
+    // the last (or before the first) the page keeps no focus.
+    Document* pDoc = m_pPage->pFocusDoc && m_pPage->Contains(m_pPage->pFocusDoc) ? m_pPage->pFocusDoc
+                                                                                  : m_pPage->pDocument.get();
+    if (!pDoc)
+        return;
+    std::vector<NodeId> order;
+    for (NodeId n = pDoc->Root(); n != kNoNode; n = pDoc->Next(n)) {
+        if (!pDoc->IsElement(n) || pDoc->HasAttribute(n, "disabled"))
+            continue;
+        if ((pDoc->Is(n, Tag::Input) && pDoc->ControlType(n) != "hidden") || pDoc->Is(n, Tag::Textarea) ||
+            pDoc->Is(n, Tag::Select) || pDoc->Is(n, Tag::Button) ||
+            ((pDoc->Is(n, Tag::A) || pDoc->Is(n, Tag::Area)) && pDoc->HasAttribute(n, "href")))
+            order.push_back(n);
+    }
+    NodeId current = pDoc == m_pPage->pFocusDoc ? m_pPage->focus : kNoNode;
+    auto it = std::find(order.begin(), order.end(), current);
+    NodeId next = kNoNode;
+    if (it == order.end()) {
+        if (!order.empty())
+            next = bBack ? order.back() : order.front();
+    } else if (bBack) {
+        next = it == order.begin() ? kNoNode : *(it - 1);
+    } else {
+        next = it + 1 == order.end() ? kNoNode : *(it + 1);
+    }
+    if (next != kNoNode)
+        MoveFocus(pDoc, next);
+    else
+        LeaveFocus();
+    PageChanged(false);
 }
 
 void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
@@ -2916,13 +3225,9 @@ void CBuiltinEngine::ActivateControl(Document* pDoc, NodeId control)
     std::string type = pDoc->ControlType(control);
     if (m_pPage->pFocusDoc != pDoc || m_pPage->focus != control) {
         CBuiltinPagePtr pPage = m_pPage;
-        LeaveFocus();
-        if (m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
+        if (!MoveFocus(pDoc, control) || m_pPage != pPage || !m_hWnd || !m_pPage->Contains(pDoc))
             return;
-        m_strFocusValue = IsTextControl(*pDoc, control) ? pDoc->ControlValue(control) : std::string();
     }
-    m_pPage->pFocusDoc = pDoc;
-    m_pPage->focus = control;
     if (type == "checkbox") {
         pDoc->SetControlChecked(control, !pDoc->ControlChecked(control));
     } else if (type == "radio") {

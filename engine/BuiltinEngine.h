@@ -180,6 +180,7 @@ private:
         CPageLoadRequest request;
         NavKind kind = NavKind::Normal;
         int nTravelIndex = -1;
+        std::string referrer;  // document.referrer of the page that comes
     };
     enum class SubKind { Frame, Image, StyleSheet };
     struct SubLoad {
@@ -199,7 +200,8 @@ private:
 
     // -- navigation
     HRESULT NavigateTop(const std::string& url, DWORD flags, const std::string& targetFrame,
-                        const std::string& postData, const std::string& headers, NavKind kind, int nTravelIndex);
+                        const std::string& postData, const std::string& headers, NavKind kind, int nTravelIndex,
+                        const std::string& referrer = std::string());
     HRESULT NavigateTarget(const std::string& url, DWORD flags, const std::string& target,
                            const std::string& postData, const std::string& headers, kvengine::Document* pFrom);
     HRESULT OpenNewWindow(const std::string& url, DWORD flags, const std::string& name, const std::string& postData,
@@ -295,7 +297,12 @@ private:
     void ScriptPartChanged(kvengine::Document* pDoc, kvengine::NodeId node) override;
     long ScriptImageInfo(kvengine::Document* pDoc, kvengine::NodeId node, int* pcx, int* pcy) override;
     void ScriptClick(kvengine::Document* pDoc, kvengine::NodeId node) override;
+    void ScriptFocus(kvengine::Document* pDoc, kvengine::NodeId node, bool bFocus) override;
     HRESULT ScriptScrollTo(long x, long y) override;
+    std::string ScriptWindowName(kvengine::Document* pDoc) override;
+    bool ScriptDialogRect(RECT* prc) override;
+    bool ScriptSetDialogRect(const RECT& rc) override;
+    void ScriptSetWindowName(kvengine::Document* pDoc, const std::string& name) override;
     HRESULT ScriptModalDialog(kvengine::Document* pDoc, const std::string& url, const VARIANT* pArgs,
                               const std::string& features, VARIANT* pResult) override;
 
@@ -313,6 +320,18 @@ private:
     void OnMouseDown(int x, int y);
     void OnMouseMove(int x, int y, WPARAM keys);
     void OnMouseUp(int x, int y);
+    // Mouse events of the page's scripts at a client point; FALSE when a
+    // handler cancelled the default (or the page went).
+    CPageEventInfo MouseInfo(const char* type, int x, int y, long button) const;
+    bool FireAt(kvengine::Document* pDoc, kvengine::NodeId node, const CPageEventInfo& info);
+    bool FireMouseEvent(const char* type, int x, int y, long button);
+    // The element under the mouse changes (NULL document: the mouse left the window).
+    void HoverElement(kvengine::Document* pDoc, kvengine::NodeId node, int x, int y);
+    bool OnContextMenu(LPARAM lParam);
+    // The focus goes to an element (change and blur of the one that had it,
+    // then its focus); FALSE when a handler took it elsewhere or the page went.
+    bool MoveFocus(kvengine::Document* pDoc, kvengine::NodeId node);
+    void TabFocus(bool bBack);
     void Relayout();
     void ScrollTo(int x, int y);
     void UpdateScrollBars();
@@ -383,6 +402,7 @@ private:
     std::vector<CPageScriptRecord> m_scripts;
     // A modal dialog's page: what the opener handed it (window.dialogArguments).
     VARIANT m_dialogArguments = {};
+    bool m_bDialog = false;  // the page of a modal dialog frame (its parent window)
     // The window of the page whose script opened this one.
     IDispatch* m_pOpener = nullptr;
 
@@ -398,6 +418,8 @@ public:
     bool m_bInSize = false;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;
+    bool m_bDoubleClick = false;   // the press was the second of a double click
+    bool m_bTrackingLeave = false;  // the window hears when the mouse leaves it
     POINT m_ptDown = {0, 0};
     kvengine::Document* m_pDownDoc = nullptr;
     kvengine::DomPosition m_downPos;

@@ -3,6 +3,7 @@
 #include "engine/ScriptDom.h"
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
+#include "engine/core/LoopGuard.h"
 #include "engine/core/Url.h"
 
 #include <activscp.h>
@@ -254,6 +255,15 @@ CPageScriptHost::Engine* CPageScriptHost::EngineFor(ScriptLanguage language)
         hr = e.pScript->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS);
     if (SUCCEEDED(hr))
         hr = e.pScript->SetScriptState(SCRIPTSTATE_CONNECTED);
+    if (SUCCEEDED(hr) && language == ScriptLanguage::JScript) {
+        // The turn counter of the loop guard (engine/core/LoopGuard.h).
+        std::wstring prelude = ScriptWide(kLoopGuardPrelude);
+        EXCEPINFO ei = {};
+        hr = e.pParse->ParseScriptText(prelude.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &ei);
+        SysFreeString(ei.bstrSource);
+        SysFreeString(ei.bstrDescription);
+        SysFreeString(ei.bstrHelpFile);
+    }
     if (FAILED(hr)) {
         if (e.pParse)
             e.pParse->Release();
@@ -274,16 +284,12 @@ HRESULT CPageScriptHost::Run(const std::wstring& code, ScriptLanguage language, 
     bool bOuter = m_nStarted == 0;
     // Only the outermost script of the thread keeps the time (an event handler
     // run from inside another script counts with it).
-    static int s_nDepth = 0;
-    bool bOuterThread = s_nDepth++ == 0;
     if (bOuter) {
         m_nStarted = GetTickCount();
         if (!m_nStarted)
             m_nStarted = 1;
         m_bInterrupted = false;
     }
-    if (bOuterThread)
-        SetScriptDeadline(GetTickCount() + CPageScripts::RunawayLimit());
     // A watchdog for engines that never poll: it interrupts the script thread past the limit.
     struct Watch {
         std::mutex mutex;
@@ -311,13 +317,12 @@ HRESULT CPageScriptHost::Run(const std::wstring& code, ScriptLanguage language, 
     m_pScripts->PushCaller(m_pDoc);
     EXCEPINFO ei = {};
     DWORD flags = SCRIPTTEXT_ISVISIBLE | (pResult ? SCRIPTTEXT_ISEXPRESSION : 0);
-    HRESULT hr = pEngine->pParse->ParseScriptText(code.c_str(), nullptr, nullptr, nullptr, 0, 0, flags, pResult, &ei);
+    // Wine's script engines never poll their host: the guard in each loop does instead.
+    std::wstring text = language == ScriptLanguage::JScript ? GuardLoops(code) : GuardVBScriptLoops(code);
+    HRESULT hr = pEngine->pParse->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, 0, flags, pResult, &ei);
+    if (ScriptOverdue())
+        m_bInterrupted = true;
     m_pScripts->PopCaller();
-    if (--s_nDepth == 0) {
-        if (ScriptOverdue())
-            m_bInterrupted = true;
-        SetScriptDeadline(0);
-    }
     SysFreeString(ei.bstrSource);
     SysFreeString(ei.bstrDescription);
     SysFreeString(ei.bstrHelpFile);
@@ -394,7 +399,7 @@ CScriptWindow* CPageScripts::Window(Document* pDoc)
 
 CScriptObject* CPageScripts::ElementObject(Document* pDoc, NodeId node)
 {
-    if (m_bClosed || !pDoc || node == kNoNode || !pDoc->IsValid(node) || !pDoc->IsElement(node))
+    if (m_bClosed || !pDoc || node == kNoNode || !pDoc->IsValid(node) || (!pDoc->IsElement(node) && !pDoc->IsText(node)))
         return nullptr;
     auto key = std::make_pair((const Document*)pDoc, node);
     auto it = m_elements.find(key);
@@ -500,6 +505,11 @@ std::string UrlSite(const std::string& url)
 
 void CPageScripts::PushCaller(Document* pDoc)
 {
+    // Only the outermost script of the thread keeps the time (a handler run
+    // from inside another script counts with it); every way into a script
+    // (text, handler, timer, onerror) comes through here.
+    if (t_callers.empty())
+        SetScriptDeadline(GetTickCount() + RunawayLimit());
     t_callers.push_back(CallerEntry{pDoc, SiteOf(pDoc)});
     ++m_nRunning;
 }
@@ -508,6 +518,8 @@ void CPageScripts::PopCaller()
 {
     if (!t_callers.empty())
         t_callers.pop_back();
+    if (t_callers.empty())
+        SetScriptDeadline(0);
     if (--m_nRunning > 0)
         return;
     m_nRunning = 0;
@@ -580,6 +592,29 @@ void CPageScripts::ReportError(Document* pDoc, const CPageScriptError& error)
         m_pPage->pView->ScriptError(error.message, error.url, error.line, error.column);
 }
 
+namespace {
+
+// The language of an element's handler attributes: its own language
+// attribute, else that of the page's first script, else JScript.
+ScriptLanguage HandlerLanguage(const Document* pDoc, NodeId element)
+{
+    if (element != kNoNode && pDoc->HasAttribute(element, "language")) {
+        ScriptLanguage l = ScriptLanguageOf(pDoc->GetAttribute(element, "language"));
+        if (l != ScriptLanguage::None)
+            return l;
+    }
+    NodeId script = pDoc->FirstElement(Tag::Script);
+    if (script != kNoNode) {
+        std::string_view name = pDoc->HasAttribute(script, "language") ? pDoc->GetAttribute(script, "language")
+                                                                        : pDoc->GetAttribute(script, "type");
+        if (ScriptLanguageOf(name) == ScriptLanguage::VBScript)
+            return ScriptLanguage::VBScript;
+    }
+    return ScriptLanguage::JScript;
+}
+
+}  // namespace
+
 bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo& info)
 {
     if (m_bClosed || !pDoc)
@@ -609,11 +644,19 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
         pObject->AddRef();
         ScriptEventSetCurrent(pEvent, pObject);
         std::vector<IDispatch*> handlers;
+        // VBScript has no function values: its handler text runs as it is,
+        // and cancels through window.event.returnValue.
+        std::wstring vbHandler;
         // The property's handler (or the attribute's, compiled now), then those attached.
         const VARIANT* pProp = pObject->Expando(on);
+        // The body's attributes are the handlers of events at the window (load, unload).
+        NodeId attrNode = i < chain.size() ? chain[i] : target == kNoNode ? pDoc->Body() : kNoNode;
         if (pProp && pProp->vt == VT_DISPATCH && pProp->pdispVal) {
             pProp->pdispVal->AddRef();
             handlers.push_back(pProp->pdispVal);
+        } else if (attrNode != kNoNode && pDoc->HasAttribute(attrNode, ScriptUtf8(on)) &&
+                   HandlerLanguage(pDoc, attrNode) == ScriptLanguage::VBScript) {
+            vbHandler = ScriptWide(pDoc->GetAttribute(attrNode, ScriptUtf8(on)));
         } else if (i < chain.size()) {
             std::string_view code = pDoc->GetAttribute(chain[i], ScriptUtf8(on));
             if (!code.empty() || pDoc->HasAttribute(chain[i], ScriptUtf8(on))) {
@@ -629,6 +672,8 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
         }
         std::vector<IDispatch*> attached = pObject->Listeners(type);
         handlers.insert(handlers.end(), attached.begin(), attached.end());
+        if (!vbHandler.empty() && !m_bClosed)
+            Run(pDoc, vbHandler, ScriptLanguage::VBScript);
         for (IDispatch* pHandler : handlers) {
             if (m_bClosed)
                 break;
@@ -649,7 +694,7 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
         pObject->Release();
         if (ScriptEventCancelled(pEvent))
             bCancelled = true;
-        if (ScriptEventBubbleCancelled(pEvent))
+        if (ScriptEventBubbleCancelled(pEvent) || !info.bBubbles)
             break;
     }
     pWindow->SetEvent(pOldEvent);
@@ -673,7 +718,8 @@ void CPageScripts::FireWindowEvent(Document* pDoc, const char* type)
     std::wstring on = L"on" + ScriptWide(type);
     const VARIANT* pProp = pWindow->Expando(on);
     NodeId body = pDoc->Body();
-    if ((!pProp || pProp->vt != VT_DISPATCH) && body != kNoNode && pDoc->HasAttribute(body, ScriptUtf8(on))) {
+    if ((!pProp || pProp->vt != VT_DISPATCH) && body != kNoNode && pDoc->HasAttribute(body, ScriptUtf8(on)) &&
+        HandlerLanguage(pDoc, body) == ScriptLanguage::JScript) {
         VARIANT fn;
         VariantInit(&fn);
         std::wstring text = L"(function(event){" + ScriptWide(pDoc->GetAttribute(body, ScriptUtf8(on))) + L"\n})";

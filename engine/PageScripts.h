@@ -48,6 +48,11 @@ struct CPageEventInfo {
     long screenX = 0, screenY = 0;
     long keyCode = 0;
     long button = 0;
+    bool altKey = false, ctrlKey = false, shiftKey = false;
+    // mouseover / mouseout: the element the mouse comes from and goes to.
+    kvengine::NodeId fromElement = kvengine::kNoNode;
+    kvengine::NodeId toElement = kvengine::kNoNode;
+    bool bBubbles = true;  // focus and blur stay at their element
 };
 
 class CPageScripts {

@@ -2,12 +2,14 @@
 
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
+#include "engine/core/LoopGuard.h"
 #include "engine/core/Url.h"
 
 #include <wininet.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cwchar>
 #include <cwctype>
 
 using namespace kvengine;
@@ -87,7 +89,7 @@ protected:
 
 // ---- collections --------------------------------------------------------------------
 
-enum class Kind { All, Tag, Name, Images, Links, Anchors, Forms, Children, Scripts };
+enum class Kind { All, Tag, Name, Images, Links, Anchors, Forms, Children, ChildNodes, Scripts };
 
 class CScriptCollection : public CDocBound {
 public:
@@ -132,10 +134,11 @@ protected:
         }
         case Kind::Forms: return d.Forms();
         case Kind::Scripts: return d.ElementsByTagName("script");
-        case Kind::Children: {
+        case Kind::Children:
+        case Kind::ChildNodes: {
             std::vector<NodeId> out;
             for (NodeId c = d.FirstChild(m_root); c != kNoNode; c = d.NextSibling(c))
-                if (d.IsElement(c))
+                if (d.IsElement(c) || (m_kind == Kind::ChildNodes && d.IsText(c)))
                     out.push_back(c);
             return out;
         }
@@ -395,13 +398,13 @@ protected:
         kGetElementsByTagName, kForm, kSelectedIndex, kDisabled, kTitle, kAlt, kAttachEvent, kDetachEvent,
         kAddEventListener, kRemoveEventListener, kFirstChild, kLastChild, kNextSibling, kPreviousSibling,
         kContains, kNodeType, kDocument, kOptions, kLength, kTarget, kAction, kMethod, kReplaceChild,
-        kCloneNode, kHasChildNodes, kSourceIndex, kToString,
+        kCloneNode, kHasChildNodes, kSourceIndex, kToString, kChildNodes,
     };
     KV_MEMBERS({L"tagName", kTagName}, {L"nodeName", kNodeName}, {L"id", kId}, {L"className", kClassName},
                {L"innerHTML", kInnerHTML}, {L"innerText", kInnerText}, {L"outerHTML", kOuterHTML},
                {L"textContent", kTextContent}, {L"getAttribute", kGetAttribute}, {L"setAttribute", kSetAttribute},
                {L"removeAttribute", kRemoveAttribute}, {L"style", kStyle}, {L"parentElement", kParentElement},
-               {L"parentNode", kParentNode}, {L"children", kChildren}, {L"childNodes", kChildren},
+               {L"parentNode", kParentNode}, {L"children", kChildren}, {L"childNodes", kChildNodes},
                {L"appendChild", kAppendChild}, {L"removeChild", kRemoveChild}, {L"insertBefore", kInsertBefore},
                {L"replaceChild", kReplaceChild}, {L"click", kClick}, {L"focus", kFocus}, {L"blur", kBlur},
                {L"submit", kSubmit}, {L"reset", kReset}, {L"src", kSrc}, {L"href", kHref}, {L"value", kValue},
@@ -516,7 +519,8 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
     bool put = flags == DISPATCH_PROPERTYPUT;
     if (id >= kDynamicBase && (size_t)(id - kDynamicBase) < m_attrs.size())
         return Attribute(m_attrs[(size_t)(id - kDynamicBase)].c_str(), flags, args, pResult);
-    if (flags == DISPATCH_METHOD && args.Count() > 0 && (id == kAll || id == kChildren || id == kOptions)) {
+    if (flags == DISPATCH_METHOD && args.Count() > 0 &&
+        (id == kAll || id == kChildren || id == kChildNodes || id == kOptions)) {
         VARIANT coll;
         VariantInit(&coll);
         HRESULT hr = Call(id, DISPATCH_PROPERTYGET, CScriptArgs(nullptr), &coll);
@@ -696,8 +700,8 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
     case kPreviousSibling: {
         NodeId n = id == kFirstChild ? d.FirstChild(m_node) : id == kLastChild ? d.LastChild(m_node)
                    : id == kNextSibling ? d.NextSibling(m_node) : d.PrevSibling(m_node);
-        // Elements only: text between them is passed over.
-        while (n != kNoNode && !d.IsElement(n))
+        // Elements and text; comments are passed over.
+        while (n != kNoNode && !d.IsElement(n) && !d.IsText(n))
             n = (id == kFirstChild || id == kNextSibling) ? d.NextSibling(n) : d.PrevSibling(n);
         return n == kNoNode ? ScriptReturnNull(pResult) : ScriptReturnDisp(pResult, Element(n));
     }
@@ -705,6 +709,8 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
         return ScriptReturnBool(pResult, d.FirstChild(m_node) != kNoNode);
     case kChildren:
         return ReturnNew(pResult, NewCollection(m_pScripts, m_pDoc, Kind::Children, m_node));
+    case kChildNodes:
+        return ReturnNew(pResult, NewCollection(m_pScripts, m_pDoc, Kind::ChildNodes, m_node));
     case kAll:
         return ReturnNew(pResult, NewCollection(m_pScripts, m_pDoc, Kind::All, m_node));
     case kGetElementsByTagName:
@@ -771,13 +777,9 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
             v->ScriptClick(m_pDoc, m_node);
         return S_OK;
     case kFocus:
-        if (m_pScripts->Page()) {
-            m_pScripts->Page()->pFocusDoc = m_pDoc;
-            m_pScripts->Page()->focus = m_node;
-            Changed(m_pScripts);
-        }
-        return S_OK;
     case kBlur:
+        if (IBuiltinView* v = ViewOf(m_pScripts))
+            v->ScriptFocus(m_pDoc, m_node, id == kFocus);
         return S_OK;
     case kSubmit:
         if (IBuiltinView* v = ViewOf(m_pScripts))
@@ -810,8 +812,85 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
     }
 }
 
+// A text node: its text as data and nodeValue; it moves as elements do
+// (appendChild and the rest take it, being an element object underneath).
+class CScriptTextNode : public CScriptElement {
+public:
+    using CScriptElement::CScriptElement;
+
+protected:
+    enum {
+        kData = 1, kNodeValue, kNodeType, kNodeName, kLength, kParentNode, kNextSibling, kPreviousSibling,
+        kFirstChild, kLastChild, kChildNodes, kHasChildNodes, kOwnerDocument, kAppendData, kToString,
+        kParentElement,
+    };
+    KV_MEMBERS({L"data", kData}, {L"nodeValue", kNodeValue}, {L"nodeType", kNodeType}, {L"nodeName", kNodeName},
+               {L"length", kLength}, {L"parentNode", kParentNode}, {L"nextSibling", kNextSibling},
+               {L"previousSibling", kPreviousSibling}, {L"firstChild", kFirstChild}, {L"lastChild", kLastChild},
+               {L"childNodes", kChildNodes}, {L"hasChildNodes", kHasChildNodes},
+               {L"ownerDocument", kOwnerDocument}, {L"appendData", kAppendData}, {L"toString", kToString},
+               {L"parentElement", kParentElement})
+    DISPID FindDynamic(const std::wstring&, bool) override { return DISPID_UNKNOWN; }
+    HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
+    {
+        Document& d = *m_pDoc;
+        NodeId node = Node();
+        switch (id) {
+        case kData:
+        case kNodeValue:
+            if (flags == DISPATCH_PROPERTYPUT) {
+                d.SetText(node, ScriptUtf8(ScriptToString(args.PutValue())));
+                Changed(m_pScripts);
+                return S_OK;
+            }
+            return ScriptReturn(pResult, std::string(d.Text(node)));
+        case kAppendData:
+            d.AppendToText(node, args.Utf8(0));
+            Changed(m_pScripts);
+            return S_OK;
+        case kLength:
+            return ScriptReturnInt(pResult, (long)ScriptWide(d.Text(node)).size());
+        case kNodeType:
+            return ScriptReturnInt(pResult, 3);
+        case kNodeName:
+            return ScriptReturn(pResult, std::string("#text"));
+        case kParentNode:
+        case kParentElement: {
+            NodeId p = d.Parent(node);
+            return p == kNoNode || !d.IsElement(p) ? ScriptReturnNull(pResult) : ScriptReturnDisp(pResult, Element(p));
+        }
+        case kNextSibling:
+        case kPreviousSibling: {
+            NodeId n = node;
+            do
+                n = id == kNextSibling ? d.NextSibling(n) : d.PrevSibling(n);
+            while (n != kNoNode && !d.IsElement(n) && !d.IsText(n));
+            return n == kNoNode ? ScriptReturnNull(pResult) : ScriptReturnDisp(pResult, Element(n));
+        }
+        case kFirstChild:
+        case kLastChild:
+            return ScriptReturnNull(pResult);
+        case kChildNodes:
+            return ReturnNew(pResult, NewCollection(m_pScripts, m_pDoc, Kind::ChildNodes, node));
+        case kHasChildNodes:
+            return ScriptReturnBool(pResult, false);
+        case kOwnerDocument: {
+            CScriptWindow* w = m_pScripts->Window(m_pDoc);
+            return ScriptReturnDisp(pResult, w ? w->DocumentObject() : nullptr);
+        }
+        case kToString:
+        case DISPID_VALUE:
+            return ScriptReturn(pResult, std::string("[object Text]"));
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+};
+
 CScriptObject* MakeScriptElement(CPageScripts* pScripts, Document* pDoc, NodeId node)
 {
+    if (pDoc->IsText(node))
+        return new CScriptTextNode(pScripts, pDoc, node);
     return new CScriptElement(pScripts, pDoc, node);
 }
 
@@ -835,12 +914,14 @@ protected:
         kGetElementById, kGetElementsByTagName, kGetElementsByName, kCreateElement, kWrite, kWriteln, kOpen,
         kClose, kReadyState, kParentWindow, kLocation, kDocumentElement, kDomain, kScripts, kAttachEvent,
         kDetachEvent, kAddEventListener, kRemoveEventListener, kActiveElement, kElementFromPoint,
+        kCreateTextNode,
     };
     KV_MEMBERS({L"URL", kURL}, {L"url", kURL}, {L"title", kTitle}, {L"referrer", kReferrer}, {L"cookie", kCookie},
                {L"body", kBody}, {L"all", kAll}, {L"images", kImages}, {L"links", kLinks}, {L"anchors", kAnchors},
                {L"forms", kForms}, {L"frames", kFrames}, {L"getElementById", kGetElementById},
                {L"getElementsByTagName", kGetElementsByTagName}, {L"getElementsByName", kGetElementsByName},
-               {L"createElement", kCreateElement}, {L"write", kWrite}, {L"writeln", kWriteln}, {L"open", kOpen},
+               {L"createElement", kCreateElement}, {L"createTextNode", kCreateTextNode}, {L"write", kWrite},
+               {L"writeln", kWriteln}, {L"open", kOpen},
                {L"close", kClose}, {L"readyState", kReadyState}, {L"parentWindow", kParentWindow},
                {L"defaultView", kParentWindow}, {L"location", kLocation}, {L"documentElement", kDocumentElement},
                {L"domain", kDomain}, {L"scripts", kScripts}, {L"attachEvent", kAttachEvent},
@@ -917,7 +998,7 @@ protected:
         case kDomain:
             return ScriptReturn(pResult, UrlHost(d.Url()));
         case kReferrer:
-            return ScriptReturn(pResult, std::string());
+            return ScriptReturn(pResult, d.Referrer());
         case kTitle:
             if (put) {
                 NodeId title = d.FirstElement(Tag::Title);
@@ -1004,6 +1085,11 @@ protected:
         }
         case kGetElementsByName:
             return ReturnNew(pResult, NewCollection(m_pScripts, m_pDoc, Kind::Name, d.Root(), args.Utf8(0)));
+        case kCreateTextNode: {
+            NodeId n = d.AppendText(d.Root(), args.Utf8(0));
+            d.Detach(n);
+            return ScriptReturnDisp(pResult, Element(n));
+        }
         case kCreateElement: {
             std::string tag = LowerA(args.Utf8(0));
             if (!tag.empty() && tag.front() == '<') {
@@ -1271,13 +1357,16 @@ public:
 protected:
     enum {
         kSrcElement = 1, kType, kReturnValue, kCancelBubble, kClientX, kClientY, kScreenX, kScreenY, kKeyCode,
-        kButton, kX, kY, kTarget, kPreventDefault, kStopPropagation, kCurrentTarget, kWhich,
+        kButton, kX, kY, kTarget, kPreventDefault, kStopPropagation, kCurrentTarget, kWhich, kAltKey, kCtrlKey,
+        kShiftKey, kFromElement, kToElement, kRelatedTarget,
     };
     KV_MEMBERS({L"srcElement", kSrcElement}, {L"type", kType}, {L"returnValue", kReturnValue},
                {L"cancelBubble", kCancelBubble}, {L"clientX", kClientX}, {L"clientY", kClientY},
                {L"screenX", kScreenX}, {L"screenY", kScreenY}, {L"keyCode", kKeyCode}, {L"button", kButton},
                {L"x", kX}, {L"y", kY}, {L"target", kTarget}, {L"preventDefault", kPreventDefault},
-               {L"stopPropagation", kStopPropagation}, {L"currentTarget", kCurrentTarget}, {L"which", kWhich})
+               {L"stopPropagation", kStopPropagation}, {L"currentTarget", kCurrentTarget}, {L"which", kWhich},
+               {L"altKey", kAltKey}, {L"ctrlKey", kCtrlKey}, {L"shiftKey", kShiftKey},
+               {L"fromElement", kFromElement}, {L"toElement", kToElement}, {L"relatedTarget", kRelatedTarget})
     // Any script that handles it may read it; not once its page's scripts are gone.
     HRESULT CheckAccess() override { return m_pAlive && *m_pAlive ? S_OK : E_ACCESSDENIED; }
     HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
@@ -1311,6 +1400,21 @@ protected:
         case kScreenY: return ScriptReturnInt(pResult, m_info.screenY);
         case kKeyCode: case kWhich: return ScriptReturnInt(pResult, m_info.keyCode);
         case kButton: return ScriptReturnInt(pResult, m_info.button);
+        case kAltKey: return ScriptReturnBool(pResult, m_info.altKey);
+        case kCtrlKey: return ScriptReturnBool(pResult, m_info.ctrlKey);
+        case kShiftKey: return ScriptReturnBool(pResult, m_info.shiftKey);
+        case kFromElement:
+        case kToElement:
+        case kRelatedTarget: {
+            // relatedTarget: where the mouse goes for mouseout, where it came from for mouseover.
+            NodeId n = id == kFromElement ? m_info.fromElement
+                       : id == kToElement ? m_info.toElement
+                       : m_info.type == "mouseout" ? m_info.toElement
+                                                   : m_info.fromElement;
+            if (n == kNoNode || !m_pDoc || !m_pDoc->IsValid(n))
+                return ScriptReturnNull(pResult);
+            return ScriptReturnDisp(pResult, Element(n));
+        }
         default: return DISP_E_MEMBERNOTFOUND;
         }
     }
@@ -1478,7 +1582,8 @@ enum {
     kOpen, kClose, kAlert, kConfirm, kPrompt, kShowModalDialog, kSetTimeout, kSetInterval, kClearTimeout,
     kClearInterval, kExternal, kStatus, kDefaultStatus, kScrollBy, kScrollTo, kScroll, kEvent, kLength, kName,
     kAttachEvent, kDetachEvent, kAddEventListener, kRemoveEventListener, kExecScript, kFocus, kBlur, kClosed,
-    kNavigate, kClientInformation,
+    kNavigate, kClientInformation, kLoopGuard, kDialogWidth, kDialogHeight, kDialogLeft, kDialogTop, kResizeTo,
+    kResizeBy, kMoveTo, kMoveBy,
 };
 }  // namespace
 
@@ -1544,7 +1649,10 @@ const CScriptObject::Member* CScriptWindow::Members(size_t* pCount) const
         {L"name", kName}, {L"attachEvent", kAttachEvent}, {L"detachEvent", kDetachEvent},
         {L"addEventListener", kAddEventListener}, {L"removeEventListener", kRemoveEventListener},
         {L"execScript", kExecScript}, {L"focus", kFocus}, {L"blur", kBlur}, {L"closed", kClosed},
-        {L"navigate", kNavigate},
+        {L"navigate", kNavigate}, {kvengine::kLoopGuardCall, kLoopGuard},
+        {kvengine::kVBScriptLoopGuardCall, kLoopGuard}, {L"dialogWidth", kDialogWidth},
+        {L"dialogHeight", kDialogHeight}, {L"dialogLeft", kDialogLeft}, {L"dialogTop", kDialogTop},
+        {L"resizeTo", kResizeTo}, {L"resizeBy", kResizeBy}, {L"moveTo", kMoveTo}, {L"moveBy", kMoveBy},
     };
     *pCount = sizeof(kMembers) / sizeof(kMembers[0]);
     return kMembers;
@@ -1585,7 +1693,8 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
     switch (id) {
     case kDocument: case kEvent: case kStatus: case kDefaultStatus: case kExecScript: case kSetTimeout:
     case kSetInterval: case kAlert: case kConfirm: case kPrompt: case kName: case kHistory: case kShowModalDialog:
-    case kExternal: case kAttachEvent: case kAddEventListener:
+    case kExternal: case kAttachEvent: case kAddEventListener: case kDialogWidth: case kDialogHeight:
+    case kDialogLeft: case kDialogTop: case kResizeTo: case kResizeBy: case kMoveTo: case kMoveBy:
         if (!bSameSite)
             return E_ACCESSDENIED;
         break;
@@ -1620,7 +1729,13 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
     case kClosed:
         return ScriptReturnBool(pResult, false);
     case kName:
-        return ScriptReturn(pResult, std::string());
+        // The target name links and window.open use; a frame's is its element's name.
+        if (put) {
+            if (v)
+                v->ScriptSetWindowName(m_pDoc, ScriptUtf8(ScriptToString(args.PutValue())));
+            return S_OK;
+        }
+        return ScriptReturn(pResult, v ? v->ScriptWindowName(m_pDoc) : std::string());
     case kLocation:
         if (!m_pLocation)
             m_pLocation = new CScriptLocation(m_pScripts, m_pDoc);
@@ -1745,6 +1860,49 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
             RemoveListener(type, args.Disp(1));
         return id == kAttachEvent ? ScriptReturnBool(pResult, true) : S_OK;
     }
+    case kDialogWidth:
+    case kDialogHeight:
+    case kDialogLeft:
+    case kDialogTop:
+    case kResizeTo:
+    case kResizeBy:
+    case kMoveTo:
+    case kMoveBy: {
+        // Only a modal dialog's own page places its frame.
+        RECT rc;
+        if (!v || pPage->ParentOf(m_pDoc) || !v->ScriptDialogRect(&rc))
+            return S_OK;
+        long cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+        if (id == kDialogWidth || id == kDialogHeight || id == kDialogLeft || id == kDialogTop) {
+            long* pValue = id == kDialogWidth ? &cx : id == kDialogHeight ? &cy : id == kDialogLeft ? &rc.left : &rc.top;
+            if (!put)
+                return ScriptReturn(pResult, std::to_wstring(*pValue) + L"px");
+            std::wstring text = ScriptToString(args.PutValue());
+            long n = std::wcstol(text.c_str(), nullptr, 10);
+            if (text.find(L"em") != std::wstring::npos)
+                n *= 16;
+            *pValue = n;
+        } else if (id == kResizeTo || id == kResizeBy) {
+            // Sizes of the whole frame, as for any window; the page keeps what its border takes.
+            RECT rcFrame;
+            HWND hFrame = ::GetParent(v->ScriptTimerWindow());
+            ::GetWindowRect(hFrame, &rcFrame);
+            long borderX = (rcFrame.right - rcFrame.left) - cx, borderY = (rcFrame.bottom - rcFrame.top) - cy;
+            cx = id == kResizeTo ? args.Int(0) - borderX : cx + args.Int(0);
+            cy = id == kResizeTo ? args.Int(1) - borderY : cy + args.Int(1);
+        } else {
+            long x = id == kMoveTo ? args.Int(0) : rc.left + args.Int(0);
+            long y = id == kMoveTo ? args.Int(1) : rc.top + args.Int(1);
+            rc.left = x;
+            rc.top = y;
+        }
+        RECT to = {rc.left, rc.top, rc.left + cx, rc.top + cy};
+        v->ScriptSetDialogRect(to);
+        return S_OK;
+    }
+    case kLoopGuard:
+        // Reached only while the script is in its time (InvokeEx refuses an overdue one).
+        return ScriptReturnInt(pResult, kvengine::kLoopGuardStride);
     case DISPID_VALUE:
         return ScriptReturn(pResult, std::string("[object Window]"));
     default:

@@ -766,6 +766,16 @@ void Document::AppendToText(NodeId textNode, std::string_view utf8)
     n.textLen = (uint32_t)s.size();
 }
 
+void Document::SetText(NodeId textNode, std::string_view utf8)
+{
+    NodeRec& n = N(textNode);
+    if (utf8.size() >= 0xFFFFFFFFu)
+        return;
+    std::string_view s = m_arena.Store(utf8);
+    n.text = s.data();
+    n.textLen = (uint32_t)s.size();
+}
+
 void Document::Reparent(NodeId id, NodeId newParent, NodeId before)
 {
     Unlink(id);

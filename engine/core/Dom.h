@@ -139,6 +139,9 @@ public:
     // page has one, else Url().
     const std::string& BaseUrl() const { return m_baseUrl.empty() ? m_url : m_baseUrl; }
     void SetBaseUrl(std::string url) { m_baseUrl = std::move(url); }
+    // The address of the page whose link, form or script led here; "" when none.
+    const std::string& Referrer() const { return m_referrer; }
+    void SetReferrer(std::string url) { m_referrer = std::move(url); }
     // Canonical lower-case charset name the page was decoded with ("utf-8",
     // "windows-1252", ...).
     const std::string& Charset() const { return m_charset; }
@@ -213,6 +216,8 @@ public:
     NodeId CloneElement(NodeId parent, NodeId source);
     // Appends text to an existing text node.
     void AppendToText(NodeId textNode, std::string_view utf8);
+    // Replaces a text node's text (a script's data and nodeValue).
+    void SetText(NodeId textNode, std::string_view utf8);
     // Moves id (with its subtree) to the end of newParent's children, or
     // in front of `before` (a child of newParent) when that is given.
     void Reparent(NodeId id, NodeId newParent, NodeId before = kNoNode);
@@ -385,6 +390,7 @@ private:
     bool m_formAttributes = false;
     std::vector<ChildDocument> m_frames;
     std::string m_url;
+    std::string m_referrer;
     std::string m_baseUrl;
     std::string m_charset;
 };

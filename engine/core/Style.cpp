@@ -147,7 +147,28 @@ bool AlignFrom(std::string_view value, TextAlign* pAlign)
 void SetSize(ComputedStyle& s, int level, int zoom)
 {
     s.sizeLevel = (int8_t)level;
-    s.font.size = (int16_t)FontPixelSize(level, zoom);
+    s.font.size = (int16_t)std::max(1, FontPixelSize(level, zoom) * s.scale / 100);
+}
+
+// The value of the last declaration of `name` in a style attribute's text.
+std::string_view StyleValue(std::string_view style, std::string_view name, bool* pFound)
+{
+    size_t pos = 0;
+    std::string_view value;
+    *pFound = false;
+    while (pos <= style.size()) {
+        size_t semi = style.find(';', pos);
+        std::string_view decl = style.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
+        size_t colon = decl.find(':');
+        if (colon != std::string_view::npos && EqualNoCase(Trim(decl.substr(0, colon)), name)) {
+            value = Trim(decl.substr(colon + 1));  // the last one counts
+            *pFound = true;
+        }
+        if (semi == std::string_view::npos)
+            break;
+        pos = semi + 1;
+    }
+    return value;
 }
 
 }  // namespace
@@ -215,7 +236,15 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
     s.background = kNoColor;
     s.marginTop = s.marginBottom = 0;
     s.indent = 0;
-    const int em = FontPixelSize(3, zoom);
+    // A style zoom scales the element's text and spacing, and all inside it.
+    if (doc.HasAttribute(node, "style")) {
+        int z = StyleZoomPercent(doc.GetAttribute(node, "style"));
+        if (z > 0) {
+            s.scale = (int16_t)std::max(1, std::min(4000, parent.scale * z / 100));
+            s.font.size = (int16_t)std::max(1, std::min(4000, parent.font.size * z / 100));
+        }
+    }
+    const int em = std::max(1, FontPixelSize(3, zoom) * s.scale / 100);
     const Tag tag = doc.TagOf(node);
     switch (tag) {
     // Not shown at all.
@@ -411,19 +440,44 @@ ComputedStyle ComputeStyle(const ComputedStyle& parent, const Document& doc, Nod
 
 bool StyleHidesElement(std::string_view style)
 {
-    size_t pos = 0;
-    bool bHidden = false;
-    while (pos <= style.size()) {
-        size_t semi = style.find(';', pos);
-        std::string_view decl = style.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
-        size_t colon = decl.find(':');
-        if (colon != std::string_view::npos && EqualNoCase(Trim(decl.substr(0, colon)), "display"))
-            bHidden = EqualNoCase(Trim(decl.substr(colon + 1)), "none");  // the last one counts
-        if (semi == std::string_view::npos)
-            break;
-        pos = semi + 1;
+    bool bFound = false;
+    std::string_view value = StyleValue(style, "display", &bFound);
+    return bFound && EqualNoCase(value, "none");
+}
+
+int StyleZoomPercent(std::string_view style)
+{
+    bool bFound = false;
+    std::string_view value = StyleValue(style, "zoom", &bFound);
+    if (!bFound)
+        return -1;
+    if (EqualNoCase(value, "normal"))
+        return 100;
+    // A number, or a percentage; the fraction counts (1.5 is 150 %).
+    double n = 0;
+    size_t i = 0;
+    bool bDigits = false;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') {
+        if (n < 1e6)
+            n = n * 10 + (value[i] - '0');
+        bDigits = true;
+        ++i;
     }
-    return bHidden;
+    if (i < value.size() && value[i] == '.') {
+        double place = 0.1;
+        for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i, place /= 10) {
+            n += (value[i] - '0') * place;
+            bDigits = true;
+        }
+    }
+    if (!bDigits)
+        return -1;
+    std::string_view unit = Trim(value.substr(i));
+    if (unit == "%")
+        return n > 0 ? (int)std::min(1e6, n + 0.5) : -1;
+    if (!unit.empty())
+        return -1;
+    return n > 0 ? (int)std::min(1e6, n * 100 + 0.5) : -1;
 }
 
 }  // namespace kvengine

@@ -81,6 +81,7 @@ struct ComputedStyle {
     int16_t marginTop = 0;      // vertical margins of a block, pixels
     int16_t marginBottom = 0;
     int16_t indent = 0;         // left indent of a block's content, pixels
+    int16_t scale = 100;        // the style zoom of this element and those around it, percent
 };
 
 // The style of the document root: the body's defaults at a zoom step.
@@ -95,5 +96,9 @@ int ParseLength(std::string_view text, int whole);
 
 // A style attribute's text says display: none.
 bool StyleHidesElement(std::string_view style);
+
+// The zoom a style attribute's text asks for, in percent ("150%", "1.5",
+// "normal"); -1 when it asks none (or nothing the engine can use).
+int StyleZoomPercent(std::string_view style);
 
 }  // namespace kvengine

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1341,12 +1342,15 @@ TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
 {
     CTestHttpResponse dialog;
     dialog.body = "<html><head><title>Pick</title></head><body>"
-                  "<script>window.returnValue = 'picked ' + window.dialogArguments;</script></body></html>";
+                  "<script>window.dialogWidth = '420px'; window.dialogHeight = '260px';"
+                  "window.returnValue = 'picked ' + window.dialogArguments + ' ' + window.dialogWidth + ' ' + "
+                  "window.dialogHeight;</script></body></html>";
     s_pServer->SetResponse("/dialog.html", dialog);
     ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
     // Closes the dialog once its page has named it.
     std::string seenTitle;
     std::atomic<bool> bOwnerDisabled{false};
+    RECT rcSeen = {};
     std::thread closer([&] {
         for (int i = 0; i < 400; ++i) {
             HWND h = ::FindWindowA("Internet Explorer_TridentDlgFrame", "Pick -- Web Page Dialog");
@@ -1354,6 +1358,7 @@ TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
                 char t[256] = "";
                 ::GetWindowTextA(h, t, sizeof t);
                 seenTitle = t;
+                ::GetClientRect(h, &rcSeen);
                 bOwnerDisabled = !::IsWindowEnabled(m_hParent);
                 ::PostMessageA(h, WM_CLOSE, 0, 0);
                 return;
@@ -1367,7 +1372,11 @@ TEST_F(ScriptedPageTest, ShowModalDialogOpensADialogFrameAndGivesItsReturnValue)
     EXPECT_EQ("Pick -- Web Page Dialog", seenTitle);
     EXPECT_TRUE(bOwnerDisabled);
     EXPECT_TRUE(::IsWindowEnabled(m_hParent));
-    EXPECT_EQ("picked for you", Text("r"));
+    EXPECT_EQ("picked for you 420px 260px", Text("r"));
+    EXPECT_EQ(420, rcSeen.right) << "the page sized its frame";
+    EXPECT_EQ(260, rcSeen.bottom);
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = typeof window.dialogWidth"));
+    EXPECT_EQ("undefined", Text("r")) << "a page of no dialog has no dialog size";
 }
 
 TEST_F(ScriptedPageTest, LocationNavigatesReplacesAndHistoryMoves)
@@ -1474,22 +1483,41 @@ TEST_F(ScriptedPageTest, APageLeftWhileItsScriptWaitsForADialogEndsCleanly)
 TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
 {
     ASSERT_TRUE(LoadMarkup("<body><p id=r>before</p>"));
-    DWORD limit = CPageScripts::RunawayLimit();
+    struct Limit {
+        DWORD old = CPageScripts::RunawayLimit();
+        ~Limit() { CPageScripts::SetRunawayLimit(old); }
+    } limit;
     CPageScripts::SetRunawayLimit(300);
+    // The script engine here never asks its host whether to go on: loops
+    // that touch the page and loops that never call out both end.
+    const char* loops[] = {
+        "var n = 0; for (;;) { n += document.body.tagName.length; }",
+        "var n = 0; for (;;) { n++; }",
+        "var n = 0; while (true) { try { do { n++ } while (n > 0) } catch (e) {} }",
+        "function spin() { var i = 0; while (i >= 0) i = (i + 1) % 7; } spin();",
+        "vbscript:Dim n\nDo\nn = n + 1\nLoop",
+        "vbscript:While True: Wend",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        m_host.errors.clear();
+        DWORD start = ::GetTickCount();
+        bool bVB = strncmp(loop, "vbscript:", 9) == 0;
+        HRESULT hr = bVB ? Exec(loop + 9, "vbscript") : Exec(loop);
+        DWORD took = ::GetTickCount() - start;
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_LT(took, 3000u);
+        ASSERT_EQ(1u, m_host.errors.size());
+        EXPECT_NE(std::string::npos, m_host.errors[0].find("ran too long")) << m_host.errors[0];
+    }
+    // A timer's function runs on its own time, and the page goes on running scripts.
+    EXPECT_EQ(S_OK, Exec("setTimeout(function () { for (var i = 1; i > 0; i++) {} }, 1);"
+                         "setTimeout(function () { document.getElementById('r').innerText = 'after' }, 20)"));
     DWORD start = ::GetTickCount();
-    // The script engine here never asks its host whether to go on: the loop
-    // is stopped where it touches the page.
-    m_host.errors.clear();
-    HRESULT hr = Exec("var n = 0; for (;;) { n += document.body.tagName.length; }");
-    DWORD took = ::GetTickCount() - start;
-    CPageScripts::SetRunawayLimit(limit);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_LT(took, 5000u);
-    ASSERT_EQ(1u, m_host.errors.size());
-    EXPECT_NE(std::string::npos, m_host.errors[0].find("ran too long")) << m_host.errors[0];
-    // The page goes on running scripts.
-    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText='after'"));
-    EXPECT_EQ("after", Text("r"));
+    EXPECT_TRUE(PumpUntil([&] { return Text("r") == "after"; }, 3000));
+    EXPECT_LT(::GetTickCount() - start, 3000u);
+    EXPECT_EQ(S_OK, Exec("var k = 0; for (var j = 0; j < 5000; j++) k += j; document.title = 'sum ' + k"));
+    EXPECT_TRUE(m_sink.Has("Title sum 12497500")) << "a loop in its time runs to its end";
 }
 
 TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
@@ -2163,6 +2191,139 @@ TEST_F(BuiltinEngineTest, PaintedPageShowsTextLinksAndHighlights)
     ASSERT_TRUE(pRange->ExecCommand("BackColor", FALSE, ""));
     pixels = CaptureWindow(m_engine.GetWindow());
     EXPECT_EQ(0u, CountPixels(pixels, yellow)) << "and taken off again";
+}
+
+// ---- page scripts and the window's input ----------------------------------------------------
+
+TEST_F(ScriptedPageTest, MouseEventsReachTheElementUnderTheMouseInTheirOrder)
+{
+    const char* handlers = "onmousedown=log() onmouseup=log() onclick=log() ondblclick=log() onmouseover=log() "
+                           "onmouseout=log() oncontextmenu=\"log();return false\"";
+    ASSERT_TRUE(LoadMarkup(std::string("<body onmousemove=moves++><p id=r></p><b id=a ") + handlers +
+                           ">AAAAAAAA</b> <i id=i " + handlers + ">IIIIIIII</i>"
+                           "<script>var L = [], moves = 0; function log() { var e = window.event, s = e.type + ':' + "
+                           "e.srcElement.id; if (e.type == 'mousedown' || e.type == 'mouseup') s += '/' + e.button; "
+                           "if (e.type == 'mouseover' || e.type == 'mouseout') s += '>' + (e.toElement ? "
+                           "e.toElement.id : '-'); L.push(s) }</script>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT a, i;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &a));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "I", &i));
+    HWND hWnd = m_engine.GetWindow();
+    LPARAM atA = MAKELPARAM(a.x, a.y), atI = MAKELPARAM(i.x, i.y);
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, atA);
+    Click(hWnd, a);
+    ::SendMessageA(hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, atA);
+    ::SendMessageA(hWnd, WM_LBUTTONUP, 0, atA);
+    ::SendMessageA(hWnd, WM_RBUTTONDOWN, MK_RBUTTON, atA);
+    ::SendMessageA(hWnd, WM_RBUTTONUP, 0, atA);
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, atI);
+    ::SendMessageA(hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = L.join() + ' ' + moves"));
+    EXPECT_EQ("mouseover:a>a,mousedown:a/1,mouseup:a/1,click:a,mousedown:a/1,mouseup:a/1,dblclick:a,"
+              "mousedown:a/2,mouseup:a/2,contextmenu:a,mouseout:a>i,mouseover:i>i,mouseout:i>- 2",
+              Text("r"));
+}
+
+TEST_F(ScriptedPageTest, FocusBlurChangeAndKeysFollowTheKeyboard)
+{
+    ASSERT_TRUE(LoadMarkup("<body><div onfocus=\"L.push('bubbled')\" onblur=\"L.push('bubbled')\"><form>"
+                           "<input id=a onfocus=log() onblur=log() onchange=log() onkeyup=log()>"
+                           "<input type=hidden id=h onfocus=log()><input id=b onfocus=log() onblur=log()></form></div>"
+                           "<p id=r></p><script>var L = []; function log() { var e = window.event; "
+                           "L.push(e.type + ':' + e.srcElement.id + (e.keyCode ? ':' + e.keyCode : '')) }</script>"));
+    HWND hWnd = m_engine.GetWindow();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('a').focus()"));
+    ::SendMessageA(hWnd, WM_CHAR, 'z', 0);
+    ::SendMessageA(hWnd, WM_KEYUP, 'Z', 0);
+    // Tab leaves the box: its change, its blur, the next box's focus (the hidden one is passed).
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_TAB, 0);
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_TAB, 0);  // past the last: the page keeps no focus
+    ::SendMessageA(hWnd, WM_KEYDOWN, VK_TAB, 0);  // and round to the first again
+    EXPECT_EQ(S_OK, Exec("document.getElementById('a').blur(); document.getElementById('r').innerText = L.join()"));
+    EXPECT_EQ("focus:a,keyup:a:90,change:a,blur:a,focus:b,blur:b,focus:a,blur:a", Text("r"));
+    EXPECT_EQ(DLGC_WANTTAB, ::SendMessageA(hWnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB);
+}
+
+TEST_F(ScriptedPageTest, TextNodesAreObjectsBesideTheElements)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=p>one<b>two</b>three<!-- note --></p><p id=r></p>"));
+    EXPECT_EQ(S_OK, Exec("var p = document.getElementById('p'), f = p.firstChild, r = [p.childNodes.length, "
+                         "p.children.length, f.nodeType, f.nodeName, f.data, f.nextSibling.tagName, "
+                         "f.nextSibling.nextSibling.nodeValue, p.lastChild.data, f.parentNode.id, "
+                         "f === p.childNodes[0], f.length];"
+                         "f.data = 'ONE'; p.appendChild(document.createTextNode('four'));"
+                         "p.insertBefore(document.createTextNode('zero'), f);"
+                         "p.getElementsByTagName('b')[0].firstChild.nodeValue = 'TWO';"
+                         "r.push(p.innerText); document.getElementById('r').innerText = r.join()"));
+    EXPECT_EQ("3,1,3,#text,one,B,three,three,p,true,3,zeroONETWOthreefour", Text("r"));
+}
+
+TEST_F(ScriptedPageTest, ReferrerAndWindowNameAsPagesSeeThem)
+{
+    CTestHttpResponse next;
+    next.body = "<body><p id=r></p><script>document.getElementById('r').innerText = "
+                "'[' + document.referrer + '] [' + window.name + ']'</script>";
+    s_pServer->SetResponse("/next.html", next);
+    ASSERT_TRUE(LoadMarkup("<body><a id=l href=\"/next.html\">n</a><a id=t target=w1 href=\"/next.html?t\">t</a>"
+                           "<iframe name=f1 src=\"/plain.html\"></iframe><p id=r></p>",
+                           "/from.html"));
+    std::string from = ::Text(m_engine.GetLocationURL());
+    // Typed, the page has no referrer and the window no name.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = '[' + document.referrer + '] [' + window.name + "
+                         "'] [' + frames[0].name + ']'"));
+    EXPECT_EQ("[] [] [f1]", Text("r"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('l').click()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/next.html")); }));
+    EXPECT_EQ("[" + from + "] []", Text("r"));
+    // A name the page gives its window stays with it, and links aimed at it navigate it.
+    ASSERT_TRUE(LoadMarkup("<body><a id=t target=w1 href=\"/next.html?t\">t</a><p id=r></p>", "/from.html"));
+    from = ::Text(m_engine.GetLocationURL());
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("window.name = 'w1'; document.getElementById('t').click()"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/next.html?t")); }));
+    EXPECT_FALSE(m_sink.Has("NewWindow"));
+    EXPECT_EQ("[" + from + "] [w1]", Text("r"));
+    // Reloaded, the page keeps its referrer.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = 'old'"));
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_COMPLETELY)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+    EXPECT_EQ("[" + from + "] [w1]", Text("r"));
+    EXPECT_EQ(S_OK, Exec("window.name = ''"));
+}
+
+TEST_F(ScriptedPageTest, HandlerAttributesOfAVBScriptPageAreVBScript)
+{
+    ASSERT_TRUE(LoadMarkup("<html><head><script language=\"VBScript\">Dim n : n = 0</script></head>"
+                           "<body onload='document.getElementById(\"r\").innerText = \"loaded \" & UCase(\"vb\")'>"
+                           "<p id=r></p><a id=l href=\"/elsewhere.html\" onclick='n = n + 1 : "
+                           "document.title = \"clicked \" & n : window.event.returnValue = False'>l</a>"
+                           "<span id=s language=javascript onclick=\"document.title = 'js ' + [1, 2].length\">s</span>"
+                           "</body></html>"));
+    EXPECT_EQ("loaded VB", Text("r"));
+    m_sink.Clear();
+    EXPECT_EQ(S_OK, Exec("document.getElementById('l').click()"));
+    EXPECT_TRUE(m_sink.Has("Title clicked 1"));
+    EXPECT_FALSE(m_sink.Has("Before " + Url("/elsewhere.html"))) << "returnValue = False keeps the link's default";
+    EXPECT_EQ(S_OK, Exec("document.getElementById('s').click()"));
+    EXPECT_TRUE(m_sink.Has("Title js 2")) << "an element's own language attribute decides";
+}
+
+TEST_F(ScriptedPageTest, TheBodysStyleZoomEnlargesThePage)
+{
+    ASSERT_TRUE(LoadMarkup("<body><h1>Heading</h1><b>bold</b>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT before, after;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &before));
+    // The zoom commands' script.
+    EXPECT_EQ(S_OK, Exec("document.body.style.zoom = '200%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_GT(after.y, before.y + before.y / 2);
+    EXPECT_EQ(S_OK, Exec("var z = parseInt(document.body.style.zoom); document.body.style.zoom = (z - 100) + '%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_EQ(before.y, after.y);
 }
 
 }  // namespace

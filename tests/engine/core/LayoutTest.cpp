@@ -273,6 +273,36 @@ TEST(StyleTest, ColoursAndLengths)
         EXPECT_EQ(ParseLength(c.text, c.whole), c.pixels) << c.text;
 }
 
+TEST(StyleTest, ZoomTakesPercentagesNumbersAndNormal)
+{
+    const struct {
+        const char* style;
+        int percent;
+    } cases[] = {
+        {"zoom: 150%", 150}, {"zoom:1.5", 150}, {"ZOOM: 28%", 28}, {"zoom: normal", 100}, {"color: red", -1},
+        {"zoom: 0", -1},     {"zoom: big", -1},  {"zoom: 2em", -1}, {"zoom: 50%; zoom: 200%", 200},
+        {"display: none; zoom: .5", 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.percent, StyleZoomPercent(c.style)) << c.style;
+}
+
+TEST_F(LayoutTest, StyleZoomScalesTheTextOfItsElementAndAllInside)
+{
+    Lay("<body><p>ab</p><div style=\"zoom: 200%\"><p>cd</p><h1>hh</h1><div style=\"zoom: 0.5\"><p>ef</p></div></div>"
+        "<p style=\"zoom: 50%\">gh</p><h1>HH</h1></body>");
+    auto width = [&](const char* text) {
+        const LayoutItem* it = FindRun(text);
+        return it ? it->rect.right - it->rect.left : -1;
+    };
+    EXPECT_EQ(2 * kChar, width("ab"));
+    EXPECT_EQ(4 * kChar, width("cd"));
+    EXPECT_EQ(2 * width("HH"), width("hh")) << "a heading inside keeps its own size, zoomed";
+    EXPECT_EQ(2 * kChar, width("ef")) << "zooms inside zooms multiply";
+    EXPECT_EQ(kChar, width("gh"));
+    EXPECT_GT(FindRun("ef")->lineTop - FindRun("cd")->lineTop, 2 * kLine) << "the lines grow with the text";
+}
+
 // ---- lists ----------------------------------------------------------------------------------
 
 TEST_F(LayoutTest, ListItemsGetMarkersLeftOfTheirFirstLine)
