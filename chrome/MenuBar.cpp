@@ -328,6 +328,26 @@ int CMenuBar::MapMnemonic(unsigned nVirtKey)
     return (int)nID;
 }
 
+BOOL CMenuBar::AddChevronItem(CMenu* pPopup, int nButton)
+{
+    HMENU hSub = m_hMenu ? ::GetSubMenu(m_hMenu, nButton) : nullptr;
+    if (!pPopup || !pPopup->m_hMenu || !hSub)
+        return FALSE;
+    HMENU hCopy = CopyOwnerDrawMenu(hSub);
+    if (!hCopy)
+        return FALSE;
+    auto* pItem = new COwnerDrawItem;
+    pItem->m_pImageList = &m_imgMenuIcons;
+    SetOwnerDrawItemText(GetMenuItemText(m_hMenu, nButton).Left(256), pItem);
+    if (!pPopup->AppendMenu(MF_POPUP | MF_OWNERDRAW, (UINT_PTR)hCopy, reinterpret_cast<LPCTSTR>(pItem))) {
+        delete pItem;
+        FreeOwnerDrawData(hCopy, 0);
+        ::DestroyMenu(hCopy);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int CMenuBar::HitTestButton(CPoint pt)
 {
     int nHit = (int)SendMessage(TB_HITTEST, 0, (LPARAM)&pt);

@@ -40,6 +40,11 @@ public:
     // position of a popup item, (UINT)-1 for a command.
     void OnMenuSelect(HMENU hMenu, UINT nIndex);
 
+    // The chevron's item for a button hidden behind it: a popup item with
+    // the button's text (from its record) and a copy of its popup; nothing,
+    // and FALSE, for an item without a popup.
+    BOOL AddChevronItem(CMenu* pPopup, int nButton);
+
     int HitTestButton(CPoint pt);
     CPoint ComputeTrackPoint(int nButton);
     BOOL MapAccelerator(char chAccel, UINT* pIDButton);

@@ -636,3 +636,51 @@ void BuildOwnerDrawMenu(CMenu* pMenu, CString strSection, CImageList* pImages)
     std::vector<int> path;
     BuildLevel(pMenu->m_hMenu, path, strSection, pImages, ActiveLanguageLookup());
 }
+
+namespace {
+
+HMENU CopyLevel(HMENU hMenu, int nDepth)
+{
+    HMENU hCopy = ::CreatePopupMenu();
+    if (!hCopy)
+        return nullptr;
+    int nCount = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; i++) {
+        char szText[512] = "";
+        MENUITEMINFO mii = {};
+        mii.cbSize = sizeof(mii);
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
+        if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii))
+            continue;
+        MENUITEMINFO add = mii;
+        add.hSubMenu = nullptr;
+        if (mii.hSubMenu && nDepth < kMaxMenuDepth)
+            add.hSubMenu = CopyLevel(mii.hSubMenu, nDepth + 1);
+        if (mii.fType & MFT_OWNERDRAW) {
+            auto* pItem = reinterpret_cast<COwnerDrawItem*>(mii.dwItemData);
+            add.dwItemData = pItem ? (ULONG_PTR) new COwnerDrawItem(*pItem) : 0;
+        } else if (!(mii.fType & (MFT_SEPARATOR | MFT_BITMAP))) {
+            ::GetMenuStringA(hMenu, (UINT)i, szText, sizeof(szText), MF_BYPOSITION);
+            add.fMask |= MIIM_STRING;
+            add.dwTypeData = szText;
+        }
+        if (!::InsertMenuItemA(hCopy, (UINT)i, TRUE, &add)) {
+            if (mii.fType & MFT_OWNERDRAW)
+                delete reinterpret_cast<COwnerDrawItem*>(add.dwItemData);
+            if (add.hSubMenu) {
+                FreeOwnerDrawData(add.hSubMenu, 0);
+                ::DestroyMenu(add.hSubMenu);
+            }
+        }
+    }
+    return hCopy;
+}
+
+} // namespace
+
+HMENU CopyOwnerDrawMenu(HMENU hMenu)
+{
+    if (!hMenu || !::IsMenu(hMenu))
+        return nullptr;
+    return CopyLevel(hMenu, 0);
+}

@@ -302,6 +302,54 @@ TEST_F(MenuBarTest, ButtonsCarryTheTopLevelTextsAndTheirPositionsAsIds)
     EXPECT_EQ(nID, 1u);
 }
 
+TEST_F(MenuBarTest, TheChevronListsAButtonWithItsRecordTextAndACopyOfItsPopup)
+{
+    COwnerDrawMenu chevron;
+    ASSERT_TRUE(chevron.CreatePopupMenu());
+    ASSERT_TRUE(Bar().AddChevronItem(&chevron, 0));
+    ASSERT_EQ(chevron.GetMenuItemCount(), 1u);
+    MENUITEMINFO mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_SUBMENU;
+    ASSERT_TRUE(chevron.GetMenuItemInfo(0, &mii, TRUE));
+    EXPECT_TRUE(mii.fType & MFT_OWNERDRAW);
+    auto* pItem = reinterpret_cast<COwnerDrawItem*>(mii.dwItemData);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_STREQ(pItem->m_pszText, "&File");   // the main menu's items are owner-drawn: no menu text
+    EXPECT_EQ(pItem->m_pImageList, &Bar().m_imgMenuIcons);
+
+    // The copy has its own handles and records, with the same ids and texts, nested too.
+    HMENU hCopy = mii.hSubMenu;
+    ASSERT_NE(hCopy, nullptr);
+    EXPECT_NE(hCopy, Popup(0));
+    ASSERT_EQ(::GetMenuItemCount(hCopy), ::GetMenuItemCount(Popup(0)));
+    for (int i = 0; i < ::GetMenuItemCount(hCopy); i++) {
+        MENUITEMINFO a = mii, b = mii;
+        a.fMask = b.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_SUBMENU | MIIM_ID;
+        ASSERT_TRUE(::GetMenuItemInfo(hCopy, (UINT)i, TRUE, &a));
+        ASSERT_TRUE(::GetMenuItemInfo(Popup(0), (UINT)i, TRUE, &b));
+        EXPECT_EQ(a.wID, b.wID);
+        EXPECT_EQ((a.hSubMenu != nullptr), (b.hSubMenu != nullptr));
+        if (b.hSubMenu)
+            EXPECT_NE(a.hSubMenu, b.hSubMenu);
+        auto* pa = reinterpret_cast<COwnerDrawItem*>(a.dwItemData);
+        auto* pb = reinterpret_cast<COwnerDrawItem*>(b.dwItemData);
+        ASSERT_TRUE(pa && pb);
+        EXPECT_NE(pa, pb);
+        EXPECT_STREQ(pa->m_pszText, pb->m_pszText);
+    }
+    // A popup-less position adds nothing.
+    EXPECT_FALSE(Bar().AddChevronItem(&chevron, 7));
+    EXPECT_EQ(chevron.GetMenuItemCount(), 1u);
+    // Destroying the chevron's popup frees its copies; the main menu keeps its own.
+    chevron.DestroyMenu();
+    MENUITEMINFO keep = {};
+    keep.cbSize = sizeof(keep);
+    keep.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfo(Popup(0), 0, TRUE, &keep));
+    EXPECT_STREQ(reinterpret_cast<COwnerDrawItem*>(keep.dwItemData)->m_pszText, "&Open");
+}
+
 TEST_F(MenuBarTest, EachButtonOpensItsOwnPopupAndMovingSwitches)
 {
     Run([&](std::vector<std::string>& failures) {
