@@ -10,6 +10,12 @@ class CWnd;
 // built-in string resource. FALSE when neither has the string.
 BOOL LoadLngString(CString& text, UINT id);
 
+// A value of the active language file, looked up as the system's profile
+// functions look one up (lpszFile is not used): the value or lpszDefault in
+// lpszBuffer, and its length. Callers ask only while a file is active.
+DWORD GetLngProfileString(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszDefault, LPTSTR lpszBuffer,
+                          DWORD nSize, LPCTSTR lpszFile);
+
 // Translates a dialog and its controls from the language file's section;
 // dialogs call it first in their initialisation while a file is active.
 void TranslateDialog(CWnd* dialog, CString section);

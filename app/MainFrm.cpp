@@ -103,6 +103,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_SELECT_TAB, OnSelectTab)
     ON_MESSAGE(WM_ACTIVATE_FRAME, OnActivateFrame)
     ON_NOTIFY(TCN_SELCHANGE, AFX_IDW_TABBAR, OnTabSelChange)
+    ON_WM_MEASUREITEM()
+    ON_WM_DRAWITEM()
+    ON_WM_MENUSELECT()
+    ON_MESSAGE(WM_MENURBUTTONUP, OnMenuRButtonUpMsg)
+    ON_WM_TIMER()
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_PROGRESS, OnUpdateIndicatorProgress)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_STATUS, OnUpdateIndicatorStatus)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_INFO, OnUpdateIndicatorInfo)
     ON_COMMAND(ID_FILE_NEW_BLANK, OnFileNewBlank)
     ON_COMMAND(ID_FILE_NEW_HOME, OnFileNewHome)
     ON_COMMAND(ID_TOOLS_ADFILTER_POPUP, OnToolsAdFilterPopup)
@@ -151,6 +159,8 @@ CMainFrame::~CMainFrame()
         ::DestroyIcon(m_hIconSecure);
     if (m_hMenuDefault)
         ::DestroyMenu(m_hMenuDefault);
+    FreeOwnerDrawData(m_menuTab.m_hMenu, 0);
+    FreeOwnerDrawData(m_menuTray.m_hMenu, 0);
     ::SysFreeString(g_bstrYes);
     g_bstrYes = nullptr;
     if (g_pMainFrame == this)
@@ -165,6 +175,15 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     cs.cx = ::GetSystemMetrics(SM_CXSCREEN);
     cs.cy = ::GetSystemMetrics(SM_CYSCREEN);
     return CMDIFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    // The menu bar's answer does not consume the message, but for the Alt
+    // release it took for its keyboard mode.
+    if (m_wndMenuBar.m_hWnd && m_wndMenuBar.TranslateFrameMessage(pMsg) && IsAltRelease(pMsg))
+        return TRUE;
+    return CMDIFrameWnd::PreTranslateMessage(pMsg);
 }
 
 void CMainFrame::RemoveWindowMenu()

@@ -14,6 +14,8 @@
 #include "pages/core/PageRules.h"
 #include "win/ImageList.h"
 #include "win/ReBar.h"
+#include "chrome/MenuBar.h"
+#include "chrome/StatusBarWithProgress.h"
 
 #include <deque>
 #include <vector>
@@ -39,6 +41,8 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The menu bar sees every message for its keyboard mode, then the base.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The menu bar band shows the main menu; the frame itself has none.
     void RemoveWindowMenu();
@@ -221,6 +225,26 @@ public:
     int GetExternalToolCount();
     BOOL IsExternalToolAutoStart(int nTool);
     void StartExternalTool(int nTool);
+
+    // ---- menu bar and owner-drawn menus (app/MainFrameMenus.cpp)
+    CMenuBar m_wndMenuBar;
+    // The main menu: File 0, Edit 1, View 2, Favorites 3, Groups 4, Tools 5, Help 6.
+    CMenu* GetMainMenu();
+    // The menu icons ("MainTool16.bmp", "SystemBar.bmp", "MainMenu.bmp") and
+    // the favorites icons ("FavBar.bmp") of the skin; missing ones give no images.
+    void LoadMenuImages();
+    BOOL InsertOwnerDrawItem(CMenu* pMenu, int nPosition, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText, int nImage);
+    BOOL AppendOwnerDrawItem(CMenu* pMenu, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText);
+    BOOL AppendOwnerDrawItem2(CMenu* pMenu, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText, LPCTSTR lpszText2);
+    BOOL AppendOwnerDrawSeparator(CMenu* pMenu);
+    BOOL InsertOwnerDrawSeparator(CMenu* pMenu, int nPosition);
+    // Cuts a text longer than m_nMenuSize on a character boundary and adds "...".
+    void TrimMenuText(CString& strText);
+    // A right click on an item of an open menu.
+    BOOL OnMenuRButtonUp(UINT nPos, CMenu* pMenu);
+
+    // ---- status bar (app/MainFrameStatusBar.cpp)
+    CStatusBarWithProgress m_wndStatusBar;
 
     // ---- bars, menus and skin
     // The address combo's text, with the page's image.
@@ -502,6 +526,15 @@ protected:
     afx_msg LRESULT OnSelectTab(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnActivateFrame(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTabSelChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS);
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS);
+    afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    afx_msg LRESULT OnMenuRButtonUpMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnUpdateIndicatorProgress(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateIndicatorStatus(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateIndicatorInfo(CCmdUI* pCmdUI);
+    afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 
@@ -515,6 +548,11 @@ protected:
     BOOL CreateAddressBar();
     BOOL CreateSearchBar();
     void BuildSearchButtons();
+    BOOL CreateMenuBar();
+    BOOL CreateStatusBar();
+    // TIMER_UI_UPDATE: the status bar's panes and buttons follow their commands.
+    void RefreshStatusBarOnTimer();
+    int m_nUiTicks = 0;
 
 private:
     void LoadTabImages();
@@ -530,7 +568,6 @@ private:
     void RunExitCleanUps();
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
-    BOOL CreateMenuBar();
     void BuildTabMenu();
     void BuildTrayMenu();
     BOOL CreateSystemBar();
@@ -545,7 +582,6 @@ private:
     void BuildToolsBar();
     void LoadSearchEngines();
     void LoadSearchKeywords();
-    BOOL CreateStatusBar();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
     BOOL IsStatusBarShown();

@@ -33,6 +33,19 @@ void CMainFrame::AddCollectorLine(CString, int) {}
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetStatusText(LPCTSTR) {}
+// Pane 0's secure icon and pane 3's information come with the status texts;
+// meanwhile pane 0 shows the menu prompts and tooltips come from the strings.
+void CMainFrame::OnUpdateIndicatorStatus(CCmdUI*) {}
+void CMainFrame::OnUpdateIndicatorInfo(CCmdUI*) {}
+BOOL CMainFrame::OnToolTipText(UINT, NMHDR*, LRESULT*)
+{
+    return FALSE;
+}
+// A right click in an open menu comes with the window list.
+BOOL CMainFrame::OnMenuRButtonUp(UINT, CMenu*)
+{
+    return TRUE;
+}
 void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
@@ -98,12 +111,6 @@ void CMainFrame::LoadExternalTools() {}
 void CMainFrame::CloseExternalTools() {}
 
 // ---- bars and menus
-BOOL CMainFrame::CreateMenuBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildTabMenu() {}
-void CMainFrame::BuildTrayMenu() {}
 BOOL CMainFrame::CreateSystemBar()
 {
     return TRUE;
@@ -129,21 +136,6 @@ BOOL CMainFrame::CreateToolsBar()
 }
 void CMainFrame::BuildToolsBar() {}
 void CMainFrame::LoadSearchKeywords() {}
-BOOL CMainFrame::CreateStatusBar()
-{
-    return TRUE;
-}
-void CMainFrame::ShowSecureIcon(BOOL) {}
-// Until the status bar exists, its shown state is the one read at start, so
-// that the close path writes back what the file had.
-void CMainFrame::ShowStatusBar(BOOL bShow)
-{
-    m_bStatusBarShown = bShow;
-}
-BOOL CMainFrame::IsStatusBarShown()
-{
-    return m_bStatusBarShown;
-}
 void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}
 void CMainFrame::SaveBandLayout() {}

@@ -76,6 +76,7 @@
 // The framework's standard ids, spelled as its headers spell them so that
 // both definitions agree.
 #define ID_EDIT_COPY 0xE122
+#define ID_VIEW_STATUS_BAR 0xE801
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
 

@@ -45,6 +45,12 @@ public:
 
     // ---- images
     int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
+    // The size of one image; FALSE (and 0 x 0) without a list.
+    BOOL GetIconSize(int& cx, int& cy) const
+    {
+        cx = cy = 0;
+        return m_hImageList && ::ImageList_GetIconSize(m_hImageList, &cx, &cy);
+    }
     // Each adds the images of a strip and returns the first one's index, or -1.
     // The masked form turns crMask transparent; the system blackens those
     // pixels in pbmImage itself.

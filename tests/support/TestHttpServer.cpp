@@ -234,9 +234,23 @@ void CTestHttpServer::HandleConnection(SOCKET s)
     for (const auto& h : response.headers)
         out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";
-    if (request.method != "HEAD")
-        out += response.body;
-    SendAll(s, out);
+    if (request.method == "HEAD") {
+        SendAll(s, out);
+        return;
+    }
+    if (response.pieces <= 1 && response.pieceDelayMs == 0) {
+        SendAll(s, out + response.body);
+        return;
+    }
+    if (!SendAll(s, out))
+        return;
+    size_t nPieces = (size_t)std::max(response.pieces, 1);
+    size_t nPiece = (response.body.size() + nPieces - 1) / nPieces;
+    for (size_t at = 0; at < response.body.size() || at == 0; at += nPiece) {
+        ::Sleep(response.pieceDelayMs);
+        if (!SendAll(s, response.body.substr(at, nPiece)) || nPiece == 0)
+            return;
+    }
 }
 
 CTestHttpResponse CTestHttpServer::Answer(const CTestHttpRequest& request)

@@ -25,6 +25,9 @@ struct CTestHttpResponse {
     std::string contentType = "text/html";
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers
     std::string body;
+    // A slow answer: the body goes in this many pieces, with a pause before each.
+    int pieces = 1;
+    unsigned pieceDelayMs = 0;
 };
 
 class CTestHttpServer {

@@ -152,6 +152,26 @@ TEST_F(TestHttpServerTest, CannedResponsesAndRecordedRequests)
     EXPECT_EQ(requests[0].headers["user-agent"], "KorvaloTest");
 }
 
+TEST_F(TestHttpServerTest, ASlowAnswerComesWholeAfterItsPauses)
+{
+    CTestHttpResponse slow;
+    slow.contentType = "text/plain";
+    slow.body = "0123456789";
+    slow.pieces = 3;
+    slow.pieceDelayMs = 150;
+    server.SetResponse("/slow", slow);
+    DWORD dwStart = ::GetTickCount();
+    Fetched f = Fetch(server.Url("/slow"));
+    DWORD dwTook = ::GetTickCount() - dwStart;
+    EXPECT_EQ(f.status, 200u);
+    EXPECT_EQ(f.body, "0123456789");
+    EXPECT_GE(dwTook, 3u * 150u - 50u);
+
+    slow.body.clear();   // an empty body still ends
+    server.SetResponse("/slow", slow);
+    EXPECT_EQ(Fetch(server.Url("/slow")).body, "");
+}
+
 TEST(TestHttpServer, StopsPromptlyAndFreesItsPort)
 {
     CTestHttpServer server(std::string(KORVALO_TEST_DATA) + "/http");

@@ -1,0 +1,10 @@
+// The shell's context menu of a file, shown at a client point of a window
+// and carried out; used for favorites on the bars and in menus.
+#pragma once
+
+#include <windows.h>
+
+// The chosen command id (1 + the shell's command offset; 1 + CMIDM_DELETE,
+// 18, when the file was deleted), 0 when nothing was chosen or anything
+// failed. bRecurse lets the menu open while another menu is open.
+int ShowShellContextMenu(HWND hwnd, LPCTSTR pszFile, int x, int y, BOOL bRecurse);
