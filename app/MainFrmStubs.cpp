@@ -79,7 +79,6 @@ BOOL CMainFrame::GetSideBarState(CString&, int&)
 
 // ---- the second half of the start-up
 void CMainFrame::LoadAliases() {}
-void CMainFrame::RegisterTabDropTarget() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::ResetAnimIcon() {}
@@ -173,7 +172,6 @@ BOOL CMainFrame::IsStatusBarShown()
 {
     return m_bStatusBarShown;
 }
-void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}
 void CMainFrame::SaveBandLayout() {}
 void CMainFrame::LockBands(BOOL) {}
@@ -203,3 +201,16 @@ void CMainFrame::CleanUndoClose() {}
 void CMainFrame::SaveTypedUrls() {}
 void CMainFrame::UnregisterFilterNameSpace() {}
 void CMainFrame::CloseDialUpCounter() {}
+
+// ---- what page scripts and page drops call
+// Commands a page asks for run only after the question of the frame
+// commands; until it is there the answer is no.
+BOOL CMainFrame::ConfirmCommand(UINT)
+{
+    return FALSE;
+}
+void CMainFrame::ShellAddFavorite(LPCTSTR, LPCTSTR) {}
+// The proxy lists come with Proxy.ini: no category takes the proxy yet.
+void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}
+// The collector window: a drop handed to it is ignored until it exists.
+void CMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT) {}
