@@ -124,6 +124,11 @@ TEST_F(UtilityRegistryTest, StringsAreStoredWithTheirNulAndReadWhateverTheirLeng
         EXPECT_EQ(std::string(RegGetString(HKEY_CURRENT_USER, m_key.c_str(), "Text")), c.text);
     }
     EXPECT_FALSE(RegSetString((HKEY)INVALID_HANDLE_VALUE, "x", "Text", "a"));
+    // The key opens but the value cannot be written: a name beyond the
+    // registry's limit.
+    const std::string tooLong(20000, 'n');
+    EXPECT_FALSE(RegSetString(HKEY_CURRENT_USER, m_key.c_str(), tooLong.c_str(), "a"));
+    EXPECT_TRUE(RegSetString(HKEY_CURRENT_USER, m_key.c_str(), "Text", "a"));
 }
 
 TEST_F(UtilityRegistryTest, StringReadsGiveEmptyForMissingAndNonTextValues)
