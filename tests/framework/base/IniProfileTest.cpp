@@ -989,6 +989,9 @@ TEST_F(IniProfileTest, AKilledWriterLeavesTheOldOrTheNewFile)
         }
     }
     RecordProperty("KilledWhileWriting", killedWhileWriting);
+    // The temporary file a killed writer left proves that a kill came in the
+    // middle of a write: without one the rounds proved nothing.
+    EXPECT_GT(killedWhileWriting, 0) << "no kill landed inside a write";
 #ifdef _WIN32
     SetEnvironmentVariableA(kCrashFileVariable, NULL);
 #endif
