@@ -1,11 +1,13 @@
 // The control-site manager the program installs at start-up, so that every
-// control it hosts gets the program's control site. Until the page host
-// brings that site, the framework's own sites serve.
+// control it hosts gets the program's control site.
 #pragma once
 
+#include "pages/CustomControlSite.h"
 #include "win/OccManager.h"
 
 class CCustomOccManager : public COccManager {
 public:
     CCustomOccManager() = default;
+
+    COleControlSite* CreateSite(COleControlContainer* pCtrlCont) override { return new CCustomControlSite(pCtrlCont); }
 };

@@ -4,6 +4,9 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "engine/PageEngineFactory.h"
+#include "pages/CustomControlSite.h"
+#include "pages/ExternalDispatch.h"
+#include "pages/PageDropTarget.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -92,6 +95,11 @@ BOOL CFixedHtmlView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD
         return FALSE;
     }
     m_pBrowserApp = m_pEngine.get();
+    // Drops inside the page come to the program's page target. The system
+    // control asks its site for it and registers it on its own window; an
+    // engine that registers nothing gets it here, on the window it gave.
+    if (theApp.m_pDropTarget && SUCCEEDED(::RegisterDragDrop(m_wndBrowser.m_hWnd, theApp.m_pDropTarget)))
+        m_hWndDropTarget = m_wndBrowser.m_hWnd;
     return TRUE;
 }
 
@@ -100,6 +108,11 @@ void CFixedHtmlView::ReleaseEngine()
     m_pBrowserApp = nullptr;
     m_pTopDispatch = nullptr;
     m_pTravelLog.reset();
+    if (m_hWndDropTarget) {
+        if (::IsWindow(m_hWndDropTarget))
+            ::RevokeDragDrop(m_hWndDropTarget);
+        m_hWndDropTarget = nullptr;
+    }
     // The map entry goes first: the window is the engine's, and must not be
     // destroyed a second time through this wrapper.
     m_wndBrowser.Detach();
@@ -346,6 +359,25 @@ void CFixedHtmlView::CPageSite::NewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel
     try {
         m_pView->OnNewWindow2(ppDisp, pbCancel);
     } catch (...) {
+    }
+}
+
+// The page's external object and its script errors: what the program's
+// control site answers the system control.
+IDispatch* CFixedHtmlView::CPageSite::GetExternal()
+{
+    IDispatch* pExternal = theApp.m_pExternalDispatch;
+    if (pExternal)
+        pExternal->AddRef();
+    return pExternal;
+}
+
+BOOL CFixedHtmlView::CPageSite::ShowScriptError(LPCTSTR, LPCTSTR, long, long)
+{
+    try {
+        return CCustomControlSite::SilenceScriptError();
+    } catch (...) {
+        return FALSE;
     }
 }
 

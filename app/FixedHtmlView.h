@@ -133,6 +133,8 @@ private:
         void CommandStateChange(long command, BOOL enable) override;
         void NewWindow2(IPageBrowser** ppDisp, BOOL* pbCancel) override;
         BOOL GetDownloadControl(DWORD* pdwFlags) override;
+        IDispatch* GetExternal() override;
+        BOOL ShowScriptError(LPCTSTR message, LPCTSTR url, long line, long column) override;
 
     private:
         CFixedHtmlView* m_pView;
@@ -148,5 +150,7 @@ private:
     void ReleaseEngine();
 
     std::unique_ptr<IPageBrowser> m_pEngine;
+    // The engine's window while the page drop target is registered on it.
+    HWND m_hWndDropTarget = nullptr;
     CPageSite m_site{this};
 };

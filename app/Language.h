@@ -19,3 +19,8 @@ DWORD GetLngProfileString(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszDefa
 // Translates a dialog and its controls from the language file's section;
 // dialogs call it first in their initialisation while a file is active.
 void TranslateDialog(CWnd* dialog, CString section);
+
+// The display name of command id: "None" for 0, otherwise the text of its
+// item in the main menu without "&" and without what follows a TAB; ""
+// when the menu has no such item.
+void GetCommandName(CString& name, UINT id);

@@ -16,6 +16,7 @@
 #include "win/ReBar.h"
 #include "chrome/MenuBar.h"
 #include "chrome/StatusBarWithProgress.h"
+#include "win/Ole.h"
 
 #include <deque>
 #include <vector>
@@ -118,7 +119,7 @@ public:
     BOOL m_bAutoScrollAll = FALSE;
     BOOL m_bMouseCtrlSpeed = FALSE;
     int m_nAutoRefresh = 60;
-    void SetStatusText(LPCTSTR lpszText);
+    virtual void SetStatusText(LPCTSTR lpszText);
     void SetSecureFlag(BOOL bSecure);
     void FocusAddressBox();
     BOOL IsAddressOrSearchFocused();
@@ -511,6 +512,21 @@ public:
     // The address in the active page, or in a new one (none active, the
     // AddressInNewWindow setting, or bNewPage).
     void LoadTypedAddress(CChildFrame* pActive, const CString& strAddress, BOOL bNewPage);
+    // ---- what pages ask of the program through their external object and
+    // the drop targets (virtual, so that the page objects can be tested alone)
+    // The yes/no question before a command that a page script runs; TRUE only for yes.
+    virtual BOOL ConfirmCommand(UINT nID);
+    virtual void ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle);
+    // A proxy a page offers (external.addProxy) for the first web-proxy
+    // category, or the first translation category with bTranslation: asked
+    // about and added unless the category has its address.
+    virtual void AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int nSpeed, BOOL bTranslation);
+    // The drag actions on images, links and text dropped inside a page.
+    virtual void OnDragImage(int nAction);
+    virtual void OnDragLink(int nAction, CString strUrl, CString strText);
+    virtual void OnDragText(int nAction, CString strText);
+    // A page drop handed on to the collector window.
+    virtual void DropOnCollector(COleDataObject* pDataObject, DROPEFFECT dropEffect);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

@@ -71,7 +71,6 @@ BOOL CMainFrame::GetSideBarState(CString&, int&)
 
 // ---- the second half of the start-up
 void CMainFrame::LoadAliases() {}
-void CMainFrame::RegisterTabDropTarget() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::ResetAnimIcon() {}
@@ -136,7 +135,6 @@ BOOL CMainFrame::CreateToolsBar()
 }
 void CMainFrame::BuildToolsBar() {}
 void CMainFrame::LoadSearchKeywords() {}
-void CMainFrame::DeleteTabDropTarget() {}
 void CMainFrame::RestoreBandLayout() {}
 void CMainFrame::SaveBandLayout() {}
 void CMainFrame::LockBands(BOOL) {}
@@ -165,3 +163,16 @@ void CMainFrame::CleanUndoClose() {}
 
 // ---- dial-up counter
 void CMainFrame::CloseDialUpCounter() {}
+
+// ---- what page scripts and page drops call
+// Commands a page asks for run only after the question of the frame
+// commands; until it is there the answer is no.
+BOOL CMainFrame::ConfirmCommand(UINT)
+{
+    return FALSE;
+}
+void CMainFrame::ShellAddFavorite(LPCTSTR, LPCTSTR) {}
+// The proxy lists come with Proxy.ini: no category takes the proxy yet.
+void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}
+// The collector window: a drop handed to it is ignored until it exists.
+void CMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT) {}

@@ -3,9 +3,12 @@
 #include "app/AppMessages.h"
 #include "app/CustomOccManager.h"
 #include "app/KorvaloNSHandle.h"
+#include "app/Language.h"
 #include "app/MainFrm.h"
 #include "app/SettingsAccess.h"
 #include "app/Utility.h"
+#include "pages/ExternalDispatch.h"
+#include "pages/PageDropTarget.h"
 #include "app/core/SettingsRules.h"
 #include "base/IniProfile.h"
 #include "app/core/FileUtil.h"
@@ -231,6 +234,22 @@ void CPellbrookApp::OpenFirstPages(const CCommandLineInfo& cmdInfo, int nStartup
     }
 }
 
+void CPellbrookApp::CreatePageObjects()
+{
+    m_pExternalDispatch = new CExternalDispatch;
+    m_pDropTarget = new CPageDropTarget;
+}
+
+// Pages may still hold the objects (a count above 0): they go with the
+// application all the same, as every page went with the frame.
+void CPellbrookApp::DestroyPageObjects()
+{
+    delete m_pExternalDispatch;
+    m_pExternalDispatch = nullptr;
+    delete m_pDropTarget;
+    m_pDropTarget = nullptr;
+}
+
 void CPellbrookApp::EnableControlContainment()
 {
     m_pOccManager = new CCustomOccManager;
@@ -345,6 +364,9 @@ BOOL CPellbrookApp::OnIdle(LONG lCount)
         }
         if (m_bFirstInstance)
             StartNextAutoStartTool();
+        // A save that has ended is reaped, and a failed one reported.
+        if (m_pSaveThread && !IsSettingsSaveRunning())
+            WaitForSettingsSave();
         // One background save at a time; a later request waits for the next pass.
         if (pFrame->m_bSaveSettingsPending && !IsSettingsSaveRunning()) {
             pFrame->m_bSaveSettingsPending = FALSE;
@@ -398,10 +420,23 @@ int CPellbrookApp::ExitInstance()
 void CPellbrookApp::SaveSettings()
 {
     WaitForSettingsSave();
+    BOOL bSaved = FALSE;
     try {
-        WriteSettings(TakeSettingsSnapshot());
+        bSaved = WriteSettings(TakeSettingsSnapshot());
     } catch (...) {
     }
+    if (!bSaved)
+        ReportSettingsSaveFailure();
+}
+
+// The file the save could not write keeps what it had; the user hears of it.
+void CPellbrookApp::ReportSettingsSaveFailure()
+{
+    if (!g_pMainFrame)
+        return;
+    CString strMessage;
+    LoadLngString(strMessage, IDS_SETTINGS_SAVE_FAILED);
+    g_pMainFrame->SetStatusText(strMessage);
 }
 
 SettingsSnapshot CPellbrookApp::TakeSettingsSnapshot()
@@ -470,8 +505,12 @@ void CPellbrookApp::WaitForSettingsSave()
     if (!m_pSaveThread)
         return;
     ::WaitForSingleObject(m_pSaveThread->m_hThread, INFINITE);
+    DWORD dwExitCode = 0;
+    BOOL bFailed = !::GetExitCodeThread(m_pSaveThread->m_hThread, &dwExitCode) || dwExitCode != 0;
     delete m_pSaveThread;
     m_pSaveThread = nullptr;
+    if (bFailed)
+        ReportSettingsSaveFailure();
 }
 
 UINT SaveSettingsThreadProc(LPVOID pParam)

@@ -35,7 +35,10 @@ public:
     // The background save: a worker writes a copy taken now.
     void StartSettingsSave();
     BOOL IsSettingsSaveRunning();
+    // Waits for a running background save; a failed one is reported.
     void WaitForSettingsSave();
+    // The status text that a save did not reach the file.
+    void ReportSettingsSaveFailure();
     // Copies Resource\<name>.default onto User\<name> when the user file
     // cannot be read; a missing default is not reported.
     void CopyDefaultFile(LPCTSTR lpszName);

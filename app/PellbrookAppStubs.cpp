@@ -8,6 +8,4 @@ BOOL CPellbrookApp::HandOffToFirstInstance(const CCommandLineInfo&)
 }
 void CPellbrookApp::RunSelectLanguageDialog() {}
 void CPellbrookApp::LoadLngFile(LPCTSTR) {}
-void CPellbrookApp::CreatePageObjects() {}
-void CPellbrookApp::DestroyPageObjects() {}
 void CPellbrookApp::OnAppAbout() {}

@@ -577,6 +577,7 @@ void CPellbrookView::OnParentNotify(UINT message, LPARAM lParam)
         return;
     CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
     pMain->m_ptLastClick = pt;
+    m_liLastMouseDown = s_pfnNow();
     if (message == WM_MBUTTONDOWN)
         return;
 

@@ -100,6 +100,9 @@ public:
     POINT m_ptClick = {0, 0};
     POINT m_ptGesture = {0, 0};
     POINT m_ptDragStart = {0, 0};
+    // The last mouse-button press in the page, any button: where a drag
+    // inside the page started, in time (the main frame's m_ptLastClick in place).
+    LARGE_INTEGER m_liLastMouseDown = {};
 
     // The next navigation is the user's own (Navigate, OpenFirstPage): it may
     // hand local folders to the shell. Read and cleared by the next navigation.

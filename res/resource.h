@@ -22,6 +22,7 @@
 // ---- strings
 #define IDS_KORVALONSHANDLE_DESC 103
 #define IDS_SELECT_PATH 109
+#define IDS_NOT_DROPPED_IMAGE 107
 #define IDS_CONFIRM_EXIT_DOWNLOADING 120
 #define IDS_CONFIRM_EXIT 133
 #define IDS_IE_PROXY_NAME 61317
@@ -33,6 +34,7 @@
 #define IDS_PASSWORD_INCORRECT 32893
 // The status text when Filter.ini could not be replaced.
 #define IDS_FILTER_SAVE_FAILED 61470
+#define IDS_SETTINGS_SAVE_FAILED 61471
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks, run by hand (not tests):
 # - the INI engine against the system's profile functions under wine64: a
-#   224-key settings file read key by key through both;
+#   224-key settings file read key by key through both; and every key of the
+#   settings table loaded as the start-up loads it, cold and warm;
 # - the page engine: parse and lay out a generated 1 MB page, natively (an
 #   optimised build without the sanitizers) and under wine64; time and memory;
 # - the sortable list under wine64: 5,000 rows sorted by a text column by a
@@ -14,6 +15,7 @@ set -euo pipefail
 
 kv_ensure_packages
 KV_BUILD_TARGET=IniBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=SettingsBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
@@ -21,6 +23,8 @@ KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
+echo "settings table, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/SettingsBench.exe"
 echo "page engine, native:"
 "$KV_BUILD/native/tests/engine/tools/EngineBench"
 echo "page engine, wine64:"

@@ -550,6 +550,42 @@ std::string TrimmedName(const std::string& s)
     return n.substr(b, e - b);
 }
 
+// A write's names must read back as written: a key named "a=b" would come
+// back as key "a", one named "[X]" (or "[X" with a value ending in "]") as
+// a section. Page titles and form-field names become keys, so such a write
+// is refused rather than let outside text make keys or sections.
+bool ReadsBackAsWritten(const std::string& section, const std::string& key, const std::string& value)
+{
+    ParsedLine line;
+    std::string header = '[' + StoredText(section) + ']';
+    if (!ParseLine(header.data(), header.size(), line) || !line.isSection || line.name != TrimmedName(section))
+        return false;
+    if (key.empty() && value.empty())
+        return true;
+    std::string name = TrimmedName(key), entry = name + '=' + StoredText(value);
+    return ParseLine(entry.data(), entry.size(), line) && !line.isSection && line.hasValue && line.name == name;
+}
+
+bool OpReadsBackAsWritten(const Op& op)
+{
+    switch (op.kind) {
+    case Op::SetKey:
+        return ReadsBackAsWritten(op.section, op.key, op.value);
+    case Op::WriteSection:
+        for (size_t pos = 0; pos < op.value.size(); pos += strlen(op.value.c_str() + pos) + 1) {
+            std::string item = op.value.c_str() + pos;
+            size_t eq = item.find('=');
+            if (eq != std::string::npos && !ReadsBackAsWritten(op.section, item.substr(0, eq), item.substr(eq + 1)))
+                return false;
+        }
+        return ReadsBackAsWritten(op.section, std::string(), std::string());
+    case Op::DeleteKey:
+    case Op::DeleteSection:
+        break;
+    }
+    return true;
+}
+
 // The line end of new lines: the file's first one, CR-LF in a file without.
 std::string LineEndStyle(const std::string& text)
 {
@@ -1163,6 +1199,8 @@ bool FlushAll(Engine& e)
 
 BOOL Change(LPCTSTR file, const Op& op)
 {
+    if (!OpReadsBackAsWritten(op))
+        return FALSE;
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> lock(e.mutex);
     auto it = Lookup(e, file, true);

@@ -82,6 +82,56 @@ void CTestMainFrame::ResetHooks()
     m_confirmPopupBlock = nullptr;
     m_sentToDownloadManager.clear();
     m_filtered.clear();
+    m_pageCalls.clear();
+    m_bConfirmCommand = FALSE;
+}
+
+void CTestMainFrame::SetStatusText(LPCTSTR lpszText)
+{
+    m_pageCalls.push_back(std::string("Status ") + (lpszText ? lpszText : ""));
+}
+
+BOOL CTestMainFrame::ConfirmCommand(UINT nID)
+{
+    m_pageCalls.push_back("Confirm " + std::to_string(nID));
+    return m_bConfirmCommand;
+}
+
+void CTestMainFrame::ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle)
+{
+    m_pageCalls.push_back(std::string("Favorite ") + lpszUrl + "|" + lpszTitle);
+}
+
+void CTestMainFrame::AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int nSpeed, BOOL bTranslation)
+{
+    m_pageCalls.push_back(std::string("Proxy ") + lpszName + "|" + lpszAddress + "|" + std::to_string(nSpeed) + "|" +
+                          std::to_string(bTranslation));
+}
+
+void CTestMainFrame::OnDragImage(int nAction)
+{
+    m_pageCalls.push_back("DragImage " + std::to_string(nAction));
+}
+
+void CTestMainFrame::OnDragLink(int nAction, CString strUrl, CString strText)
+{
+    m_pageCalls.push_back("DragLink " + std::to_string(nAction) + " " + (LPCTSTR)strUrl + "|" + (LPCTSTR)strText);
+}
+
+void CTestMainFrame::OnDragText(int nAction, CString strText)
+{
+    m_pageCalls.push_back("DragText " + std::to_string(nAction) + " " + (LPCTSTR)strText);
+}
+
+void CTestMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT dropEffect)
+{
+    m_pageCalls.push_back("Collector " + std::to_string(dropEffect));
+}
+
+BOOL CTestMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    m_pageCalls.push_back("Command " + std::to_string(wParam));
+    return CMainFrame::OnCommand(wParam, lParam);
 }
 
 // ---- the recording view ------------------------------------------------------------------

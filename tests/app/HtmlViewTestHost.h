@@ -31,6 +31,23 @@ public:
     BOOL IsNotPopupException(CString strUrl) override;
     BOOL ConfirmPopupBlock(CString strUrl, BOOL bConfirm) override;
     void LogFilteredItem(CString strUrl, int nFilter) override;
+    // What the page objects asked of the frame, one line each: "Status
+    // <text>", "Confirm <id>", "Command <wParam>", "Favorite <url>|<title>",
+    // "Proxy <name>|<address>|<speed>|<translation>", "DragImage <code>",
+    // "DragLink <code> <url>|<title>", "DragText <code> <text>",
+    // "Collector <effect>".
+    std::vector<std::string> m_pageCalls;
+    // The user's answer to ConfirmCommand.
+    BOOL m_bConfirmCommand = FALSE;
+    void SetStatusText(LPCTSTR lpszText) override;
+    BOOL ConfirmCommand(UINT nID) override;
+    void ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle) override;
+    void AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int nSpeed, BOOL bTranslation) override;
+    void OnDragImage(int nAction) override;
+    void OnDragLink(int nAction, CString strUrl, CString strText) override;
+    void OnDragText(int nAction, CString strText) override;
+    void DropOnCollector(COleDataObject* pDataObject, DROPEFFECT dropEffect) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Back to the program's answers.
     void ResetHooks();
 

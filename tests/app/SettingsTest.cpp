@@ -5,12 +5,14 @@
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "base/IniProfile.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,28 @@ TEST_F(SettingsTest, ASaveThatCannotWriteTheFileSaysSo)
     UseProfile("no such folder\\Korvalo.ini");
     CMainFrame frame;
     EXPECT_FALSE(CPellbrookApp::WriteSettings(TakeSettingRows(&frame, WrittenBySave)));
+    IniFlush(nullptr);
+}
+
+TEST_F(SettingsTest, AFailedSaveOnEitherThreadIsToldInTheStatusBar)
+{
+    CTestMainFrame* pFrame = HtmlViewTestHost::MainFrame();
+    g_pMainFrame = pFrame;
+    CString strMessage;
+    ASSERT_TRUE(strMessage.LoadString(IDS_SETTINGS_SAVE_FAILED));
+    const std::vector<std::string> told = {"Status " + std::string(strMessage)};
+    for (const char* pszProfile : {"no such folder\\Korvalo.ini", "Korvalo.ini"}) {
+        bool bFails = std::strchr(pszProfile, '\\') != nullptr;
+        UseProfile(pszProfile);
+        pFrame->ResetHooks();
+        theApp.SaveSettings();
+        EXPECT_EQ(pFrame->m_pageCalls, bFails ? told : std::vector<std::string>()) << pszProfile;
+
+        pFrame->ResetHooks();
+        theApp.StartSettingsSave();
+        theApp.WaitForSettingsSave();
+        EXPECT_EQ(pFrame->m_pageCalls, bFails ? told : std::vector<std::string>()) << pszProfile << " in the background";
+    }
     IniFlush(nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include "win/ListCtrl.h"
 #include "win/WinApp.h"
 
+#include "pages/ModalScript.h"
+
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
@@ -124,6 +126,11 @@ TEST_F(UtilityRegistryTest, StringsAreStoredWithTheirNulAndReadWhateverTheirLeng
         EXPECT_EQ(std::string(RegGetString(HKEY_CURRENT_USER, m_key.c_str(), "Text")), c.text);
     }
     EXPECT_FALSE(RegSetString((HKEY)INVALID_HANDLE_VALUE, "x", "Text", "a"));
+    // The key opens but the value cannot be written: a name beyond the
+    // registry's limit.
+    const std::string tooLong(20000, 'n');
+    EXPECT_FALSE(RegSetString(HKEY_CURRENT_USER, m_key.c_str(), tooLong.c_str(), "a"));
+    EXPECT_TRUE(RegSetString(HKEY_CURRENT_USER, m_key.c_str(), "Text", "a"));
 }
 
 TEST_F(UtilityRegistryTest, StringReadsGiveEmptyForMissingAndNonTextValues)
@@ -359,6 +366,37 @@ TEST(OpenFtpUrlWith, StartsNothingWhenTheAddressStaysInAPage)
     EXPECT_FALSE(OpenFtpUrlWith("ftp://host/", 0, ThisProgram().c_str()));
     EXPECT_FALSE(OpenFtpUrlWith("ftp://host/", 2, "")) << "no program set";
     EXPECT_FALSE(OpenFtpUrlWith("ftp://host/", 3, ThisProgram().c_str()));
+}
+
+// A dialog box of this thread, shown; NULL when there is none.
+BOOL CALLBACK FindShownBox(HWND hWnd, LPARAM lParam)
+{
+    char szClass[16] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd)) {
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindThreadBox()
+{
+    HWND hFound = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShownBox, (LPARAM)&hFound);
+    return hFound;
+}
+
+TEST(OpenFtpUrlWith, AProgramThatDoesNotStartIsToldAndIsAFailure)
+{
+    // The error box is the user's to close.
+    CModalScript script;
+    script.Then([] { return FindThreadBox() != nullptr; }, [] { CModalScript::Click(FindThreadBox(), IDOK); });
+    script.Start(10000);
+    EXPECT_FALSE(OpenFtpUrlWith("ftp://host/", 2, TempPath("kvftp-missing\\no-such-program.exe").c_str()));
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << "no error box";
+    EXPECT_FALSE(script.TimedOut());
 }
 
 TEST(OpenFtpUrlWith, StartsTheProgramInItsFolderWithTheAddressAsOneArgument)

@@ -2,6 +2,8 @@
 
 #include "UtilityTestFolder.h"
 
+#include "base/CharModel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,6 +123,23 @@ TEST(CreateDirectoryPathWith, CreatesFromTheOutermostAndSkipsRoots)
             });
         EXPECT_EQ(created, c.created);
     }
+}
+
+TEST(CreateDirectoryPathWith, ABackslashThatIsATrailByteIsNoSeparator)
+{
+    CCodePageHooks hooks = {};
+    hooks.IsLeadByte = [](unsigned char c) { return c >= 0x81 && c <= 0x9F; };
+    SetCodePageHooks(hooks);
+    // "\x95\\" is one two-byte character whose second byte is '\'.
+    std::vector<std::string> created;
+    CreateDirectoryPathWith(
+        "C:\\a\x95\\b\\c", [](const CString&) { return false; },
+        [&](const CString& f) {
+            created.push_back(f.GetString());
+            return true;
+        });
+    ResetCodePageHooks();
+    EXPECT_EQ(created, (std::vector<std::string>{"C:\\a\x95\\b", "C:\\a\x95\\b\\c"}));
 }
 
 } // namespace

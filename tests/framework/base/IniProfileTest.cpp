@@ -484,11 +484,11 @@ TEST_F(IniProfileTest, WritesTouchOnlyTheirOwnLines)
          {{"A", "n", "1", TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=1\r\n")},
           {"B", NULL, NULL, TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n[C]\r\nc=1\r\n")},
           {"C", NULL, NULL, TRUE, B("[A]\r\na=1\r\n; about B\r\nn=1\r\n\r\n")}}},
-        {"keys that read back otherwise",
+        {"keys that would read back otherwise are refused",
          B("[A]\r\nk=1\r\n"),
-         {{"A", "[X]", "1", TRUE, B("[A]\r\nk=1\r\n[X]=1\r\n")},
-          {"A", "q=r", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n[X]=1\r\n")},
-          {"A", ";c", "1", TRUE, B("[A]\r\nk=1\r\nq=r=1\r\n;c=1\r\n[X]=1\r\n")}}},
+         {{"A", "[X]", "1", FALSE, kUnchanged},
+          {"A", "q=r", "1", FALSE, kUnchanged},
+          {"A", ";c", "1", TRUE, B("[A]\r\nk=1\r\n;c=1\r\n")}}},
         {"the same value leaves the file alone",
          B("[A]\r\n k = 1 \r\n"),
          {{"A", "k", "1", TRUE, kUnchanged},
@@ -618,6 +618,43 @@ TEST_F(IniProfileTest, LineBreaksInNamesAndValuesAddNoLines)
     EXPECT_EQ(Value(Str("A", "y", "D", 64, file)), "D");
     std::string names = Str(NULL, NULL, "", 64, file).buf;
     EXPECT_EQ(Printable(names.substr(0, 6)), Printable(B("A\0S]\0\0")));
+}
+
+TEST_F(IniProfileTest, WritesWhoseNamesWouldReadBackAsOthersAreRefused)
+{
+    const std::string start = "[A]\r\na=0\r\n";
+    std::string file = Put("names.ini", start);
+    struct Case {
+        const char* key;
+        const char* value;
+        BOOL ok;
+    } cases[] = {
+        {"a=b", "1", FALSE},     // would read back as key "a" with value "b=1"
+        {"[X]", "1", FALSE},     // would read back as section "X"
+        {"  [X]  ", "1", FALSE},
+        {"[X", "]", FALSE},      // the value closes the bracket: a section again
+        {"[X", "1", TRUE},       // no ']' on the line: an ordinary key
+        {"x]", "1", TRUE},
+        {"k", "v=w]", TRUE},
+        {"a", "[Settings]", TRUE},
+    };
+    for (const Case& c : cases) {
+        std::string before = Bytes("names.ini");
+        EXPECT_EQ(IniWritePrivateProfileString("A", c.key, c.value, file.c_str()), c.ok) << c.key;
+        if (c.ok)
+            EXPECT_EQ(Value(Str("A", c.key, "D", 64, file)), c.value) << c.key;
+        else
+            EXPECT_EQ(Bytes("names.ini"), before) << c.key;
+    }
+    // A section write with one such string writes none of them, also in a batch.
+    std::string before = Bytes("names.ini");
+    EXPECT_FALSE(IniWritePrivateProfileSection("A", B("k=1\0[k=]\0\0").data(), file.c_str()));
+    {
+        CIniWriteBatch batch;
+        EXPECT_FALSE(IniWritePrivateProfileString("A", "p=q", "1", file.c_str()));
+    }
+    EXPECT_EQ(Bytes("names.ini"), before);
+    EXPECT_EQ(Value(Str("A", "k", "D", 64, file)), "v=w]");
 }
 
 TEST_F(IniProfileTest, SectionWritesReplaceEveryLineOfTheSection)
@@ -952,6 +989,9 @@ TEST_F(IniProfileTest, AKilledWriterLeavesTheOldOrTheNewFile)
         }
     }
     RecordProperty("KilledWhileWriting", killedWhileWriting);
+    // The temporary file a killed writer left proves that a kill came in the
+    // middle of a write: without one the rounds proved nothing.
+    EXPECT_GT(killedWhileWriting, 0) << "no kill landed inside a write";
 #ifdef _WIN32
     SetEnvironmentVariableA(kCrashFileVariable, NULL);
 #endif

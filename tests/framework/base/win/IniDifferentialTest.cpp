@@ -58,6 +58,18 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A fixture's bytes; a fixture that cannot be read fails the test, which
+// would otherwise compare two empty files and pass.
+std::string ReadFixture(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        ADD_FAILURE() << "cannot read the fixture " << path;
+        return std::string();
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -296,11 +308,11 @@ TEST_F(IniDifferentialTest, ReadsGiveTheSystemsCountsAndBytes)
 {
     for (const char* name : kFixtures) {
         m_what = name;
-        MakePair(name, ReadBytes(std::string(KORVALO_TEST_DATA "/ini/differential/") + name));
+        MakePair(name, ReadFixture(std::string(KORVALO_TEST_DATA "/ini/differential/") + name));
         CompareReads();
     }
     m_what = "bench.ini";
-    MakePair("bench.ini", ReadBytes(KORVALO_TEST_DATA "/ini/bench.ini"));
+    MakePair("bench.ini", ReadFixture(KORVALO_TEST_DATA "/ini/bench.ini"));
     CompareReads();
     RecordProperty("Compared", (int)m_compared);
 }
@@ -346,10 +358,12 @@ TEST_F(IniDifferentialTest, WrittenFilesReadBackAsTheSystems)
         if (strcmp(name, "mark.ini") == 0)
             continue;
         m_what = name;
-        MakePair(name, WithoutEmptyHeaders(ReadBytes(std::string(KORVALO_TEST_DATA "/ini/differential/") + name)));
+        MakePair(name, WithoutEmptyHeaders(ReadFixture(std::string(KORVALO_TEST_DATA "/ini/differential/") + name)));
         std::vector<std::string> apps = SystemSections();
         apps.insert(apps.end(), {"New", " New ", "NEW", "", "A b", "[x", "x]y", "\xC9t\xE9"});
-        std::vector<std::string> keys = {"k", "K", " k ", "new", "", ";c", "[X]", "q=r", "a b", "\xC9" "cole"};
+        // Names that would read back as other names ("[X]", "q=r") are
+        // refused by the engine where the system writes them: not drawn here.
+        std::vector<std::string> keys = {"k", "K", " k ", "new", "", ";c", "x]", "q]r", "a b", "\xC9" "cole"};
         for (const std::string& app : SystemSections())
             for (const std::string& key : SystemLineNames(app))
                 keys.push_back(key);
