@@ -179,6 +179,7 @@ TEST_F(AddressBoxTest, EnterLoadsInTheSamePageAndTheTypedAddressesComeBackNextTi
 
     hMain = StartWith(start);
     ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Start Page"}); }));
     RemoteAddressBox again(m_process.dwProcessId, hMain);
     ASSERT_TRUE(again.Ready());
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return again.Items().size() == 2; }));
