@@ -82,11 +82,9 @@ void CMainFrame::LoadAliases() {}
 void CMainFrame::RegisterTabDropTarget() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
-void CMainFrame::ResetAnimIcon() {}
 void CMainFrame::StartUptimeCounter() {}
 void CMainFrame::LoadTypedUrls() {}
 void CMainFrame::BuildGroupsMenu() {}
-void CMainFrame::LoadAnimIcon() {}
 void CMainFrame::InitLocalAddressPrefix() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
@@ -136,11 +134,6 @@ BOOL CMainFrame::CreateFavBar()
     return TRUE;
 }
 void CMainFrame::BuildFavoritesMenu() {}
-BOOL CMainFrame::CreateMainToolBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildMainToolBar() {}
 BOOL CMainFrame::CreateAddressBar()
 {
     return TRUE;
@@ -174,10 +167,6 @@ BOOL CMainFrame::IsStatusBarShown()
     return m_bStatusBarShown;
 }
 void CMainFrame::DeleteTabDropTarget() {}
-void CMainFrame::RestoreBandLayout() {}
-void CMainFrame::SaveBandLayout() {}
-void CMainFrame::LockBands(BOOL) {}
-void CMainFrame::ApplySkinBackground() {}
 
 // ---- open pages and undo close
 void CMainFrame::LoadUndoCloseList() {}
