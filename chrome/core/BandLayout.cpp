@@ -5,6 +5,8 @@ namespace {
 const DWORD kFirstRow = BAND_USECHEVRON | BAND_GRIPPERALWAYS | BAND_FIXEDBMP;  // 0x2A0
 const DWORD kOwnRow = BAND_GRIPPERALWAYS | BAND_FIXEDBMP | BAND_BREAK;        // 0xA1
 const DWORD kOwnRowChevron = kFirstRow | BAND_BREAK;                          // 0x2A1
+// RBBS_BREAK to RBBS_TOPALIGN.
+const DWORD kKnownStyles = 0xFFF;
 
 int TableIndex(UINT nBandId)
 {
@@ -71,8 +73,14 @@ std::vector<SavedBand> ReadBandBar(const CProfileIntReader& read)
             break;
         SavedBand band;
         band.nBandId = (UINT)nId;
+        // A hand-edited width below 0 or style bits the control does not
+        // know give the defaults rather than a band out of reach.
         band.cx = read("size" + strIndex, 100);
+        if (band.cx < 0)
+            band.cx = 100;
         band.fStyle = (DWORD)read("style" + strIndex, 0);
+        if (band.fStyle & ~kKnownStyles)
+            band.fStyle = 0;
         bands.push_back(band);
     }
     return bands;

@@ -373,6 +373,37 @@ TEST_F(FrameBarsTest, RebuildSetsButtonsTextsSizesAndTheBandAndKeepsTheLock)
     EXPECT_EQ(Band(BAND_TOOLBAR).cxIdeal, 2u);
 }
 
+TEST_F(FrameBarsTest, CheckOfASkinnedToolbarButtonIsItsPressedState)
+{
+    WriteOrder({2, 3, -1});
+    m_pFrame->RebuildToolbar(FALSE);
+    struct CRecordingCmdUI : CCmdUI {
+        int nCheck = -1;
+        void SetCheck(int n) override { nCheck = n; }
+    } ui;
+    ui.m_nID = 32787;
+    ui.m_pOther = &m_pFrame->m_wndToolBar;
+    m_pFrame->m_strSkinName = "default";
+    m_pFrame->SetCmdUICheck(&ui, 1);
+    EXPECT_EQ(ui.nCheck, 0);
+    EXPECT_TRUE(ToolBar().IsButtonPressed(32787));
+    EXPECT_FALSE(ToolBar().IsButtonPressed(32788));
+    m_pFrame->SetCmdUICheck(&ui, 0);
+    EXPECT_FALSE(ToolBar().IsButtonPressed(32787));
+    // Without a skin, and in a menu, the plain check.
+    m_pFrame->m_strSkinName.Empty();
+    m_pFrame->SetCmdUICheck(&ui, 1);
+    EXPECT_EQ(ui.nCheck, 1);
+    EXPECT_FALSE(ToolBar().IsButtonPressed(32787));
+    m_pFrame->m_strSkinName = "default";
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ui.m_pMenu = &menu;
+    ui.nCheck = -1;
+    m_pFrame->SetCmdUICheck(&ui, 1);
+    EXPECT_EQ(ui.nCheck, 1);
+}
+
 TEST_F(FrameBarsTest, ShowHideCommandsFollowTheBandsAndLayoutRoundTrips)
 {
     WriteOrder({0, 4, 5, -1});

@@ -153,6 +153,44 @@ TEST_F(SkinTest, ASkinWithOnlyGoTakesEveryOtherBitmapFromTheDefaultSkin)
     m_pFrame->m_bColorIcon = TRUE;
 }
 
+TEST_F(SkinTest, BandsTakeTheSkinsOwnBackgroundOnly)
+{
+    struct CFrameAccess : CMainFrame {
+        BOOL MakeToolBar() { return CreateMainToolBar(); }
+    };
+    if (!m_pFrame->m_wndToolBar.m_hWnd) {
+        ASSERT_TRUE(static_cast<CFrameAccess*>(m_pFrame)->MakeToolBar());
+    }
+    m_pFrame->LoadBandLayout();
+    CReBarCtrl& rebar = m_pFrame->m_wndReBar.GetReBarCtrl();
+    int nBand = rebar.IDToIndex(0xE800);
+    ASSERT_GE(nBand, 0);
+    auto Background = [&] {
+        REBARBANDINFO rbbi = {};
+        rbbi.cbSize = sizeof(rbbi);
+        rbbi.fMask = RBBIM_BACKGROUND | RBBIM_STYLE;
+        rebar.GetBandInfo((UINT)nBand, &rbbi);
+        EXPECT_TRUE(rbbi.fStyle & RBBS_FIXEDBMP);
+        return rbbi.hbmBack;
+    };
+    WriteBitmap(m_root / "default" / "BackGround.bmp", 1, 8, 8, [](int) { return kDefaultColour; });
+    fs::create_directories(m_root / "plain");
+    fs::create_directories(m_root / "shaded");
+    WriteBitmap(m_root / "shaded" / "BackGround.bmp", 1, 8, 8, [](int) { return kSkinColour; });
+
+    m_pFrame->m_strSkinName = "shaded";
+    m_pFrame->ApplyBandBackground(FALSE);
+    HBITMAP hBack = Background();
+    ASSERT_NE(hBack, nullptr);
+    EXPECT_EQ(BitmapPixel(hBack, 2, 2), kSkinColour);
+    m_pFrame->ApplyBandBackground(TRUE);
+    EXPECT_EQ(Background(), nullptr);
+    // No fall-back to the default skin's background.
+    m_pFrame->m_strSkinName = "plain";
+    m_pFrame->ApplyBandBackground(FALSE);
+    EXPECT_EQ(Background(), nullptr);
+}
+
 TEST_F(SkinTest, SkinMenuListsFoldersButDefaultAndChecksTheCurrentSkin)
 {
     for (const char* name : {"Blue", "green"})

@@ -1,7 +1,7 @@
 // The bars of the running program, read from outside: the rebar's bands,
 // the toolbar's Back button, and the band layout kept over a restart.
-#include "e2e/ProgramFolder.h"
 #include "support/TestHttpServer.h"
+#include "e2e/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

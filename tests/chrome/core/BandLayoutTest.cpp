@@ -84,6 +84,11 @@ TEST(BandLayout, SavedWidthsAndStylesReachTheirBarsAndTheRestTakeDefaults)
     EXPECT_EQ(bands[3].fStyle, 0xA1u);
     EXPECT_EQ(bands[3].cx, 100);
 
+    // Hand edits: a negative width and unknown style bits give the defaults.
+    ApplySavedBandLayout(ReadBandBar(ReaderOf({{"band0", (int)T}, {"size0", -40}, {"style0", -1}})));
+    EXPECT_EQ(GetBandLayoutAt(0)->cx, 100);
+    EXPECT_EQ(GetBandLayoutAt(0)->fStyle, 0u);
+
     // A saved band without "style" reads 0.
     ApplySavedBandLayout(ReadBandBar(ReaderOf({{"band0", (int)S}})));
     EXPECT_EQ(GetBandLayoutAt(0)->fStyle, 0u);
