@@ -153,6 +153,16 @@ TEST_F(SkinTest, ASkinWithOnlyGoTakesEveryOtherBitmapFromTheDefaultSkin)
     m_pFrame->m_bColorIcon = TRUE;
 }
 
+TEST_F(SkinTest, TabImagesAreElevenPixelsWide)
+{
+    WriteBitmap(m_root / "default" / "TaskBar.bmp", 11, 11, 16, [](int i) { return RGB(20 * i, 40, 90); });
+    m_pFrame->m_strSkinName = "default";
+    m_pFrame->ReloadSkin();
+    ASSERT_EQ(ImageList_GetImageCount(m_pFrame->m_imgTabs), 11);
+    for (int i : {0, 3, 10})
+        EXPECT_EQ(ImagePixel(m_pFrame->m_imgTabs, i, 4, 8), RGB(20 * i, 40, 90)) << i;
+}
+
 TEST_F(SkinTest, BandsTakeTheSkinsOwnBackgroundOnly)
 {
     struct CFrameAccess : CMainFrame {
