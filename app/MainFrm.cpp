@@ -170,6 +170,8 @@ CMainFrame::~CMainFrame()
         ::DestroyIcon(m_hIconSecure);
     if (m_hMenuDefault)
         ::DestroyMenu(m_hMenuDefault);
+    if (m_hBackgroundBitmap)
+        ::DeleteObject(m_hBackgroundBitmap);
     ::SysFreeString(g_bstrYes);
     g_bstrYes = nullptr;
     if (g_pMainFrame == this)

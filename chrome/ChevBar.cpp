@@ -211,8 +211,8 @@ CSize CChevBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
             rcBands |= rc;
     }
     CSize size = CControlBar::CalcFixedLayout(FALSE, bHorz);
-    size.cx += rcBands.Width();
-    size.cy += rcBands.Height();
+    size.cx += rcBands.right;
+    size.cy += rcBands.bottom;
     if (m_dwStyle & CBRS_ALIGN_TOP)
         size.cy += 2;
     if (bStretch) {

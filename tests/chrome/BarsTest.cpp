@@ -373,6 +373,30 @@ TEST_F(FrameBarsTest, RebuildSetsButtonsTextsSizesAndTheBandAndKeepsTheLock)
     EXPECT_EQ(Band(BAND_TOOLBAR).cxIdeal, 2u);
 }
 
+TEST_F(FrameBarsTest, BandTitlesNameFiveBarsWhileTitlesAreOn)
+{
+    BOOL bOld = m_pFrame->m_bShowToolbarLabel;
+    struct Case {
+        UINT nBandId;
+        const char* title;
+    } cases[] = {
+        {BAND_ADDRESS_BAR, "Address"}, {BAND_SEARCH_BAR, "Search"}, {BAND_FAVORITES_BAR, "Favorites"},
+        {BAND_LINKS_BAR, "Links"},     {BAND_TOOLS_BAR, "Tools"},   {BAND_TOOLBAR, ""},
+        {BAND_TAB_BAR, ""},            {BAND_MENU_BAR, ""},
+    };
+    for (const Case& c : cases) {
+        m_pFrame->m_bShowToolbarLabel = TRUE;
+        EXPECT_EQ(std::string((LPCTSTR)m_pFrame->GetBandTitle(c.nBandId)), c.title) << c.nBandId;
+        m_pFrame->m_bShowToolbarLabel = FALSE;
+        EXPECT_EQ(std::string((LPCTSTR)m_pFrame->GetBandTitle(c.nBandId)), "") << c.nBandId;
+    }
+    m_pFrame->m_bShowToolbarLabel = bOld;
+    // Only the bars of the table have bands; the status bar's id is known, others are not.
+    EXPECT_EQ(m_pFrame->GetBandBar(BAND_TOOLBAR), &m_pFrame->m_wndToolBar);
+    EXPECT_EQ(m_pFrame->GetBandBar(BAND_TAB_BAR), &m_pFrame->m_wndTabBar);
+    EXPECT_EQ(m_pFrame->GetBandBar(12345), nullptr);
+}
+
 TEST_F(FrameBarsTest, CheckOfASkinnedToolbarButtonIsItsPressedState)
 {
     WriteOrder({2, 3, -1});
