@@ -373,6 +373,63 @@ TEST_F(FrameBarsTest, RebuildSetsButtonsTextsSizesAndTheBandAndKeepsTheLock)
     EXPECT_EQ(Band(BAND_TOOLBAR).cxIdeal, 2u);
 }
 
+// The popup menu a right click tracks, read from inside its menu loop and closed.
+HMENU g_hTrackedMenu = nullptr;
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+    HWND hPopup = ::FindWindowA("#32768", nullptr);
+    if (!hPopup || !::IsWindowVisible(hPopup))
+        return;
+    g_hTrackedMenu = (HMENU)::SendMessageA(hPopup, MN_GETHMENU, 0, 0);
+    ::KillTimer(nullptr, nTimer);
+    ::EndMenu();
+}
+
+HMENU MenuOfRightClick(CMainFrame* pFrame, UINT nFrom)
+{
+    g_hTrackedMenu = nullptr;
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 50, ReadOpenMenu);
+    // Away from every bar: the desktop's corner.
+    NMHDR nm = {};
+    nm.hwndFrom = nFrom == AFX_IDW_REBAR ? pFrame->m_wndReBar.m_hWnd : pFrame->m_wndToolBar.m_hWnd;
+    nm.idFrom = nFrom;
+    nm.code = NM_RCLICK;
+    DWORD dwStart = ::GetTickCount();
+    pFrame->SendMessage(WM_NOTIFY, nFrom, (LPARAM)&nm);
+    // A menu that never opened leaves the timer: it must not reach the next test.
+    ::KillTimer(nullptr, nTimer);
+    EXPECT_LT(::GetTickCount() - dwStart, 5000u);
+    return g_hTrackedMenu;
+}
+
+TEST_F(FrameBarsTest, RightClicksShowTheToolbarsMenuAndTheTrayMenu)
+{
+    HMENU hMain = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    ASSERT_NE(hMain, nullptr);
+    HMENU hOldMenu = m_pFrame->m_hMenuDefault;
+    m_pFrame->m_hMenuDefault = hMain;
+    if (!m_pFrame->m_menuTray.m_hMenu)
+        m_pFrame->m_menuTray.LoadMenu(IDR_MENU_TRAY);
+    ASSERT_TRUE(HtmlViewTestHost::BringToFront());
+    ::SetCursorPos(0, 0);
+
+    HMENU hToolbars = ::GetSubMenu(::GetSubMenu(hMain, 2), 0);
+    EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_TOOLBAR), hToolbars);
+    EXPECT_EQ(::GetMenuItemID(hToolbars, 2), (UINT)ID_VIEW_TOOLBAR);
+    EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_REBAR), ::GetSubMenu(m_pFrame->m_menuTray.m_hMenu, 0));
+
+    // Over the tab bar neither menu shows.
+    CRect rcTabs;
+    m_pFrame->m_wndTabBar.GetWindowRect(&rcTabs);
+    if (m_pFrame->m_wndTabBar.IsWindowVisible() && ::WindowFromPoint(rcTabs.CenterPoint()) == m_pFrame->m_wndTabBar.m_hWnd) {
+        ::SetCursorPos(rcTabs.CenterPoint().x, rcTabs.CenterPoint().y);
+        EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_TOOLBAR), nullptr);
+        EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_REBAR), nullptr);
+    }
+    m_pFrame->m_hMenuDefault = hOldMenu;
+    ::DestroyMenu(hMain);
+}
+
 TEST_F(FrameBarsTest, BandTitlesNameFiveBarsWhileTitlesAreOn)
 {
     BOOL bOld = m_pFrame->m_bShowToolbarLabel;
