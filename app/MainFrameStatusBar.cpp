@@ -82,16 +82,3 @@ void CMainFrame::RefreshStatusBarOnTimer()
     if (m_nUiTicks % 2 == 0 && m_bFrameActive)
         m_wndStatusBar.UpdateToolbar();
 }
-
-void CMainFrame::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent == TIMER_UI_UPDATE && IsWindowVisible() && !IsIconic()) {
-        RefreshStatusBarOnTimer();
-        if (m_nUiTicks % 2 == 0 && m_bFrameActive && g_bOpenPagesChanged && m_nUiTicks == 40) {
-            SaveOpenPages(TRUE);
-            g_bOpenPagesChanged = FALSE;
-        }
-        m_nUiTicks = m_nUiTicks >= 41 ? 0 : m_nUiTicks + 1;
-    }
-    CMDIFrameWnd::OnTimer(nIDEvent);
-}

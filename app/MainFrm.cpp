@@ -52,6 +52,7 @@ BOOL g_bConfirmCloseAll = TRUE;
 BOOL g_bConfirmCloseAllKeepCur = TRUE;
 BOOL g_bSilent = TRUE;
 BOOL g_bProxyListChanged = FALSE;
+int g_nTabCommandTarget = 0;
 char g_szHostName[256] = "";
 
 namespace {
@@ -111,6 +112,36 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_PROGRESS, OnUpdateIndicatorProgress)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_STATUS, OnUpdateIndicatorStatus)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_INFO, OnUpdateIndicatorInfo)
+    ON_WM_SETTINGCHANGE()
+    ON_MESSAGE(WM_REBUILD_TOOLBAR, OnRebuildToolbar)
+    ON_COMMAND(ID_VIEW_LOCK_TOOLBARS, OnViewLockToolbars)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_LOCK_TOOLBARS, OnUpdateViewLockToolbars)
+    ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolbar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateViewToolbar)
+    ON_COMMAND(ID_VIEW_ADDRESS_BAR, OnViewAddressBar)
+    ON_COMMAND(ID_VIEW_SEARCH_BAR, OnViewSearchBar)
+    ON_COMMAND(ID_VIEW_FAVORITES_BAR, OnViewFavoritesBar)
+    ON_COMMAND(ID_VIEW_LINKS_BAR, OnViewLinksBar)
+    ON_COMMAND(ID_VIEW_TAB_BAR, OnViewTabBar)
+    ON_COMMAND(ID_VIEW_SYSTEM_BAR, OnViewSystemBar)
+    ON_COMMAND(ID_VIEW_MENU_BAR, OnViewMenuBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ADDRESS_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SEARCH_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FAVORITES_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_LINKS_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TAB_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SYSTEM_BAR, OnUpdateViewBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MENU_BAR, OnUpdateViewBar)
+    ON_NOTIFY(NM_RCLICK, AFX_IDW_TOOLBAR, OnToolbarRClick)
+    ON_NOTIFY(NM_RCLICK, AFX_IDW_REBAR, OnRebarRClick)
+    ON_COMMAND(ID_VIEW_TOOLBAR_TEXT_LABEL, OnViewToolbarTextLabel)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR_TEXT_LABEL, OnUpdateViewToolbarTextLabel)
+    ON_COMMAND(ID_VIEW_CUSTOMIZE_TOOLBAR, OnViewCustomizeToolbar)
+    ON_COMMAND_RANGE(ID_TOOLS_SKIN_DEFAULT, ID_TOOLS_SKIN_DEFAULT, OnToolsSkin)
+    ON_COMMAND_RANGE(ID_TOOLS_SKIN_FIRST, ID_TOOLS_SKIN_LAST, OnToolsSkin)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_SKIN_DEFAULT, OnUpdateToolsSkinDefault)
+    ON_COMMAND(ID_TOOLS_SKIN_DISABLE_BACKGROUND, OnToolsSkinDisableBackground)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_SKIN_DISABLE_BACKGROUND, OnUpdateToolsSkinDisableBackground)
     ON_COMMAND(ID_FILE_NEW_BLANK, OnFileNewBlank)
     ON_COMMAND(ID_FILE_NEW_HOME, OnFileNewHome)
     ON_COMMAND(ID_TOOLS_ADFILTER_POPUP, OnToolsAdFilterPopup)
@@ -161,6 +192,8 @@ CMainFrame::~CMainFrame()
         ::DestroyMenu(m_hMenuDefault);
     FreeOwnerDrawData(m_menuTab.m_hMenu, 0);
     FreeOwnerDrawData(m_menuTray.m_hMenu, 0);
+    if (m_hBackgroundBitmap)
+        ::DeleteObject(m_hBackgroundBitmap);
     ::SysFreeString(g_bstrYes);
     g_bstrYes = nullptr;
     if (g_pMainFrame == this)
@@ -246,7 +279,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_bSmallToolbar = ReadSetting(Settings::SmallToolbar);
     m_bTextLabel = ReadSetting(Settings::TextLabel);
     m_bColorIcon = ReadSetting(Settings::ColorIcon);
-    BuildMainToolBar();
+    RebuildToolbar(FALSE);
     m_bShowToolbarLabel = ReadSetting(Settings::ShowToolbarLabel);
     m_bShowAddressBarButton = ReadSetting(Settings::ShowAddressBarButton);
     m_bShowSearchBarButton = ReadSetting(Settings::ShowSearchBarButton);
@@ -282,12 +315,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateTabBar())
         return -1;
 
-    RestoreBandLayout();
+    LoadBandLayout();
     if (m_bLockToolbar)
-        LockBands(TRUE);
+        ApplyToolbarLock();
     m_bDisableBackground = ReadSetting(Settings::DisableBackground);
     if (!m_bDisableBackground)
-        ApplySkinBackground();
+        ApplyBandBackground(FALSE);
 
     if (!ReadSetting(Settings::TabBandShown))
         ShowTabBand(FALSE);
@@ -361,6 +394,7 @@ void CMainFrame::OnClose()
         WriteSetting(Settings::EnableProxy, m_bEnableProxy);
 
         SaveBandLayout();
+        SaveTabBandVisibility();
         if (IsWindowVisible())
             WriteSetting(Settings::StatusBarShown, IsStatusBarShown());
 
@@ -495,17 +529,6 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
     m_bFrameActive = nState != WA_INACTIVE;
     FilterActivatedDialog(nState, pWndOther);
-}
-
-HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
-{
-    for (CString strSkin : {m_strSkinName, CString("default")}) {
-        CString strPath = theApp.m_strSkinPath + strSkin + "\\" + lpszName;
-        HBITMAP hBitmap = (HBITMAP)::LoadImageA(nullptr, strPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-        if (hBitmap)
-            return hBitmap;
-    }
-    return nullptr;
 }
 
 void CMainFrame::GetIEStartPage(CString& strResult)

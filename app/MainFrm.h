@@ -17,6 +17,9 @@
 #include "chrome/MenuBar.h"
 #include "chrome/StatusBarWithProgress.h"
 #include "win/Ole.h"
+#include "win/ToolBar.h"
+#include "chrome/AnimatedIcon.h"
+#include "chrome/ChevBar.h"
 
 #include <deque>
 #include <vector>
@@ -134,8 +137,8 @@ public:
 
     // ---- tabs (the tab bar: one tab per page frame, its item data)
     CPageTabCtrl m_wndTabBar;
-    CReBar m_wndReBar;
-    CReBar m_wndTabReBar;
+    CChevBar m_wndReBar;
+    CChevBar m_wndTabReBar;
     CImageList m_imgTabs;
     int m_nTabCount = 0;
     int m_nTabRows = 0;
@@ -286,6 +289,45 @@ public:
     COLORREF m_crSepColor = 0;
     CTabDropTarget* m_pTabDropTarget = nullptr;
 
+    // ---- rebar bands and their layout (chrome/MainFrameBands.cpp)
+    // The bar of a band id: the toolbar, the tab bar, or the child of the band
+    // its own bar's code appended; NULL for a bar that does not exist.
+    CWnd* GetBandBar(UINT nBandId);
+    CString GetBandTitle(UINT nBandId);
+    void UpdateBandTitles();
+    void LoadBandLayout();
+    void SaveBandLayout();
+    // "bandb" + i of section "Bands" for every band of the tab rebar.
+    void SaveTabBandVisibility();
+    void ApplyToolbarLock();
+    void SetBandIdealSize(CToolBar* pBar, UINT nBandId);
+    int m_nFavMenuItems = 0;          // command ids in use by the favorites menus
+
+    // ---- main toolbar (chrome/MainFrameToolbar.cpp)
+    CToolBar m_wndToolBar;
+    CImageList m_imgToolHot;
+    CImageList m_imgToolDisabled;
+    CImageList m_imgToolNormal;
+    void LoadToolbarImages(BOOL bReload);
+    void RebuildToolbar(BOOL bReloadImages);
+    // The check of a command that has a toolbar button: with a skin, a
+    // toolbar button shows it pressed rather than checked.
+    void SetCmdUICheck(CCmdUI* pCmdUI, int nCheck);
+
+    // ---- skins (chrome/MainFrameSkin.cpp)
+    CStringList m_listSkins;
+    HBITMAP m_hBackgroundBitmap = nullptr;
+    CAnimatedIcon m_imgAnimIcon;
+    void ReloadSkin();
+    void ApplyBandBackground(BOOL bDisable);
+    void LoadAnimIconImages();
+
+    // ---- menus of features still to come (chrome/MenuStubs.cpp)
+    void BuildProxyMenu(CMenu* pMenu);
+    void BuildWebProxyMenu(CMenu* pMenu, int nType);
+    void FillUpMenu(CMenu* pMenu);
+    void SplitLongMenu(CMenu* pMenu);
+
     // ---- undo close
     BOOL m_bMenuLoadLastClose = FALSE;
 
@@ -373,6 +415,7 @@ public:
 
     // ---- timers
     UINT_PTR m_nUiTimer = 0;
+    int m_nUiTicks = 0;               // 0 to 40
     UINT_PTR m_nAnimTimer = 0;
 
     // ---- page objects and system information
@@ -552,6 +595,33 @@ protected:
     afx_msg void OnUpdateIndicatorInfo(CCmdUI* pCmdUI);
     afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
+    // Bands and the View/Toolbars commands.
+    afx_msg void OnViewLockToolbars();
+    afx_msg void OnUpdateViewLockToolbars(CCmdUI* pCmdUI);
+    afx_msg void OnViewToolbar();
+    afx_msg void OnUpdateViewToolbar(CCmdUI* pCmdUI);
+    afx_msg void OnViewAddressBar();
+    afx_msg void OnViewSearchBar();
+    afx_msg void OnViewFavoritesBar();
+    afx_msg void OnViewLinksBar();
+    afx_msg void OnViewTabBar();
+    afx_msg void OnViewSystemBar();
+    afx_msg void OnViewMenuBar();
+    afx_msg void OnUpdateViewBar(CCmdUI* pCmdUI);
+    afx_msg void OnToolbarRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRebarRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // Toolbar.
+    afx_msg LRESULT OnRebuildToolbar(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnViewToolbarTextLabel();
+    afx_msg void OnUpdateViewToolbarTextLabel(CCmdUI* pCmdUI);
+    afx_msg void OnViewCustomizeToolbar();
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    // Skins.
+    afx_msg void OnToolsSkin(UINT nID);
+    afx_msg void OnUpdateToolsSkinDefault(CCmdUI* pCmdUI);
+    afx_msg void OnToolsSkinDisableBackground();
+    afx_msg void OnUpdateToolsSkinDisableBackground(CCmdUI* pCmdUI);
+
     DECLARE_MESSAGE_MAP()
 
 protected:
@@ -568,7 +638,7 @@ protected:
     BOOL CreateStatusBar();
     // TIMER_UI_UPDATE: the status bar's panes and buttons follow their commands.
     void RefreshStatusBarOnTimer();
-    int m_nUiTicks = 0;
+    BOOL CreateMainToolBar();
 
 private:
     void LoadTabImages();
@@ -591,8 +661,6 @@ private:
     BOOL CreateLinksBar();
     BOOL CreateFavBar();
     void BuildFavoritesMenu();
-    BOOL CreateMainToolBar();
-    void BuildMainToolBar();
     BOOL CreateToolsBar();
     void LoadExternalTools();
     void BuildToolsBar();
@@ -601,10 +669,6 @@ private:
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
     BOOL IsStatusBarShown();
-    void RestoreBandLayout();
-    void SaveBandLayout();
-    void LockBands(BOOL bLock);
-    void ApplySkinBackground();
     void ShowTabBand(BOOL bShow);
     void EnableAddressAutoComplete();
     void ApplyTabBarStyle();
@@ -623,7 +687,18 @@ private:
     void UnregisterFilterNameSpace();
     void CloseDialUpCounter();
     void DeleteTabDropTarget();
+    // Shows or hides the band of a bar and the bar, by the band's state (and
+    // the window's when bWindowCounts); the tab bar's band may be in either rebar.
+    void ToggleBand(CChevBar& rebar, int nBand, CWnd* pBar, BOOL bWindowCounts);
+    BOOL IsBandShown(UINT nBandId);
+    // The View/Toolbars menu at the cursor; TRUE when the cursor was over a
+    // window that shows no bar menu (the tab bar, the address combo).
+    BOOL IsOverBarlessWindow();
 };
+
+// Which tab a shared tab command acts on: 0 the active tab, 1 the tab
+// right-clicked in the tab bar, 2 the group context.
+extern int g_nTabCommandTarget;
 
 extern CMainFrame* g_pMainFrame;
 

@@ -73,10 +73,8 @@ BOOL CMainFrame::GetSideBarState(CString&, int&)
 void CMainFrame::LoadAliases() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
-void CMainFrame::ResetAnimIcon() {}
 void CMainFrame::StartUptimeCounter() {}
 void CMainFrame::BuildGroupsMenu() {}
-void CMainFrame::LoadAnimIcon() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
@@ -124,21 +122,12 @@ BOOL CMainFrame::CreateFavBar()
     return TRUE;
 }
 void CMainFrame::BuildFavoritesMenu() {}
-BOOL CMainFrame::CreateMainToolBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildMainToolBar() {}
 BOOL CMainFrame::CreateToolsBar()
 {
     return TRUE;
 }
 void CMainFrame::BuildToolsBar() {}
 void CMainFrame::LoadSearchKeywords() {}
-void CMainFrame::RestoreBandLayout() {}
-void CMainFrame::SaveBandLayout() {}
-void CMainFrame::LockBands(BOOL) {}
-void CMainFrame::ApplySkinBackground() {}
 
 // ---- open pages and undo close
 void CMainFrame::LoadUndoCloseList() {}

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-int g_nTabCommandTarget = 0;
-
 CMenuBar* CMenuBar::s_pTrackingBar = nullptr;
 HHOOK CMenuBar::s_hMsgHook = nullptr;
 

@@ -51,6 +51,10 @@ IMPLEMENT_DYNCREATE(CPellbrookView, CFixedHtmlView)
 
 BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_WM_PARENTNOTIFY()
+    ON_COMMAND(ID_VIEW_GO_BACK, OnViewGoBack)
+    ON_COMMAND(ID_VIEW_GO_FORWARD, OnViewGoForward)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_GO_BACK, OnUpdateViewGoBack)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_GO_FORWARD, OnUpdateViewGoForward)
 END_MESSAGE_MAP()
 
 CPellbrookView::CPellbrookView()
@@ -840,4 +844,28 @@ void CPellbrookView::OnCommandStateChange(long nCommand, BOOL bEnable)
         m_bCanGoBack = bEnable;
     else if (nCommand == CSC_NAVIGATEFORWARD)
         m_bCanGoForward = bEnable;
+}
+
+// ---- back and forward ----------------------------------------------------------------------
+
+void CPellbrookView::OnViewGoBack()
+{
+    if (m_bCanGoBack)
+        GoBack(1);
+}
+
+void CPellbrookView::OnViewGoForward()
+{
+    if (m_bCanGoForward)
+        GoForward(1);
+}
+
+void CPellbrookView::OnUpdateViewGoBack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanGoBack);
+}
+
+void CPellbrookView::OnUpdateViewGoForward(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanGoForward);
 }

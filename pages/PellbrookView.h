@@ -120,6 +120,10 @@ public:
 
 protected:
     afx_msg void OnParentNotify(UINT message, LPARAM lParam);
+    afx_msg void OnViewGoBack();
+    afx_msg void OnViewGoForward();
+    afx_msg void OnUpdateViewGoBack(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewGoForward(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

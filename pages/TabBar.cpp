@@ -75,11 +75,11 @@ BOOL CMainFrame::CreateTabBar()
     return TRUE;
 }
 
-// The skin's "TaskBar.bmp": 11 pictures of 16 pixels, magenta transparent.
+// The skin's "TaskBar.bmp": pictures 11 wide and 16 high, magenta transparent.
 void CMainFrame::LoadTabImages()
 {
     m_imgTabs.DeleteImageList();
-    m_imgTabs.Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 1);
+    m_imgTabs.Create(11, 16, ILC_COLORDDB | ILC_MASK, 11, 1);
     HBITMAP hBitmap = LoadSkinBitmap("TaskBar.bmp");
     if (hBitmap) {
         ::ImageList_AddMasked(m_imgTabs, hBitmap, RGB(255, 0, 255));

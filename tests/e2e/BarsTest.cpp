@@ -1,0 +1,208 @@
+// The bars of the running program, read from outside: the rebar's bands,
+// the toolbar's Back button, and the band layout kept over a restart.
+#include "support/TestHttpServer.h"
+#include "e2e/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/e2e";
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
+const UINT kToolBarBand = 0xE800;
+const UINT kTabBand = 32792;
+
+std::string WindowText(HWND hWnd)
+{
+    char sz[512] = "";
+    ::GetWindowTextA(hWnd, sz, sizeof(sz));
+    return sz;
+}
+
+bool IsClass(HWND hWnd, const char* pszClass)
+{
+    char sz[64] = "";
+    return ::GetClassNameA(hWnd, sz, sizeof(sz)) && lstrcmpiA(sz, pszClass) == 0;
+}
+
+// The frame's rebars: the one at the top holds the toolbar's band.
+HWND FindReBar(HWND hMain, bool bTop)
+{
+    HWND hFound = nullptr;
+    int nBest = 0;
+    for (HWND h = ::GetWindow(hMain, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsClass(h, REBARCLASSNAMEA))
+            continue;
+        RECT rc;
+        ::GetWindowRect(h, &rc);
+        if (!hFound || (bTop ? rc.top < nBest : rc.top > nBest)) {
+            hFound = h;
+            nBest = rc.top;
+        }
+    }
+    return hFound;
+}
+
+HWND ActivePage(HWND hMain)
+{
+    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
+}
+
+bool Visible(HWND hWnd)
+{
+    return hWnd && (::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+// A left click at a client point of a window of the program once it holds still.
+bool ClickAt(HWND hMain, HWND hTarget, POINT ptClient)
+{
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(hMain);
+    RECT rcLast = {};
+    int nStable = 0;
+    POINT pt = {};
+    bool bOver = ProgramFolder::WaitUntil([&] {
+        RECT rc;
+        ::GetWindowRect(hTarget, &rc);
+        nStable = ::EqualRect(&rc, &rcLast) ? nStable + 1 : 0;
+        rcLast = rc;
+        pt = ptClient;
+        ::ClientToScreen(hTarget, &pt);
+        if (nStable < 3 || ::WindowFromPoint(pt) != hTarget) {
+            ::Sleep(100);
+            return false;
+        }
+        return true;
+    }, 10000);
+    ::SetCursorPos(pt.x, pt.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+    return bOver;
+}
+
+// A button's rectangle in another process's toolbar.
+RECT RemoteButtonRect(DWORD dwProcessId, HWND hToolBar, int nButton)
+{
+    RECT rc = {};
+    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+    if (!hProcess)
+        return rc;
+    void* pRemote = ::VirtualAllocEx(hProcess, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    if (pRemote && ::SendMessageA(hToolBar, TB_GETITEMRECT, (WPARAM)nButton, (LPARAM)pRemote))
+        ::ReadProcessMemory(hProcess, pRemote, &rc, sizeof(rc), nullptr);
+    if (pRemote)
+        ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    ::CloseHandle(hProcess);
+    return rc;
+}
+
+class BarsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.Start()); }
+
+    HWND Start(const std::string& url)
+    {
+        m_process = m_folder.Start("\"" + url + "\"");
+        EXPECT_NE(m_process.dwProcessId, 0u);
+        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
+        EXPECT_NE(hWnd, nullptr);
+        return hWnd;
+    }
+    void Close(HWND hWnd)
+    {
+        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
+        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    }
+    bool WaitForTitle(HWND hMain, const std::string& title)
+    {
+        return ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == title; }, 15000);
+    }
+
+    CTestHttpServer m_server{kPages};
+    ProgramFolder m_folder;
+    ProgramFolder::Process m_process{};
+};
+
+TEST_F(BarsTest, ToolbarAboveTabsBelowAndBackShowsTheFirstPageAgain)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    HWND hMain = Start(m_server.Url("/back.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
+
+    HWND hTop = FindReBar(hMain, true);
+    HWND hBottom = FindReBar(hMain, false);
+    ASSERT_NE(hTop, nullptr);
+    ASSERT_NE(hTop, hBottom);
+    EXPECT_GE(::SendMessageA(hTop, RB_IDTOINDEX, kToolBarBand, 0), 0);
+    EXPECT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), -1);
+    HWND hToolBar = ::FindWindowExA(hTop, nullptr, TOOLBARCLASSNAMEA, nullptr);
+    ASSERT_TRUE(Visible(hToolBar));
+    // The tab bar's band is below the pages.
+    HWND hTabs = ::FindWindowExA(hBottom, nullptr, WC_TABCONTROLA, nullptr);
+    ASSERT_TRUE(Visible(hTabs));
+    RECT rcClient, rcTabs;
+    ::GetWindowRect(::FindWindowExA(hMain, nullptr, "MDIClient", nullptr), &rcClient);
+    ::GetWindowRect(hTabs, &rcTabs);
+    EXPECT_GE(rcTabs.top, rcClient.bottom);
+
+    // A link in the same page, then Back.
+    HWND hView = ::GetWindow(ActivePage(hMain), GW_CHILD);
+    HWND hPage = hView ? ::GetDlgItem(hView, 100) : nullptr;
+    ASSERT_NE(hPage, nullptr);
+    ASSERT_TRUE(ClickAt(hMain, hPage, POINT{40, 16}));
+    ASSERT_TRUE(WaitForTitle(hMain, "Second Page")) << WindowText(ActivePage(hMain));
+    int nBack = (int)::SendMessageA(hToolBar, TB_COMMANDTOINDEX, 32787, 0);
+    ASSERT_GE(nBack, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::SendMessageA(hToolBar, TB_ISBUTTONENABLED, 32787, 0) != 0; }))
+        << "Back stays disabled";
+    RECT rcBack = RemoteButtonRect(m_process.dwProcessId, hToolBar, nBack);
+    ASSERT_TRUE(ClickAt(hMain, hToolBar, POINT{(rcBack.left + rcBack.right) / 2 - 4, (rcBack.top + rcBack.bottom) / 2}));
+    EXPECT_TRUE(WaitForTitle(hMain, "Back Page")) << WindowText(ActivePage(hMain));
+    Close(hMain);
+}
+
+TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
+{
+    // Tabs at the top: the toolbar and the tab bar share the rebar.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "[TabStyle]\r\nTabPos=1\r\n");
+    HWND hMain = Start(m_server.Url("/second.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
+    HWND hTop = FindReBar(hMain, true);
+    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kToolBarBand, 0), 0);
+    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 1);
+    // The user drags the tab bar up and hides the toolbar.
+    ::SendMessageA(hTop, RB_MOVEBAND, 1, 0);
+    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 0);
+    ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
+    HWND hToolBar = ::FindWindowExA(hTop, nullptr, TOOLBARCLASSNAMEA, nullptr);
+    EXPECT_FALSE(Visible(hToolBar));
+    Close(hMain);
+
+    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band0"), (int)kTabBand);
+    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band1"), (int)kToolBarBand);
+    EXPECT_TRUE(m_folder.ReadSetting("BandBar", "style1") & RBBS_HIDDEN);
+    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band2"), 0);
+
+    hMain = Start(m_server.Url("/second.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
+    hTop = FindReBar(hMain, true);
+    EXPECT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 0);
+    EXPECT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kToolBarBand, 0), 1);
+    hToolBar = ::FindWindowExA(hTop, nullptr, TOOLBARCLASSNAMEA, nullptr);
+    EXPECT_FALSE(Visible(hToolBar));
+    EXPECT_TRUE(Visible(::FindWindowExA(hTop, nullptr, WC_TABCONTROLA, nullptr)));
+    Close(hMain);
+}
+
+} // namespace
