@@ -10,15 +10,27 @@
 // ---- opening pages
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
 void CMainFrame::OpenGroup(LPCTSTR) {}
-void CMainFrame::SetFrameLocked(CChildFrame*, BOOL) {}
-void CMainFrame::RunPageManager() {}
 
 // ---- tab commands and the tab menu
 void CMainFrame::ToggleTabLock(CChildFrame*) {}
 void CMainFrame::ShowTabMenu(int, CPoint) {}
 
-// ---- undo close: the ring is kept; its menu comes with the menus
-void CMainFrame::BuildUndoCloseMenu() {}
+// ---- the main menu: until the menu bar owns it, the frame's own menu with
+// plain items
+CMenu* CMainFrame::GetMainMenu()
+{
+    return m_hMenuDefault ? CMenu::FromHandle(m_hMenuDefault) : nullptr;
+}
+void CMainFrame::AppendOwnerDrawItem(CMenu* pMenu, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText)
+{
+    if (pMenu)
+        pMenu->AppendMenu(nFlags, nID, lpszText);
+}
+void CMainFrame::TrimMenuText(CString&) {}
+BOOL FreeOwnerDrawData(HMENU hMenu, int)
+{
+    return ::IsMenu(hMenu);
+}
 
 // ---- download manager: none is chosen until its settings are read
 BOOL CMainFrame::IsDownloadManagerType(CString)
@@ -91,7 +103,6 @@ void CMainFrame::InitLocalAddressPrefix() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
-void CMainFrame::LoadMouseGestures() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 
@@ -179,10 +190,6 @@ void CMainFrame::SaveBandLayout() {}
 void CMainFrame::LockBands(BOOL) {}
 void CMainFrame::ApplySkinBackground() {}
 
-// ---- open pages and undo close
-void CMainFrame::LoadUndoCloseList() {}
-void CMainFrame::SaveUndoCloseList() {}
-void CMainFrame::SaveOpenPages(BOOL) {}
 
 // ---- tray
 BOOL CMainFrame::DeleteTrayIcon()

@@ -51,6 +51,9 @@ IMPLEMENT_DYNCREATE(CPellbrookView, CFixedHtmlView)
 
 BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_WM_PARENTNOTIFY()
+    ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONUP()
+    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CPellbrookView::CPellbrookView()
@@ -60,6 +63,7 @@ CPellbrookView::CPellbrookView()
     m_nRefreshSeconds = pMain ? pMain->m_nAutoRefresh : 60;
     m_dwDownloadFlags = pMain ? pMain->m_dwDefaultProperty : 0;
     m_dwAppliedDownloadFlags = m_dwDownloadFlags;
+    ClearGestureRing();
 }
 
 CPellbrookView::~CPellbrookView()
@@ -134,7 +138,6 @@ void CPellbrookView::PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewV
 }
 
 // The gestures' ring of strokes comes with the mouse gestures.
-void CPellbrookView::ClearGestureRing() {}
 
 void CPellbrookView::RestoreDownloadFlags()
 {
