@@ -126,7 +126,7 @@ CString CMainFrame::GetImageSrcAtPoint(CPoint pt)
     PagePtr<IPageElement> pElement = pDoc ? pDoc->ElementFromPoint(pt.x, pt.y) : PagePtr<IPageElement>();
     if (!pElement || pElement->GetTagName() != "IMG")
         return CString();
-    return pElement->GetAttribute("src");
+    return pElement->GetSrc();
 }
 
 void CMainFrame::ClickAtDragPoint(int nOpenFlags)
