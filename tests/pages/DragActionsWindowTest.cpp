@@ -13,8 +13,13 @@
 #include "pages/StubCalls.h"
 #include "pages/core/DragActionCodes.h"
 #include "res/resource.h"
+#include "win/Ole.h"
 
+#include <shlobj.h>
+
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using HtmlViewTestHost::PumpUntil;
@@ -269,4 +274,190 @@ TEST_F(DragActionsWindowTest, EditedTextOpensOnlyWhenNotEmpty)
     AnswerInput([&] { m_pMain->OnDragText(11, "words"); }, "");
     AnswerInput([&] { m_pMain->OnDragText(11, "words"); }, "other", IDCANCEL);
     EXPECT_TRUE(g_stubCalls.empty());
+}
+
+// ---- real drags from the built-in engine --------------------------------------------------
+
+namespace {
+
+// The drop side a page gets, reduced to what routes a drop: the kind by
+// the data and the effects offered, the direction from the press point,
+// and the main frame's code for it.
+class CRoutingDropTarget : public COleDropTarget {
+public:
+    int m_nDrops = 0;
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override { return DROPEFFECT_COPY | DROPEFFECT_LINK; }
+    DROPEFFECT OnDropEx(CWnd*, COleDataObject* pData, DROPEFFECT, DROPEFFECT dropList, CPoint point) override
+    {
+        m_nDrops++;
+        CMainFrame* pMain = g_pMainFrame;
+        int dx = point.x - pMain->m_ptLastClick.x, dy = point.y - pMain->m_ptLastClick.y;
+        int nDir = std::abs(dy) < dx ? 1 : std::abs(dy) < std::abs(dx) && dx < 0 ? 2 : std::abs(dx) < dy ? 3 : 4;
+        CString strText = Global(pData, CF_TEXT);
+        if (!strText.IsEmpty() && dropList == DROPEFFECT_LINK) {
+            CString strTitle;
+            if (HGLOBAL h = pData->GetGlobalData(AfxGetClipFormatFileGroupDescriptor())) {
+                auto* pGroup = (FILEGROUPDESCRIPTORA*)::GlobalLock(h);
+                strTitle = pGroup->fgd[0].cFileName;
+                ::GlobalUnlock(h);
+                ::GlobalFree(h);
+                strTitle = strTitle.Left(strTitle.GetLength() - 4);
+            }
+            const int codes[] = {0, pMain->m_nLinkRight, pMain->m_nLinkLeft, pMain->m_nLinkDown, pMain->m_nLinkUp};
+            pMain->OnDragLink(codes[nDir], strText, strTitle);
+        } else if (!strText.IsEmpty()) {
+            const int codes[] = {0, pMain->m_nTextRight, pMain->m_nTextLeft, pMain->m_nTextDown, pMain->m_nTextUp};
+            pMain->OnDragText(codes[nDir], strText);
+        } else {
+            const int codes[] = {0, pMain->m_nImgRight, pMain->m_nImgLeft, pMain->m_nImgDown, pMain->m_nImgUp};
+            pMain->OnDragImage(codes[nDir]);
+        }
+        return DROPEFFECT_LINK;
+    }
+
+private:
+    static CString Global(COleDataObject* pData, CLIPFORMAT cf)
+    {
+        CString str;
+        if (HGLOBAL h = pData->GetGlobalData(cf)) {
+            str = (const char*)::GlobalLock(h);
+            ::GlobalUnlock(h);
+            ::GlobalFree(h);
+        }
+        return str;
+    }
+};
+
+class EngineDragTest : public DragActionsWindowTest {
+protected:
+    void SetUp() override
+    {
+        DragActionsWindowTest::SetUp();
+        m_saved = {m_pMain->m_nLinkRight, m_pMain->m_nLinkLeft, m_pMain->m_nLinkDown, m_pMain->m_nLinkUp,
+                   m_pMain->m_nImgRight, m_pMain->m_nTextRight};
+        m_pMain->m_bRMouseGesture = FALSE;
+    }
+    void TearDown() override
+    {
+        m_target.Revoke();
+        m_pMain->m_nLinkRight = m_saved[0];
+        m_pMain->m_nLinkLeft = m_saved[1];
+        m_pMain->m_nLinkDown = m_saved[2];
+        m_pMain->m_nLinkUp = m_saved[3];
+        m_pMain->m_nImgRight = m_saved[4];
+        m_pMain->m_nTextRight = m_saved[5];
+        m_pMain->m_bRMouseGesture = TRUE;
+        DragActionsWindowTest::TearDown();
+    }
+
+    // The page in front with the routing target on its window; the client
+    // point of the first element with this tag, found by asking the page.
+    bool ShowPage(const char* path, const char* tag, POINT* pptClient)
+    {
+        if (!OpenInFront(path))
+            return false;
+        m_pMain->ShowWindow(SW_MAXIMIZE);
+        HtmlViewTestHost::BringToFront();
+        PumpUntil([] { return false; }, 200);
+        CPellbrookView* pView = m_pMain->GetActiveChildFrame()->m_pView;
+        m_hEngine = ::GetDlgItem(pView->m_hWnd, 100);
+        if (!m_hEngine || !m_target.Register(CWnd::FromHandle(m_hEngine)))
+            return false;
+        PagePtr<IPageDocument> pDoc = pView->GetHtmlDocument();
+        for (int y = 2; pDoc && y < 120; y += 2) {
+            for (int x = 2; x < 200; x += 4) {
+                PagePtr<IPageElement> pElement = pDoc->ElementFromPoint(x, y);
+                if (pElement && pElement->GetTagName() == tag) {
+                    *pptClient = POINT{x + 6, y + 4};
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // A left drag by (dx, dy) in steps, released from another thread: the
+    // system's drag loop runs on this one.
+    void Drag(POINT ptClient, int dx, int dy, bool bDrop = true)
+    {
+        POINT pt = ptClient;
+        ::ClientToScreen(m_hEngine, &pt);
+        int nDrops = m_target.m_nDrops;
+        std::thread mouse([pt, dx, dy] {
+            auto send = [](int x, int y, DWORD flags) {
+                ::SetCursorPos(x, y);
+                INPUT input = {};
+                input.type = INPUT_MOUSE;
+                input.mi.dx = (x * 65535 + ::GetSystemMetrics(SM_CXSCREEN) / 2) / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+                input.mi.dy = (y * 65535 + ::GetSystemMetrics(SM_CYSCREEN) / 2) / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+                input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+                ::SendInput(1, &input, sizeof(INPUT));
+                ::Sleep(60);
+            };
+            send(pt.x, pt.y, MOUSEEVENTF_LEFTDOWN);
+            for (int i = 1; i <= 4; i++)
+                send(pt.x + dx * i / 4, pt.y + dy * i / 4, 0);
+            ::Sleep(200);
+            send(pt.x + dx, pt.y + dy, MOUSEEVENTF_LEFTUP);
+        });
+        PumpUntil([&] { return m_target.m_nDrops > nDrops; }, bDrop ? 5000 : 800);
+        mouse.join();
+        PumpUntil([] { return false; }, 100);
+    }
+
+    CRoutingDropTarget m_target;
+    HWND m_hEngine = nullptr;
+    std::vector<int> m_saved;
+};
+
+} // namespace
+
+TEST_F(EngineDragTest, ALinkDraggedInFourDirectionsReachesTheCodeOfEach)
+{
+    m_pMain->m_nLinkRight = 3;
+    m_pMain->m_nLinkLeft = 13;
+    m_pMain->m_nLinkDown = 6;
+    m_pMain->m_nLinkUp = 12;
+    POINT pt;
+    ASSERT_TRUE(ShowPage("/start.html", "A", &pt));
+    const std::string url = Url("/second.html");
+    struct {
+        int dx, dy;
+        std::string call;
+    } const cases[] = {
+        {40, 0, "OpenDraggedLink(" + url + ", 1)"},
+        {-40, 0, "OpenDraggedLink(" + url + ", 4)"},
+        {0, 40, "OpenJumpUrl(" + url + ")"},
+        {0, -(pt.y - 3), "ShellAddFavorite(" + url + ", second in a new page)"},  // to the window's top
+    };
+    for (const auto& c : cases) {
+        g_stubCalls.clear();
+        Drag(POINT{pt.x + 30, pt.y}, c.dx, c.dy);
+        EXPECT_EQ(g_stubCalls, (std::vector<std::string>{c.call})) << c.dx << "," << c.dy << " from " << pt.y;
+    }
+    EXPECT_EQ(m_pMain->m_nTabCount, 1) << "a drag opened no page by a click";
+}
+
+TEST_F(EngineDragTest, AnImageDragCarriesNoTextAndASelectionDragCarriesItsText)
+{
+    m_pMain->m_nImgRight = 7;
+    POINT pt;
+    ASSERT_TRUE(ShowPage("/picture.html", "IMG", &pt));
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Drag(POINT{pt.x - 4, pt.y - 2}, 40, 0);
+    EXPECT_EQ(Text(GetClipboardText()), Url("/pic.gif"));
+
+    // Select the paragraph's text by a drag across it, then drag the selection.
+    m_target.Revoke();
+    m_pMain->m_nTextRight = 3;
+    ASSERT_TRUE(ShowPage("/third.html", "P", &pt));
+    int nDrops = m_target.m_nDrops;
+    Drag(POINT{2, pt.y}, 120, 0, false);  // a selection: no drop target is asked
+    EXPECT_EQ(m_target.m_nDrops, nDrops);
+    g_stubCalls.clear();
+    Drag(POINT{12, pt.y}, 60, 0);
+    ASSERT_EQ(g_stubCalls.size(), 1u);
+    EXPECT_EQ(g_stubCalls[0].rfind("OpenDraggedText(third", 0), 0u) << g_stubCalls[0];
 }
