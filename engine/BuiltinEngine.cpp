@@ -2483,6 +2483,9 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         m_bSelecting = false;
         return 0;
+    case WM_RBUTTONUP:
+        ShowContextMenu((int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
             ::SetCursor(::LoadCursor(nullptr, m_hoverLink != kNoNode ? IDC_HAND : IDC_ARROW));
@@ -2924,6 +2927,76 @@ void CBuiltinEngine::StartDrag()
         return;
     }
     source.DoDragDrop(dwEffects);
+}
+
+void CBuiltinEngine::ShowContextMenu(int x, int y)
+{
+    if (!m_pPage || !m_hWnd)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
+    Document* pDoc = nullptr;
+    NodeId element = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
+    while (pDoc && element != kNoNode && !pDoc->IsElement(element))
+        element = pDoc->Parent(element);
+    bool bImage = pDoc && element != kNoNode && pDoc->Is(element, Tag::Img);
+
+    enum { kShowPicture = 1, kBack, kForward, kRefresh };
+    HMENU hMenu = ::CreatePopupMenu();
+    if (!hMenu)
+        return;
+    if (bImage) {
+        ::AppendMenuA(hMenu, MF_STRING, kShowPicture, "S&how Picture");
+        ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+    }
+    ::AppendMenuA(hMenu, MF_STRING | (m_bCanGoBack ? 0 : MF_GRAYED), kBack, "&Back");
+    ::AppendMenuA(hMenu, MF_STRING | (m_bCanGoForward ? 0 : MF_GRAYED), kForward, "&Forward");
+    ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(hMenu, MF_STRING, kRefresh, "&Refresh");
+    POINT pt = {x, y};
+    ::ClientToScreen(m_hWnd, &pt);
+    CBuiltinPagePtr pPage = m_pPage;
+    int nCommand = (int)::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, pt.x, pt.y, 0, m_hWnd,
+                                         nullptr);
+    ::DestroyMenu(hMenu);
+    // The menu's loop ran the page's messages: it may show another page now.
+    if (!m_hWnd || m_pPage != pPage)
+        return;
+    switch (nCommand) {
+    case kShowPicture:
+        if (m_pPage->Contains(pDoc))
+            ShowPicture(pDoc, element);
+        break;
+    case kBack:
+        GoBack();
+        break;
+    case kForward:
+        GoForward();
+        break;
+    case kRefresh:
+        Refresh2(REFRESH_NORMAL);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBuiltinEngine::ShowPicture(Document* pDoc, NodeId image)
+{
+    std::string url = pDoc->ResolvedUrlAttribute(image, "src");
+    if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
+        return;
+    for (const SubLoad& s : m_subLoads)
+        if (s.kind == SubKind::Image && s.url == url)
+            return;
+    SubLoad load;
+    load.kind = SubKind::Image;
+    load.pDoc = pDoc;
+    load.url = url;
+    load.bFrameNavigation = true;  // no document waits for it
+    m_subLoads.push_back(std::move(load));
+    ++m_nSubTotal;
+    PumpSubLoads();
 }
 
 void CBuiltinEngine::OnMouseUp(int x, int y)

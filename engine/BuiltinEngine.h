@@ -416,4 +416,9 @@ public:
     // The object under a press; kind None when there is nothing to drag.
     DragCandidate DragCandidateAt(kvengine::Document* pDoc, kvengine::NodeId node, const kvengine::DomPosition& pos) const;
     void StartDrag();
+    // The page's own context menu at a client point: "S&how Picture" over
+    // an image, then Back, Forward and Refresh.
+    void ShowContextMenu(int x, int y);
+    // Loads the image again, whatever the download control says.
+    void ShowPicture(kvengine::Document* pDoc, kvengine::NodeId image);
 };

@@ -461,3 +461,20 @@ TEST_F(EngineDragTest, AnImageDragCarriesNoTextAndASelectionDragCarriesItsText)
     ASSERT_EQ(g_stubCalls.size(), 1u);
     EXPECT_EQ(g_stubCalls[0].rfind("OpenDraggedText(third", 0), 0u) << g_stubCalls[0];
 }
+
+TEST_F(EngineDragTest, ShowImageOpensThePagesOwnMenuAndPicksItsPictureEntry)
+{
+    POINT pt;
+    ASSERT_TRUE(ShowPage("/picture.html", "IMG", &pt));
+    PumpUntil([] { return false; }, 300);
+    s_server->ClearRequests();
+    m_pMain->m_ptLastClick = CPoint(pt.x - 4, pt.y - 2);
+    m_pMain->OnDragImage(8);
+    EXPECT_TRUE(PumpUntil([] {
+        for (const CTestHttpRequest& r : s_server->Requests())
+            if (r.path == "/pic.gif")
+                return true;
+        return false;
+    }, 5000)) << "Show Picture did not load the image again";
+    EXPECT_EQ(Text(g_strDragUrl), Url("/pic.gif"));
+}

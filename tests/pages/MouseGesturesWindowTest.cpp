@@ -25,8 +25,11 @@ WNDPROC g_pfnEngineProc = nullptr;
 int g_nEngineRButtonUps = 0;
 LRESULT CALLBACK CountingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_RBUTTONUP)
+    // Counted, and kept from the page: its context menu would wait for the user.
+    if (msg == WM_RBUTTONUP) {
         g_nEngineRButtonUps++;
+        return 0;
+    }
     return ::CallWindowProcA(g_pfnEngineProc, hWnd, msg, wParam, lParam);
 }
 
