@@ -69,7 +69,7 @@ STDMETHODIMP COleDropSource::XDropSource::GiveFeedback(DWORD dwEffect)
 namespace {
 
 // The formats of a data object at the time EnumFormatEtc was asked.
-class CFormatEnumerator : public IEnumFORMATETC {
+class CFormatEnumerator final : public IEnumFORMATETC {
 public:
     explicit CFormatEnumerator(std::vector<FORMATETC> formats, size_t nNext = 0)
         : m_formats(std::move(formats)), m_nNext(nNext)

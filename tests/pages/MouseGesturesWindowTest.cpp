@@ -97,7 +97,9 @@ protected:
 
     int ScrollTop() const
     {
-        SCROLLINFO si = {sizeof(si), SIF_POS};
+        SCROLLINFO si = {};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_POS;
         ::GetScrollInfo(m_hEngine, SB_VERT, &si);
         return si.nPos;
     }

@@ -33,8 +33,9 @@ TEST(GestureDirectionTest, StepsBeginOutsideTheEightPixelCircle)
         char dir = 0;
         BOOL bStep = GetGestureStepDirection(c.dx, c.dy, &dir);
         EXPECT_EQ(bStep != 0, c.dir != 0) << c.dx << "," << c.dy;
-        if (c.dir)
+        if (c.dir) {
             EXPECT_EQ(dir, c.dir) << c.dx << "," << c.dy;
+        }
     }
 }
 
@@ -84,9 +85,11 @@ TEST(MouseGestureListTest, SaveWritesTheListAndAnEmptyTerminator)
     CMouseGestureList list;
     list.Add("DR", 32776);
     list.Save(path.string().c_str());
-    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
+    {
+        std::ifstream in(path, std::ios::binary);
+        ss << in.rdbuf();
+    }
     EXPECT_EQ(ss.str(), "[Other]\r\nkey=kept\r\n[MouseGesture]\r\nN0=DR\r\nC0=32776\r\nN1=\r\n");
 
     CMouseGestureList read;
