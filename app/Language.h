@@ -4,6 +4,7 @@
 
 #include "base/CString.h"
 
+class CMenu;
 class CWnd;
 
 // The text of string id: the language file's when it has one, else the
@@ -24,3 +25,5 @@ void TranslateDialog(CWnd* dialog, CString section);
 // item in the main menu without "&" and without what follows a TAB; ""
 // when the menu has no such item.
 void GetCommandName(CString& name, UINT id);
+// Translates a menu tree from the language file's section.
+void TranslateMenu(CMenu* pMenu, LPCTSTR lpszSection);

@@ -60,3 +60,5 @@ void GetCommandName(CString& name, UINT id)
     if (nTab >= 0)
         name = name.Left(nTab);
 }
+
+void TranslateMenu(CMenu*, LPCTSTR) {}

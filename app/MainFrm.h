@@ -11,6 +11,7 @@
 #include "win/Menu.h"
 #include "pages/PageTabCtrl.h"
 #include "pages/core/FilterRequest.h"
+#include "pages/core/MouseGestures.h"
 #include "pages/core/PageRules.h"
 #include "win/ImageList.h"
 #include "win/ReBar.h"
@@ -78,6 +79,18 @@ public:
     int m_nUndoCloseFirst = 0;
     int m_nUndoCloseEnd = 0;
     void BuildUndoCloseMenu();
+    // Adds an entry as the newest, dropping the oldest of a full ring.
+    void AddUndoCloseEntry(const CString& strUrl, const CString& strTitle);
+    // View/Undo Close of the main menu; NULL while there is none.
+    CMenu* GetUndoCloseMenu();
+    void SaveUndoCloseList();
+    void LoadUndoCloseList();
+    void SaveOpenPages(BOOL bVisiting);
+    void OnUndoClose();
+    void OnUpdateUndoClose(CCmdUI* pCmdUI);
+    void OnUndoCloseItem(UINT nID);
+    // TIMER_UI_UPDATE: Visiting.ini on the 41st tick when the pages changed.
+    void OnUiTimer();
 
     // ---- navigation policy and popup blocking
     double m_dPopupBound = 1.2;       // seconds after a click within which windows count as the user's
@@ -94,6 +107,12 @@ public:
     BOOL m_bRMouseDrag = FALSE;
     BOOL m_bRMouseGesture = TRUE;
     BOOL m_bReplayRightClick = FALSE;
+    // ---- gestures and right-button dragging (pages/MouseGestures.cpp)
+    CMouseGestureList m_listMouseGesture;
+    void OnToolsMouseDragPage();
+    void OnToolsMouseGesture();
+    void OnUpdateToolsMouseDragPage(CCmdUI* pCmdUI);
+    void OnUpdateToolsMouseGesture(CCmdUI* pCmdUI);
     int m_nLButtonDown = 0;
     int m_nRButtonDown = 0;
     // The filters and the download manager are asked through virtuals, so
@@ -179,8 +198,11 @@ public:
     void OpenAllFavorites(LPCTSTR lpszFolder);
     void OpenGroup(LPCTSTR lpszGroupFile);
     void SetFrameLocked(CChildFrame* pChildFrame, BOOL bLocked);
-    // The page manager dialog, modal, in its default mode.
-    void RunPageManager();
+    // The page manager dialog, modal, in its default mode (or nMode).
+    void RunPageManager(int nMode = 0);
+    void OnToolsPageManager();
+    void OnWindowCurrentPages();
+    void OnViewUndoCloseSet();
     BOOL IsAnyPageBusy();
     // Internet Explorer's download-control flags: the default of new pages.
     DWORD GetIEDownloadFlags();
@@ -200,6 +222,51 @@ public:
     // A rocker or wheel command has just run with the right button held:
     // its coming release neither ends a gesture nor opens the context menu.
     BOOL m_bSwallowRButtonUp = FALSE;
+
+    // ---- drag actions (pages/DragActions.cpp; the dispatchers are declared
+    // with the page objects below)
+    // The "src" of the image at a client point of the active page; "" when none.
+    CString GetImageSrcAtPoint(CPoint pt);
+    // A left click at m_ptLastClick in the active page, opening by nOpenFlags.
+    void ClickAtDragPoint(int nOpenFlags);
+    // Starts a program with one parameter; tests put a fake in its place.
+    static BOOL (*s_pfnRunProgram)(LPCTSTR lpszFile, LPCTSTR lpszParameters);
+    // Tracks a drag menu and answers the chosen command (0 none); NULL
+    // tracks it on screen. Tests pick the item themselves.
+    static int (*s_pfnTrackDragMenu)(CMenu* pMenu, CPoint ptScreen, CWnd* pOwner);
+    void OnDragShowUrl();
+    void OnDragOpen();
+    void OnDragOpenForeground();
+    void OnDragOpenBackground();
+    void OnDragOpenOtherSide();
+    void OnDragOpenInIE();
+    void OnDragOpenJumpUrl();
+    void OnDragOpenFtpUrl();
+    void OnDragOpenSelectedLinks();
+    void OnDragEditUrl();
+    void OnDragEditText();
+    void OnDragEditImageUrl();
+    void OnDragCopyUrl();
+    void OnDragCopyText();
+    void OnDragShowImage();
+    void OnDragAddToFilter();
+    void OnDragAddToFavorite();
+    void OnDragLinkToCollector();
+    void OnDragTextToCollector();
+    void OnDragSearch();
+    void OnDragHighlight();
+    void OnDragFindInPage();
+    void OnDragSaveText();
+    void OnDragAutoSaveText();
+    // Opening dragged links and text, and the jump-link opener.
+    void OpenDraggedText(CString strText, BOOL bActivate);
+    void OpenDraggedLink(CString strUrl, int nOpenFlags);
+    void OpenJumpUrl(CString strUrl);
+    // Favorites, groups, search engines, the search box and the collector.
+    void AddCollectorLine(CString strText, int nKind);
+    void FillAddToGroupMenu(CMenu* pMenu, BOOL bOwnerDraw);
+    void BuildSearchAllMenu(CMenu* pMenu);
+    void SetSearchText(LPCTSTR lpszText);
 
     // ---- start-up settings
     BOOL m_bKeepOnePage = FALSE;
@@ -394,7 +461,6 @@ public:
     BOOL m_bAskingDialog = FALSE;
 
     // ---- collector (lines by kind)
-    void AddCollectorLine(CString strLine, int nKind);
 
     // ---- proxy
     BOOL m_bEnableProxy = FALSE;
@@ -641,6 +707,12 @@ protected:
     BOOL CreateMainToolBar();
 
 private:
+    void RunDragCommand(UINT nCommand, UINT nMenu);
+    void ShowDragMenu(UINT nMenu);
+    void PostClickAtDragPoint(CPellbrookView* pView, UINT nDown, UINT nUp, WPARAM wDownKeys);
+    void EditDraggedText(UINT nPrompt, const CString& strText);
+    void SearchDraggedText(const CString& strText, int nSearchMode);
+
     void LoadTabImages();
     void WidenTabBar();
     void SetTabTip(int nIndex, LPCTSTR lpszText);
@@ -672,9 +744,6 @@ private:
     void ShowTabBand(BOOL bShow);
     void EnableAddressAutoComplete();
     void ApplyTabBarStyle();
-    void LoadUndoCloseList();
-    void SaveUndoCloseList();
-    void SaveOpenPages(BOOL bVisiting);
     BOOL DeleteTrayIcon();
     void CleanCache();
     void CleanCookies();
@@ -701,6 +770,21 @@ private:
 extern int g_nTabCommandTarget;
 
 extern CMainFrame* g_pMainFrame;
+
+// The last drag: the image's source, the link's address or the text; the
+// link's text or the text; DRAG_KIND_*.
+extern CString g_strDragUrl;
+extern CString g_strDragText;
+extern int g_nDragKind;
+// The collector's text pane.
+#define COLLECT_TEXT 0
+
+// Which tab a shared tab command acts on: 0 the active tab, 1 the tab
+// right-clicked in the tab bar, 2 the group context.
+extern int g_nTabCommandTarget;
+
+// Frees the owner-drawn data of the menu's items from position nFirst on.
+BOOL FreeOwnerDrawData(HMENU hMenu, int nFirst);
 
 // Free system resources on systems that offer them (RSRC32.dll).
 typedef int(WINAPI* PFN_GETFREESYSTEMRESOURCES)(int nResource);

@@ -10,15 +10,10 @@
 // ---- opening pages
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
 void CMainFrame::OpenGroup(LPCTSTR) {}
-void CMainFrame::SetFrameLocked(CChildFrame*, BOOL) {}
-void CMainFrame::RunPageManager() {}
 
 // ---- tab commands and the tab menu
 void CMainFrame::ToggleTabLock(CChildFrame*) {}
 void CMainFrame::ShowTabMenu(int, CPoint) {}
-
-// ---- undo close: the ring is kept; its menu comes with the menus
-void CMainFrame::BuildUndoCloseMenu() {}
 
 // ---- download manager: none is chosen until its settings are read
 BOOL CMainFrame::IsDownloadManagerType(CString)
@@ -29,7 +24,6 @@ void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
 
 // ---- the collector: it logs filtered addresses and takes the filters' lines
 void CMainFrame::LogFilteredItem(CString, int) {}
-void CMainFrame::AddCollectorLine(CString, int) {}
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetStatusText(LPCTSTR) {}
@@ -78,7 +72,6 @@ void CMainFrame::BuildGroupsMenu() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
-void CMainFrame::LoadMouseGestures() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 
@@ -129,10 +122,6 @@ BOOL CMainFrame::CreateToolsBar()
 void CMainFrame::BuildToolsBar() {}
 void CMainFrame::LoadSearchKeywords() {}
 
-// ---- open pages and undo close
-void CMainFrame::LoadUndoCloseList() {}
-void CMainFrame::SaveUndoCloseList() {}
-void CMainFrame::SaveOpenPages(BOOL) {}
 
 // ---- tray
 BOOL CMainFrame::DeleteTrayIcon()
@@ -160,7 +149,6 @@ BOOL CMainFrame::ConfirmCommand(UINT)
 {
     return FALSE;
 }
-void CMainFrame::ShellAddFavorite(LPCTSTR, LPCTSTR) {}
 // The proxy lists come with Proxy.ini: no category takes the proxy yet.
 void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}
 // The collector window: a drop handed to it is ignored until it exists.

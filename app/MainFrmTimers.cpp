@@ -7,18 +7,25 @@
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == TIMER_UI_UPDATE && IsWindowVisible() && !IsIconic()) {
-        if (m_nUiTicks % 2 == 0 && m_bFrameActive) {
-            if (m_wndToolBar.m_hWnd)
-                m_wndToolBar.PostMessage(WM_IDLEUPDATECMDUI, TRUE);
-            if (g_bOpenPagesChanged && m_nUiTicks == 40) {
-                SaveOpenPages(TRUE);
-                g_bOpenPagesChanged = FALSE;
-            }
-        }
-        RefreshStatusBarOnTimer();
-        if (++m_nUiTicks > 40)
-            m_nUiTicks = 0;
-    }
+    if (nIDEvent == TIMER_UI_UPDATE)
+        OnUiTimer();
     CMDIFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::OnUiTimer()
+{
+    if (!IsWindowVisible() || IsIconic())
+        return;
+    if (m_nUiTicks % 2 == 0 && m_bFrameActive) {
+        if (m_wndToolBar.m_hWnd)
+            m_wndToolBar.PostMessage(WM_IDLEUPDATECMDUI, TRUE);
+        // At most every 41 ticks (30.75 s), while the window is the user's.
+        if (g_bOpenPagesChanged && m_nUiTicks == 40) {
+            SaveOpenPages(TRUE);
+            g_bOpenPagesChanged = FALSE;
+        }
+    }
+    RefreshStatusBarOnTimer();
+    if (++m_nUiTicks > 40)
+        m_nUiTicks = 0;
 }

@@ -172,7 +172,12 @@ BOOL CPellbrookApp::InitInstance()
         (DWORD)ReadSettingOr(Settings::DefaultProperty, (int)pMainFrame->GetIEDownloadFlags());
     pMainFrame->m_bUseTargetFrameName = ReadSetting(Settings::UseTargetFrameName);
 
+    HWND hMainWnd = pMainFrame->m_hWnd;
     OpenFirstPages(cmdInfo, nStartupMode, bWasRunning);
+    // The page manager runs modally here; a close that reached the frame
+    // meanwhile has ended the program's window, and this start with it.
+    if (!::IsWindow(hMainWnd) || g_pMainFrame != pMainFrame)
+        return FALSE;
 
     pMainFrame->m_bAutoHide = ReadSetting(Settings::AutoHide);
     if (pMainFrame->m_bAutoHide)

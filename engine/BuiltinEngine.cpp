@@ -5,8 +5,10 @@
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
 #include "engine/core/Url.h"
+#include "win/OleDataSource.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cctype>
@@ -2576,9 +2578,18 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
                        (int)(short)HIWORD(lParam), 2);
         break;  // the default procedure makes the context menu message of the button's release
     case WM_CONTEXTMENU:
-        if (!OnContextMenu(lParam))
-            return 0;  // a handler kept the page's menu from its host
-        break;
+        // The default procedure makes this of a right-button release (and of
+        // Shift+F10): the page's handlers first, then the engine's own menu.
+        if (OnContextMenu(lParam)) {
+            POINT pt = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+            if (pt.x == -1 && pt.y == -1) {
+                pt.x = pt.y = 0;
+            } else {
+                ::ScreenToClient(m_hWnd, &pt);
+            }
+            ShowContextMenu(pt.x, pt.y);
+        }
+        return 0;
     case WM_CAPTURECHANGED:
         m_bSelecting = false;
         return 0;
@@ -2880,6 +2891,10 @@ void CBuiltinEngine::OnMouseDown(int x, int y)
     m_pDownDoc = pDoc;
     m_downPos = pos;
     m_bSelecting = pDoc != nullptr && pos.node != kNoNode;
+    m_drag = DragCandidateAt(pDoc, m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr), pos);
+    // A press inside the selection may drag it: the selection stays.
+    if (m_drag.kind == DragKind::Text)
+        return;
     if (m_pPage->pSelectionDoc) {
         m_pPage->pSelectionDoc = nullptr;
         m_pPage->selection = DomRange();
@@ -2896,6 +2911,17 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
     if (!m_bTrackingLeave) {
         TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, m_hWnd, 0};
         m_bTrackingLeave = ::TrackMouseEvent(&tme) != FALSE;
+    }
+    if (m_drag.kind != DragKind::None) {
+        if (!(keys & MK_LBUTTON)) {
+            m_drag = DragCandidate();
+        } else if (std::abs(x - m_ptDown.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+                   std::abs(y - m_ptDown.y) > ::GetSystemMetrics(SM_CYDRAG)) {
+            StartDrag();
+            return;
+        } else {
+            return;
+        }
     }
     Document* pDoc = nullptr;
     DomPosition pos;
@@ -2939,8 +2965,171 @@ void CBuiltinEngine::OnMouseMove(int x, int y, WPARAM keys)
     m_pEvents->StatusTextChange(link != kNoNode ? PageText(pDoc->ResolvedUrlAttribute(link, "href")) : CString());
 }
 
+CBuiltinEngine::DragCandidate CBuiltinEngine::DragCandidateAt(Document* pDoc, NodeId node, const DomPosition& pos) const
+{
+    DragCandidate drag;
+    if (!pDoc || node == kNoNode)
+        return drag;
+    if (m_pPage->pSelectionDoc == pDoc && !m_pPage->selection.IsEmpty() && pos.node != kNoNode &&
+        pDoc->ComparePositions(m_pPage->selection.start, pos) <= 0 &&
+        pDoc->ComparePositions(pos, m_pPage->selection.end) < 0) {
+        drag.kind = DragKind::Text;
+        drag.strText = PageText(pDoc->RangeText(m_pPage->selection));
+        return drag;
+    }
+    NodeId element = node;
+    while (element != kNoNode && !pDoc->IsElement(element))
+        element = pDoc->Parent(element);
+    NodeId link = LinkAt(pDoc, element);
+    if (element != kNoNode && pDoc->Is(element, Tag::Img)) {
+        drag.kind = DragKind::Image;
+        drag.strUrl = PageText(pDoc->ResolvedUrlAttribute(element, "src"));
+    } else if (link != kNoNode) {
+        drag.kind = DragKind::Link;
+        drag.strUrl = PageText(pDoc->ResolvedUrlAttribute(link, "href"));
+        drag.strText = PageText(pDoc->InnerText(link));
+    }
+    return drag;
+}
+
+void CBuiltinEngine::StartDrag()
+{
+    DragCandidate drag = m_drag;
+    m_drag = DragCandidate();
+    // A drag neither selects nor clicks; the system's drag loop takes the mouse.
+    m_bSelecting = false;
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+
+    // The formats and effects tell a drop target what was dragged, as the
+    // system control's drags do: a link carries its address as text and as
+    // a shortcut named after its text, and offers only a link; selected
+    // text is copied or moved; an image carries no text.
+    COleDataSource source;
+    DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    switch (drag.kind) {
+    case DragKind::Link: {
+        source.CacheText(drag.strUrl);
+        size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
+        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
+            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
+            ::GlobalUnlock(hUrl);
+            source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
+        }
+        if (HGLOBAL hGroup = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORA))) {
+            auto* pGroup = (FILEGROUPDESCRIPTORA*)::GlobalLock(hGroup);
+            pGroup->cItems = 1;
+            pGroup->fgd[0].dwFlags = 0;
+            CString strName = drag.strText.IsEmpty() ? drag.strUrl : drag.strText;
+            // File names hold none of these.
+            for (const char* p = "\\/:*?\"<>|\r\n\t"; *p; p++)
+                strName.Replace(*p, '_');
+            strName = strName.Left(MAX_PATH - 5) + ".url";
+            lstrcpynA(pGroup->fgd[0].cFileName, strName, MAX_PATH);
+            ::GlobalUnlock(hGroup);
+            source.CacheGlobalData(AfxGetClipFormatFileGroupDescriptor(), hGroup);
+        }
+        dwEffects = DROPEFFECT_LINK;
+        break;
+    }
+    case DragKind::Text:
+        source.CacheText(drag.strText);
+        dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        break;
+    case DragKind::Image: {
+        size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
+        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
+            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
+            ::GlobalUnlock(hUrl);
+            source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
+        }
+        break;
+    }
+    case DragKind::None:
+        return;
+    }
+    source.DoDragDrop(dwEffects);
+}
+
+void CBuiltinEngine::ShowContextMenu(int x, int y)
+{
+    if (!m_pPage || !m_hWnd)
+        return;
+    if (m_bLayoutDirty)
+        Relayout();
+    Document* pDoc = nullptr;
+    NodeId element = m_view.HitTest(x + m_xScroll, y + m_yScroll, &pDoc, nullptr);
+    while (pDoc && element != kNoNode && !pDoc->IsElement(element))
+        element = pDoc->Parent(element);
+    bool bImage = pDoc && element != kNoNode && pDoc->Is(element, Tag::Img);
+
+    enum { kShowPicture = 1, kBack, kForward, kRefresh };
+    HMENU hMenu = ::CreatePopupMenu();
+    if (!hMenu)
+        return;
+    if (bImage) {
+        ::AppendMenuA(hMenu, MF_STRING, kShowPicture, "S&how Picture");
+        ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+    }
+    ::AppendMenuA(hMenu, MF_STRING | (m_bCanGoBack ? 0 : MF_GRAYED), kBack, "&Back");
+    ::AppendMenuA(hMenu, MF_STRING | (m_bCanGoForward ? 0 : MF_GRAYED), kForward, "&Forward");
+    ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(hMenu, MF_STRING, kRefresh, "&Refresh");
+    POINT pt = {x, y};
+    ::ClientToScreen(m_hWnd, &pt);
+    CBuiltinPagePtr pPage = m_pPage;
+    int nCommand = (int)::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, pt.x, pt.y, 0, m_hWnd,
+                                         nullptr);
+    ::DestroyMenu(hMenu);
+    // The menu's loop ran the page's messages: it may show another page now.
+    if (!m_hWnd || m_pPage != pPage)
+        return;
+    switch (nCommand) {
+    case kShowPicture:
+        if (m_pPage->Contains(pDoc))
+            ShowPicture(pDoc, element);
+        break;
+    case kBack:
+        GoBack();
+        break;
+    case kForward:
+        GoForward();
+        break;
+    case kRefresh:
+        Refresh2(REFRESH_NORMAL);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBuiltinEngine::ShowPicture(Document* pDoc, NodeId image)
+{
+    std::string url = pDoc->ResolvedUrlAttribute(image, "src");
+    if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
+        return;
+    for (const SubLoad& s : m_subLoads)
+        if (s.kind == SubKind::Image && s.url == url)
+            return;
+    SubLoad load;
+    load.kind = SubKind::Image;
+    load.pDoc = pDoc;
+    load.url = url;
+    load.bFrameNavigation = true;  // no document waits for it
+    m_subLoads.push_back(std::move(load));
+    ++m_nSubTotal;
+    PumpSubLoads();
+}
+
 void CBuiltinEngine::OnMouseUp(int x, int y)
 {
+    // A press in the selection that never became a drag is a click: the selection goes.
+    if (m_drag.kind == DragKind::Text && m_pPage && m_pPage->pSelectionDoc) {
+        m_pPage->pSelectionDoc = nullptr;
+        m_pPage->selection = DomRange();
+        PageChanged(false);
+    }
+    m_drag = DragCandidate();
     bool bWasSelecting = m_bSelecting;
     bool bDouble = m_bDoubleClick;
     m_bSelecting = false;

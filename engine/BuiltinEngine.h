@@ -425,4 +425,22 @@ public:
     kvengine::DomPosition m_downPos;
     kvengine::NodeId m_hoverLink = kvengine::kNoNode;
     kvengine::Document* m_pHoverDoc = nullptr;
+
+    // A left press on a link, an image or the selection: moved far enough
+    // with the button held, it becomes an OLE drag of that object.
+    enum class DragKind { None, Link, Image, Text };
+    struct DragCandidate {
+        DragKind kind = DragKind::None;
+        CString strUrl;   // the link's or the image's address
+        CString strText;  // the link's or the selection's text
+    };
+    DragCandidate m_drag;
+    // The object under a press; kind None when there is nothing to drag.
+    DragCandidate DragCandidateAt(kvengine::Document* pDoc, kvengine::NodeId node, const kvengine::DomPosition& pos) const;
+    void StartDrag();
+    // The page's own context menu at a client point: "S&how Picture" over
+    // an image, then Back, Forward and Refresh.
+    void ShowContextMenu(int x, int y);
+    // Loads the image again, whatever the download control says.
+    void ShowPicture(kvengine::Document* pDoc, kvengine::NodeId image);
 };

@@ -55,6 +55,9 @@ BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_COMMAND(ID_VIEW_GO_FORWARD, OnViewGoForward)
     ON_UPDATE_COMMAND_UI(ID_VIEW_GO_BACK, OnUpdateViewGoBack)
     ON_UPDATE_COMMAND_UI(ID_VIEW_GO_FORWARD, OnUpdateViewGoForward)
+    ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONUP()
+    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CPellbrookView::CPellbrookView()
@@ -64,6 +67,7 @@ CPellbrookView::CPellbrookView()
     m_nRefreshSeconds = pMain ? pMain->m_nAutoRefresh : 60;
     m_dwDownloadFlags = pMain ? pMain->m_dwDefaultProperty : 0;
     m_dwAppliedDownloadFlags = m_dwDownloadFlags;
+    ClearGestureRing();
 }
 
 CPellbrookView::~CPellbrookView()
@@ -138,7 +142,6 @@ void CPellbrookView::PassOpenFlags(CChildFrame* pNewFrame, CPellbrookView* pNewV
 }
 
 // The gestures' ring of strokes comes with the mouse gestures.
-void CPellbrookView::ClearGestureRing() {}
 
 void CPellbrookView::RestoreDownloadFlags()
 {

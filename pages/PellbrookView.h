@@ -35,6 +35,16 @@ public:
     void ApplyDownloadFlags();
     // Empties the strokes of the gesture being drawn.
     void ClearGestureRing();
+    // The letters drawn so far, oldest first.
+    static CString GetGestureLetters();
+    // The step from m_ptGesture to pt: FALSE when there is none.
+    BOOL GetGestureDirection(CPoint pt, char* pDir);
+    void AddGestureStep(char chDir);
+    // The link under the mouse cursor opens by nOpenFlags through a simulated
+    // click; FALSE when there is no link of an openable kind.
+    BOOL OpenLinkUnderCursor(int nOpenFlags);
+    // scrollBy on the page's window; nothing for a closing page.
+    void ScrollBy(int dx, int dy);
     // Starts TIMER_AUTO_SCROLL at the page's speed.
     void StartAutoScrollTimer();
     // The page's frame; NULL while the view has none.
@@ -57,6 +67,9 @@ public:
     void SetPageUrl(LPCTSTR lpszURL) override { m_strUrl = lpszURL; }
     void ClearLastNewWindowUrl() override { m_strLastNewWindowUrl.Empty(); }
     void ClearMouseCaptured() override { m_bMouseCaptured = FALSE; }
+    // 0 does nothing (TRUE); the open-link commands open the link under the
+    // cursor; any other id is posted to the main frame.
+    BOOL RunMouseCommand(UINT nID) override;
     BOOL GetDownloadControl(DWORD* pdwFlags) override;
 
     BOOL m_bAutoRunDone = FALSE;
@@ -124,6 +137,9 @@ protected:
     afx_msg void OnViewGoForward();
     afx_msg void OnUpdateViewGoBack(CCmdUI* pCmdUI);
     afx_msg void OnUpdateViewGoForward(CCmdUI* pCmdUI);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 
     DECLARE_MESSAGE_MAP()
 

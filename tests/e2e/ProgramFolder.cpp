@@ -128,6 +128,39 @@ HWND ProgramFolder::FindMainWindow(DWORD dwProcessId)
     return find.hWnd;
 }
 
+namespace {
+
+struct FindDialogData {
+    DWORD dwProcessId;
+    const char* caption;
+    HWND hFound;
+};
+
+BOOL CALLBACK MatchDialog(HWND hWnd, LPARAM lParam)
+{
+    FindDialogData* pData = reinterpret_cast<FindDialogData*>(lParam);
+    DWORD dwProcess = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcess);
+    char szClass[16] = "";
+    char szCaption[256] = "";
+    if (dwProcess == pData->dwProcessId && ::IsWindowVisible(hWnd) && ::GetClassNameA(hWnd, szClass, sizeof(szClass)) &&
+        lstrcmpA(szClass, "#32770") == 0 && ::GetWindowTextA(hWnd, szCaption, sizeof(szCaption)) >= 0 &&
+        lstrcmpA(szCaption, pData->caption) == 0) {
+        pData->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND ProgramFolder::FindDialog(DWORD dwProcessId, const char* caption)
+{
+    FindDialogData data = {dwProcessId, caption, nullptr};
+    ::EnumWindows(MatchDialog, (LPARAM)&data);
+    return data.hFound;
+}
+
 HWND ProgramFolder::WaitForMainWindow(const Process& process, DWORD dwTimeoutMs)
 {
     HWND hWnd = nullptr;

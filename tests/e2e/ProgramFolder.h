@@ -37,6 +37,8 @@ public:
     // the program's window property. NULL when none shows in time.
     static HWND WaitForMainWindow(const Process& process, DWORD dwTimeoutMs = 30000);
     static HWND FindMainWindow(DWORD dwProcessId);
+    // A shown dialog box of the process with this caption; NULL when none.
+    static HWND FindDialog(DWORD dwProcessId, const char* caption);
     // TRUE when the process ended in time; its exit code in *pdwExitCode.
     // *pbSawWindow tells whether a main window showed meanwhile.
     static bool WaitForExit(const Process& process, DWORD dwTimeoutMs = 30000, DWORD* pdwExitCode = nullptr,

@@ -226,6 +226,7 @@ struct CrashCase {
     bool bVisiting;
     bool bLastVisit;
     bool bArgument;           // started with an Internet Shortcut
+    bool bPageManager;        // the page manager offers the last visit
     const char* lastVisitAfter;
     const char* visitingAfter;
 };
@@ -253,6 +254,14 @@ TEST_P(CrashRecoveryTest, StartAfterAKilledRun)
     Process process = StartAndWait(arguments);
     EXPECT_EQ(m_folder.ReadFile("User\\LastVisit.ini"), c.lastVisitAfter);
     EXPECT_EQ(m_folder.ReadFile("User\\Visiting.ini"), c.visitingAfter);
+    HWND hPageManager = nullptr;
+    ProgramFolder::WaitUntil([&] {
+        hPageManager = ProgramFolder::FindDialog(process.dwProcessId, "Page Manager");
+        return hPageManager != nullptr || !c.bPageManager;
+    }, 15000);
+    EXPECT_EQ(hPageManager != nullptr, c.bPageManager);
+    if (hPageManager)
+        ::PostMessageA(hPageManager, WM_COMMAND, IDCANCEL, 0);
     CloseAndWait(process, m_hWnd);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0);
 }
@@ -261,13 +270,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CrashRecoveryTest,
     ::testing::Values(
         // The pages open at the crash become the last visit.
-        CrashCase{"VisitingReplacesLastVisit", true, true, false, kVisiting, "<missing>"},
-        CrashCase{"VisitingWithoutLastVisit", true, false, false, kVisiting, "<missing>"},
+        CrashCase{"VisitingReplacesLastVisit", true, true, false, true, kVisiting, "<missing>"},
+        CrashCase{"VisitingWithoutLastVisit", true, false, false, true, kVisiting, "<missing>"},
         // Nothing recorded at the crash: the last visit is kept, not deleted.
-        CrashCase{"NoVisitingKeepsLastVisit", false, true, false, kLastVisit, "<missing>"},
+        CrashCase{"NoVisitingKeepsLastVisit", false, true, false, true, kLastVisit, "<missing>"},
         // A start with an address opens it; both lists stay as they were.
-        CrashCase{"ArgumentSkipsRecovery", true, true, true, kLastVisit, kVisiting}),
+        CrashCase{"ArgumentSkipsRecovery", true, true, true, false, kLastVisit, kVisiting}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, AClosedWindowWhileThePageManagerAsksEndsTheStart)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    CrashOnce();
+    m_folder.WriteFile("User\\Visiting.ini", kVisiting);
+    Process process = StartAndWait();
+    HWND hPageManager = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        return (hPageManager = ProgramFolder::FindDialog(process.dwProcessId, "Page Manager")) != nullptr;
+    }, 15000));
+    CloseAndWait(process, m_hWnd);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0) << "the rest of the start-up ran after the close";
+}
 
 class RegistrationTest : public StartupTest {
 protected:

@@ -1,0 +1,75 @@
+// Named stubs of the features the drag actions call that are not in the
+// program yet: openers of dragged links and text, saving dragged text, the
+// search box, favorites, groups, search engines and the collector. Each
+// records its call and does nothing else.
+#include "app/MainFrm.h"
+
+#include "pages/StubCalls.h"
+
+std::vector<std::string> g_stubCalls;
+
+void RecordStubCall(const char* pszName, const CString& strArg1, const CString& strArg2)
+{
+    std::string line = std::string(pszName) + "(" + (LPCTSTR)strArg1;
+    if (!strArg2.IsEmpty())
+        line += std::string(", ") + (LPCTSTR)strArg2;
+    g_stubCalls.push_back(line + ")");
+}
+
+void CMainFrame::OpenDraggedText(CString strText, BOOL bActivate)
+{
+    CString strState;
+    strState.Format("activate=%d sequence=%d activeNew=%d", bActivate ? 1 : 0, m_nNewSequence, m_bActiveNew ? 1 : 0);
+    RecordStubCall("OpenDraggedText", strText, strState);
+}
+
+void CMainFrame::OpenDraggedLink(CString strUrl, int nOpenFlags)
+{
+    CString strFlags;
+    strFlags.Format("%d", nOpenFlags);
+    RecordStubCall("OpenDraggedLink", strUrl, strFlags);
+}
+
+void CMainFrame::OpenJumpUrl(CString strUrl)
+{
+    RecordStubCall("OpenJumpUrl", strUrl);
+}
+
+void CMainFrame::OnDragSaveText()
+{
+    RecordStubCall("SaveText", g_strDragText);
+}
+
+void CMainFrame::OnDragAutoSaveText()
+{
+    RecordStubCall("AutoSaveText", g_strDragText);
+}
+
+void CMainFrame::ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle)
+{
+    RecordStubCall("ShellAddFavorite", CString(lpszUrl), CString(lpszTitle));
+}
+
+void CMainFrame::AddCollectorLine(CString strText, int nKind)
+{
+    CString strKind;
+    strKind.Format("%d", nKind);
+    RecordStubCall("AddCollectorLine", strText, strKind);
+}
+
+void CMainFrame::FillAddToGroupMenu(CMenu*, BOOL)
+{
+    RecordStubCall("FillAddToGroupMenu");
+}
+
+void CMainFrame::BuildSearchAllMenu(CMenu*)
+{
+    RecordStubCall("BuildSearchAllMenu");
+}
+
+void CMainFrame::SetSearchText(LPCTSTR lpszText)
+{
+    CString strMode;
+    strMode.Format("%d", m_nSearchMode);
+    RecordStubCall("SetSearchText", lpszText, strMode);
+}

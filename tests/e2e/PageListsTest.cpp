@@ -1,0 +1,207 @@
+// The open-page lists of Korvalo.exe seen from outside: pages reopened at
+// start, Visiting.ini written while the program runs, the page manager
+// after a killed run, and Alt+Z after a page was closed.
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "e2e/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/e2e";
+const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
+
+std::string WindowText(HWND hWnd)
+{
+    char sz[512] = "";
+    ::GetWindowTextA(hWnd, sz, sizeof(sz));
+    return sz;
+}
+
+HWND FindTabControl(HWND hParent)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
+            return h;
+        if (HWND hFound = FindTabControl(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+// The page windows' titles in tab-bar order are what the tabs show; the
+// page windows themselves are the MDI client's children.
+std::vector<HWND> PageWindows(HWND hMain)
+{
+    std::vector<HWND> pages;
+    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    for (HWND h = hClient ? ::GetWindow(hClient, GW_CHILD) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT))
+        pages.push_back(h);
+    return pages;
+}
+
+bool HasPageTitled(HWND hMain, const std::string& title)
+{
+    for (HWND h : PageWindows(hMain)) {
+        if (WindowText(h) == title)
+            return true;
+    }
+    return false;
+}
+
+HWND WaitForPageManager(DWORD dwProcessId)
+{
+    HWND hBox = nullptr;
+    ProgramFolder::WaitUntil([&] {
+        hBox = ProgramFolder::FindDialog(dwProcessId, "Page Manager");
+        if (!hBox)
+            ::Sleep(100);
+        return hBox != nullptr;
+    }, 30000);
+    return hBox;
+}
+
+// The state a page list gives the page of this title; -1 when it has none.
+int StateOfTitle(const std::string& list, const std::string& title)
+{
+    size_t nName = list.find("=" + title + "\r\n");
+    if (nName == std::string::npos)
+        return -1;
+    size_t nLineStart = list.rfind("\r\n", nName);
+    size_t nStateLine = nLineStart == std::string::npos ? std::string::npos : list.rfind("\r\nstate", nLineStart - 1);
+    if (nStateLine == std::string::npos)
+        return -1;
+    size_t nEquals = list.find('=', nStateLine);
+    return std::atoi(list.c_str() + nEquals + 1);
+}
+
+class PageListsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.Start()); }
+
+    std::string Url(const char* path) { return m_server.Url(path); }
+
+    std::string LastVisitOfThreePages()
+    {
+        return "[LastVisit]\r\nstate0=9\r\nname0=Start Page\r\nurl0=" + Url("/start.html") +
+               "\r\nstate1=4\r\nname1=Second Page\r\nurl1=" + Url("/second.html") +
+               "\r\nstate2=9\r\nname2=Third Page\r\nurl2=" + Url("/third.html") + "\r\n";
+    }
+
+    // The tab texts, read from the program's own tab bar through its memory.
+    std::vector<std::string> TabTexts(HWND hMain)
+    {
+        std::vector<std::string> texts;
+        HWND hTabs = FindTabControl(hMain);
+        HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                        m_process.dwProcessId);
+        if (!hTabs || !hProcess)
+            return texts;
+        void* pRemote = ::VirtualAllocEx(hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+        int n = (int)::SendMessageA(hTabs, TCM_GETITEMCOUNT, 0, 0);
+        for (int i = 0; i < n && pRemote; i++) {
+            char* pText = (char*)pRemote + 1024;
+            TCITEMA item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = pText;
+            item.cchTextMax = 512;
+            ::WriteProcessMemory(hProcess, pRemote, &item, sizeof(item), nullptr);
+            char sz[512] = "";
+            if (::SendMessageA(hTabs, TCM_GETITEMA, (WPARAM)i, (LPARAM)pRemote))
+                ::ReadProcessMemory(hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+            texts.push_back(sz);
+        }
+        if (pRemote)
+            ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+        ::CloseHandle(hProcess);
+        return texts;
+    }
+
+    CTestHttpServer m_server{kPages};
+    ProgramFolder m_folder;
+    ProgramFolder::Process m_process{};
+};
+
+} // namespace
+
+TEST_F(PageListsTest, AKilledRunIsOfferedAgainAndAltZReopensAClosedPage)
+{
+    const std::vector<std::string> kThreeTabs = {"1-Start Page", "2-Second Page", "3-Third Page"};
+
+    // Start-up mode 3 reopens the last visit directly.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "StartupMode=3\r\n");
+    m_folder.WriteFile("User\\LastVisit.ini", LastVisitOfThreePages());
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain) == kThreeTabs; })) << TabTexts(hMain).size();
+
+    // Within 41 ticks of the UI timer the open pages are recorded.
+    ::SetForegroundWindow(hMain);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::Sleep(250);
+        return m_folder.ReadFile("User\\Visiting.ini").find("url2=" + Url("/third.html")) != std::string::npos;
+    }, 35000)) << m_folder.ReadFile("User\\Visiting.ini");
+    std::string visiting = m_folder.ReadFile("User\\Visiting.ini");
+    EXPECT_EQ(StateOfTitle(visiting, "Second Page"), 4) << visiting;
+    ProgramFolder::Kill(m_process);
+    m_folder.WriteFile("User\\LastVisit.ini", "[LastVisit]\r\nurl0=http://127.0.0.1:1/stale.html\r\n");
+
+    // The next start finds "Running" still set: the page manager offers
+    // the pages of the killed run, every row ticked.
+    m_process = m_folder.Start("");
+    HWND hBox = WaitForPageManager(m_process.dwProcessId);
+    ASSERT_NE(hBox, nullptr) << "no page manager";
+    HWND hList = ::GetDlgItem(hBox, 1258);
+    HWND hTab = ::GetDlgItem(hBox, 1236);
+    EXPECT_EQ(::SendMessageA(hTab, TCM_GETCURSEL, 0, 0), 0) << "\"Last Visiting\"";
+    ASSERT_EQ(::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0), 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(::SendMessageA(hList, LVM_GETITEMSTATE, (WPARAM)i, LVIS_STATEIMAGEMASK) >> 12, 2) << "row " << i;
+    ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+
+    hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain) == kThreeTabs; })) << TabTexts(hMain).size();
+
+    // A closed page comes back with Alt+Z.
+    HWND hThird = nullptr;
+    for (HWND h : PageWindows(hMain)) {
+        if (WindowText(h) == "Third Page")
+            hThird = h;
+    }
+    ASSERT_NE(hThird, nullptr);
+    ::PostMessageA(hThird, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 2; }));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetForegroundWindow(hMain);
+        return ::GetForegroundWindow() == hMain;
+    }, 5000));
+    INPUT keys[4] = {};
+    for (INPUT& key : keys)
+        key.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'Z';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(4, keys, sizeof(INPUT));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 3 && HasPageTitled(hMain, "Third Page"); },
+                                         15000))
+        << TabTexts(hMain).size();
+
+    // A clean close writes the lock of the second page and leaves no Visiting.ini.
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    std::string lastVisit = m_folder.ReadFile("User\\LastVisit.ini");
+    EXPECT_EQ(StateOfTitle(lastVisit, "Second Page"), 4) << lastVisit;
+    EXPECT_NE(lastVisit.find("/third.html"), std::string::npos) << lastVisit;
+    EXPECT_FALSE(m_folder.Exists("User\\Visiting.ini"));
+}
