@@ -63,7 +63,15 @@ BOOL CMainFrame::CreateMenuBar()
     m_wndMenuBar.LoadMenu(MAKEINTRESOURCEA(IDR_MAINFRAME));
     LoadMenuImages();
     BuildOwnerDrawMenu(GetMainMenu(), "MenuMain", &m_wndMenuBar.m_imgMenuIcons);
-    return m_wndReBar.AddBar(&m_wndMenuBar);
+    if (!m_wndReBar.AddBar(&m_wndMenuBar))
+        return FALSE;
+    // The band layout finds the bar by its band id.
+    CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
+    REBARBANDINFO rbbi = {};
+    rbbi.cbSize = sizeof(rbbi);
+    rbbi.fMask = RBBIM_ID;
+    rbbi.wID = ID_VIEW_MENU_BAR;
+    return rebar.SetBandInfo(rebar.GetBandCount() - 1, &rbbi);
 }
 
 CMenu* CMainFrame::GetMainMenu()

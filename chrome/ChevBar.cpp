@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "chrome/OwnerDrawMenu.h"
 #include "chrome/core/BandLayout.h"
 #include "chrome/core/ToolbarButtons.h"
 #include "win/Menu.h"
@@ -233,36 +234,56 @@ void CChevBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 // ---- the chevron popup
 
-HMENU CChevBar::CopyPopupMenu(HMENU hMenu)
+namespace {
+
+const int kMaxCopyDepth = 16;
+
+HMENU CopyLevel(HMENU hMenu, int nDepth)
 {
     HMENU hCopy = ::CreatePopupMenu();
-    if (!hCopy || !::IsMenu(hMenu))
-        return hCopy;
-    int n = ::GetMenuItemCount(hMenu);
-    for (int i = 0; i < n; i++) {
-        char szText[201] = "";
+    if (!hCopy)
+        return nullptr;
+    int nCount = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; i++) {
         MENUITEMINFOA mii = {};
         mii.cbSize = sizeof(mii);
-        mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_STRING;
-        mii.dwTypeData = szText;
-        mii.cch = sizeof(szText) - 1;
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
         if (!::GetMenuItemInfoA(hMenu, (UINT)i, TRUE, &mii))
             continue;
-        UINT nState = ::GetMenuState(hMenu, (UINT)i, MF_BYPOSITION);
-        if (mii.hSubMenu) {
-            HMENU hSub = CopyPopupMenu(mii.hSubMenu);
-            ::AppendMenuA(hCopy, MF_POPUP | MF_STRING, (UINT_PTR)hSub, szText);
-        } else if (mii.fType & MFT_SEPARATOR) {
-            ::AppendMenuA(hCopy, MF_SEPARATOR, 0, nullptr);
-        } else {
-            ::AppendMenuA(hCopy, MF_STRING | (mii.fType & (MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_RADIOCHECK)),
-                          mii.wID, szText);
-            UINT nLast = (UINT)::GetMenuItemCount(hCopy) - 1;
-            ::CheckMenuItem(hCopy, nLast, MF_BYPOSITION | ((nState & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED));
-            ::EnableMenuItem(hCopy, nLast, MF_BYPOSITION | (nState & (MF_GRAYED | MF_DISABLED)));
+        MENUITEMINFOA add = mii;
+        add.hSubMenu = nullptr;
+        if (mii.hSubMenu && nDepth < kMaxCopyDepth)
+            add.hSubMenu = CopyLevel(mii.hSubMenu, nDepth + 1);
+        CString strText;
+        if (mii.fType & MFT_OWNERDRAW) {
+            // The copy owns a record of its own: freeing one menu leaves the other whole.
+            auto* pItem = reinterpret_cast<COwnerDrawItem*>(mii.dwItemData);
+            add.dwItemData = pItem ? (ULONG_PTR) new COwnerDrawItem(*pItem) : 0;
+        } else if (!(mii.fType & (MFT_SEPARATOR | MFT_BITMAP))) {
+            CMenu::FromHandle(hMenu)->GetMenuString((UINT)i, strText, MF_BYPOSITION);
+            strText = strText.Left(200);
+            add.fMask |= MIIM_STRING;
+            add.dwTypeData = const_cast<LPSTR>((LPCTSTR)strText);
+        }
+        if (!::InsertMenuItemA(hCopy, (UINT)i, TRUE, &add)) {
+            if (mii.fType & MFT_OWNERDRAW)
+                delete reinterpret_cast<COwnerDrawItem*>(add.dwItemData);
+            if (add.hSubMenu) {
+                FreeOwnerDrawData(add.hSubMenu, 0);
+                ::DestroyMenu(add.hSubMenu);
+            }
         }
     }
     return hCopy;
+}
+
+} // namespace
+
+HMENU CChevBar::CopyPopupMenu(HMENU hMenu)
+{
+    if (!hMenu || !::IsMenu(hMenu))
+        return nullptr;
+    return CopyLevel(hMenu, 0);
 }
 
 BOOL CChevBar::AppendChevronButton(CMenu* pPopup, UINT nBandId, CToolBarCtrl& toolBar, int nButton, UINT nFlags)
@@ -308,6 +329,7 @@ BOOL CChevBar::AppendChevronButton(CMenu* pPopup, UINT nBandId, CToolBarCtrl& to
         // A menu whose feature is not built yet, or that came out empty,
         // leaves the button as a plain command.
         if (hSub && !HasCommandItems(hSub)) {
+            FreeOwnerDrawData(hSub, 0);
             ::DestroyMenu(hSub);
             hSub = nullptr;
         }
@@ -318,19 +340,8 @@ BOOL CChevBar::AppendChevronButton(CMenu* pPopup, UINT nBandId, CToolBarCtrl& to
         }
         return TRUE;
     }
-    case BAND_MENU_BAR: {
-        CMenu* pMain = pFrame->GetMainMenu();
-        if (!pMain || !pMain->m_hMenu)
-            return FALSE;
-        char szText[257] = "";
-        ::GetMenuStringA(pMain->m_hMenu, (UINT)nButton, szText, sizeof(szText) - 1, MF_BYPOSITION);
-        m_strMenuText = szText;
-        HMENU hSource = ::GetSubMenu(pMain->m_hMenu, nButton);
-        if (!hSource)
-            return FALSE;
-        pFrame->AppendOwnerDrawItem(pPopup, nFlags | MF_POPUP, (UINT_PTR)CopyPopupMenu(hSource), m_strMenuText);
-        return TRUE;
-    }
+    case BAND_MENU_BAR:
+        return pFrame->m_wndMenuBar.AddChevronItem(pPopup, nButton);
     default:
         // The links, favorites and external bars list their buttons once they exist.
         return FALSE;
@@ -370,7 +381,8 @@ void CChevBar::OnChevronPushed(NMHDR* pNMHDR, LRESULT* pResult)
         buttons.push_back(chevron);
     }
 
-    CMenu popup;
+    // Destroyed with its sub-menus and every record in them.
+    COwnerDrawMenu popup;
     if (!popup.CreatePopupMenu()) {
         toolBar.m_hWnd = nullptr;
         return;
@@ -394,5 +406,4 @@ void CChevBar::OnChevronPushed(NMHDR* pNMHDR, LRESULT* pResult)
                               g_pMainFrame->m_hWnd);
     if (g_pMainFrame)
         g_pMainFrame->m_nFavMenuItems = nFavMenuItems;
-    // Owned by popup: destroyed with its sub-menus.
 }

@@ -23,7 +23,8 @@ public:
                 DWORD dwStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
     // Sets the child and its minimum size from the bar, and appends the band.
     BOOL InsertBand(CWnd* pBar, REBARBANDINFO* pInfo);
-    // A new popup that copies hMenu and its sub-menus; the caller owns it.
+    // A new popup that copies hMenu and its sub-menus, owner-drawn items
+    // with copies of their records; the caller owns it. NULL for a bad menu.
     static HMENU CopyPopupMenu(HMENU hMenu);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -35,9 +36,8 @@ public:
     // tests look at the menu in its place.
     static BOOL (*s_pfnTrackChevronMenu)(HMENU hMenu, UINT nFlags, int x, int y, HWND hWndOwner);
 
-    // Scratch texts of the popup being built.
+    // Scratch text of the popup being built.
     CString m_strButtonText;
-    CString m_strMenuText;
 
 protected:
     afx_msg BOOL OnNcCreate(LPCREATESTRUCT lpcs);

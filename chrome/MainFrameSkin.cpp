@@ -94,6 +94,7 @@ void CMainFrame::OnUpdateToolsSkinDefault(CCmdUI* pCmdUI)
     if (!pMenu || !pMenu->m_hMenu)
         return;
     m_listSkins.RemoveAll();
+    FreeOwnerDrawData(pMenu->m_hMenu, (int)kFixedSkinItems);
     while (pMenu->GetMenuItemCount() > kFixedSkinItems)
         pMenu->DeleteMenu(kFixedSkinItems, MF_BYPOSITION);
     std::vector<CString> names = SkinMenuNames(SkinFolders(theApp.m_strSkinPath));

@@ -1,5 +1,6 @@
 #include "chrome/MenuBar.h"
 
+#include "chrome/ChevBar.h"
 #include "win/Gdi.h"
 #include "win/WinApp.h"
 
@@ -331,7 +332,7 @@ BOOL CMenuBar::AddChevronItem(CMenu* pPopup, int nButton)
     HMENU hSub = m_hMenu ? ::GetSubMenu(m_hMenu, nButton) : nullptr;
     if (!pPopup || !pPopup->m_hMenu || !hSub)
         return FALSE;
-    HMENU hCopy = CopyOwnerDrawMenu(hSub);
+    HMENU hCopy = CChevBar::CopyPopupMenu(hSub);
     if (!hCopy)
         return FALSE;
     auto* pItem = new COwnerDrawItem;

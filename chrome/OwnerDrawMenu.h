@@ -65,9 +65,6 @@ BOOL RemoveOwnerDrawItem(HMENU hMenu, UINT nItem, BOOL bByPosition);
 // The owner-drawn popup item of hSubMenu somewhere below hMenu: its items
 // freed and deleted, then the popup item itself. FALSE only for a bad menu.
 BOOL RemoveOwnerDrawSubMenu(HMENU hMenu, HMENU hSubMenu);
-// A new popup with the items of hMenu, its sub-menus copied too; owner-drawn
-// items carry copies of their records. NULL for a bad menu.
-HMENU CopyOwnerDrawMenu(HMENU hMenu);
 // Makes every item of the menu tree owner-drawn, translated from section
 // strSection of the language file while one is active, with images of pImages.
 void BuildOwnerDrawMenu(CMenu* pMenu, CString strSection, CImageList* pImages);

@@ -5,6 +5,8 @@
 #include "app/PellbrookApp.h"
 #include "chrome/ChevBar.h"
 #include "chrome/CustomizeDlg.h"
+#include "chrome/MenuBar.h"
+#include "chrome/OwnerDrawMenu.h"
 #include "chrome/core/BandLayout.h"
 #include "chrome/core/ToolbarButtons.h"
 #include "pages/ModalScript.h"
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,29 +36,70 @@ struct MenuLine {
 std::vector<MenuLine> g_tracked;
 int g_nTracks = 0;
 
+COwnerDrawItem* GetOwnerDrawRecord(HMENU hMenu, int nPosition)
+{
+    MENUITEMINFOA mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_DATA;
+    if (!::GetMenuItemInfoA(hMenu, (UINT)nPosition, TRUE, &mii) || !(mii.fType & MFT_OWNERDRAW))
+        return nullptr;
+    return reinterpret_cast<COwnerDrawItem*>(mii.dwItemData);
+}
+
 std::vector<MenuLine> ReadMenu(HMENU hMenu)
 {
     std::vector<MenuLine> lines;
     int n = ::GetMenuItemCount(hMenu);
     for (int i = 0; i < n; i++) {
-        char szText[256] = "";
-        ::GetMenuStringA(hMenu, (UINT)i, szText, sizeof(szText), MF_BYPOSITION);
+        // Owner-drawn items keep their texts in their records.
+        CString strText = GetMenuItemText(hMenu, i);
         MENUITEMINFOA mii = {};
         mii.cbSize = sizeof(mii);
         mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STATE;
         ::GetMenuItemInfoA(hMenu, (UINT)i, TRUE, &mii);
         UINT nId = mii.hSubMenu ? (UINT)-1 : (mii.fType & MFT_SEPARATOR) ? 0 : mii.wID;
-        lines.push_back({szText, nId, mii.fState});
+        lines.push_back({(LPCTSTR)strText, nId, mii.fState});
     }
     return lines;
 }
+
+// The items of each sub-menu of the tracked popup, by position.
+std::vector<std::vector<MenuLine>> g_trackedSubs;
 
 BOOL RecordTrack(HMENU hMenu, UINT, int, int, HWND)
 {
     g_nTracks++;
     g_tracked = ReadMenu(hMenu);
+    g_trackedSubs.clear();
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); i++) {
+        HMENU hSub = ::GetSubMenu(hMenu, i);
+        g_trackedSubs.push_back(hSub ? ReadMenu(hSub) : std::vector<MenuLine>());
+    }
     return TRUE;
 }
+
+// The frame's main menu is the menu bar's: hMenu stands in for it while the
+// object lives.
+class MainMenuSwap {
+public:
+    MainMenuSwap(CMainFrame* pFrame, HMENU hMenu)
+        : m_bar(pFrame->m_wndMenuBar), m_hOldShown(m_bar.m_hMenu), m_hOldMain(m_bar.m_menuMain.Detach())
+    {
+        m_bar.m_hMenu = hMenu;
+    }
+    ~MainMenuSwap()
+    {
+        m_bar.m_menuMain.Detach();
+        m_bar.m_hMenu = m_hOldShown;
+        if (m_hOldMain)
+            m_bar.m_menuMain.Attach(m_hOldMain);
+    }
+
+private:
+    CMenuBar& m_bar;
+    HMENU m_hOldShown;
+    HMENU m_hOldMain;
+};
 
 // A profile of our own for a test, the old one back afterwards.
 class ProfileTest : public ::testing::Test {
@@ -188,14 +232,17 @@ TEST_F(ChevronTest, PushListsExactlyTheHiddenButtonsWithSeparatorsBetween)
             ::AppendMenuA(hSub, MF_STRING, 4242, "My group");
         ::AppendMenuA(hMain, MF_POPUP, (UINT_PTR)hSub, "top");
     }
+    // Owner-drawn, as the program makes its main menu.
+    BuildOwnerDrawMenu(CMenu::FromHandle(hMain), "MenuMain", nullptr);
     CMainFrame* pFrame = HtmlViewTestHost::MainFrame();
-    HMENU hOldMenu = pFrame->m_hMenuDefault;
-    pFrame->m_hMenuDefault = hMain;
     g_nTabCommandTarget = 2;
 
     ShowUpTo(2);
-    m_bar.GetReBarCtrl().PushChevron(0, 0);
-    pFrame->m_hMenuDefault = hOldMenu;
+    {
+        MainMenuSwap swap(pFrame, hMain);
+        m_bar.GetReBarCtrl().PushChevron(0, 0);
+    }
+    FreeOwnerDrawData(hMain, 0);
     ::DestroyMenu(hMain);
 
     ASSERT_EQ(g_nTracks, 1);
@@ -213,6 +260,9 @@ TEST_F(ChevronTest, PushListsExactlyTheHiddenButtonsWithSeparatorsBetween)
     EXPECT_EQ(g_tracked[4].nId, 32795u);
     EXPECT_EQ(g_tracked[5].text, "Group");
     EXPECT_EQ(g_tracked[5].nId, (UINT)-1);
+    ASSERT_EQ(g_trackedSubs[5].size(), 1u);
+    EXPECT_EQ(g_trackedSubs[5][0].text, "My group");
+    EXPECT_EQ(g_trackedSubs[5][0].nId, 4242u);
     EXPECT_EQ(g_nTabCommandTarget, 0);
 }
 
@@ -258,6 +308,52 @@ TEST(CopyPopupMenu, CopiesItemsStatesAndSubMenusIndependently)
     EXPECT_EQ(inner[0].nId, 11u);
     EXPECT_TRUE(inner[0].nState & MFS_CHECKED);
     ::DestroyMenu(hCopy);
+}
+
+// The main menu is owner-drawn: a copy must carry records of its own, or its
+// items show no text, and freeing one menu would free the other's.
+TEST(CopyPopupMenu, OwnerDrawnItemsGetCopiesOfTheirRecords)
+{
+    auto record = [](const char* text, const char* text2, int nImage) {
+        auto* pItem = new COwnerDrawItem;
+        SetOwnerDrawItemText(text, pItem);
+        SetOwnerDrawItemText2(text2, pItem);
+        pItem->m_nImage = nImage;
+        return pItem;
+    };
+    HMENU hSource = ::CreatePopupMenu();
+    HMENU hSub = ::CreatePopupMenu();
+    ::AppendMenuA(hSub, MF_OWNERDRAW | MF_CHECKED, 21, (LPCSTR)record("Deep", nullptr, 3));
+    ::AppendMenuA(hSource, MF_OWNERDRAW | MF_GRAYED, 20, (LPCSTR)record("Drawn\tCtrl+D", "http://a/", 7));
+    ::AppendMenuA(hSource, MF_OWNERDRAW | MF_SEPARATOR, 0, (LPCSTR)record(nullptr, nullptr, -1));
+    ::AppendMenuA(hSource, MF_OWNERDRAW | MF_POPUP, (UINT_PTR)hSub, (LPCSTR)record("Folder", nullptr, 5));
+    HMENU hCopy = CChevBar::CopyPopupMenu(hSource);
+    ASSERT_TRUE(::IsMenu(hCopy));
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(GetOwnerDrawRecord(hCopy, i), GetOwnerDrawRecord(hSource, i)) << i;
+    FreeOwnerDrawData(hSource, 0);
+    ::DestroyMenu(hSource);
+
+    std::vector<MenuLine> lines = ReadMenu(hCopy);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "Drawn\tCtrl+D");
+    EXPECT_EQ(lines[0].nId, 20u);
+    EXPECT_TRUE(lines[0].nState & MFS_GRAYED);
+    COwnerDrawItem* pFirst = GetOwnerDrawRecord(hCopy, 0);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_STREQ(pFirst->m_pszText2, "http://a/");
+    EXPECT_EQ(pFirst->m_nImage, 7);
+    EXPECT_EQ(lines[1].nId, 0u);
+    EXPECT_EQ(lines[2].text, "Folder");
+    EXPECT_EQ(lines[2].nId, (UINT)-1);
+    std::vector<MenuLine> inner = ReadMenu(::GetSubMenu(hCopy, 2));
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].text, "Deep");
+    EXPECT_EQ(inner[0].nId, 21u);
+    EXPECT_TRUE(inner[0].nState & MFS_CHECKED);
+    FreeOwnerDrawData(hCopy, 0);
+    ::DestroyMenu(hCopy);
+    EXPECT_EQ(CChevBar::CopyPopupMenu(nullptr), nullptr);
 }
 
 // ---- the toolbar and the bands of the test frame ----------------------------------------------
@@ -406,8 +502,7 @@ TEST_F(FrameBarsTest, RightClicksShowTheToolbarsMenuAndTheTrayMenu)
 {
     HMENU hMain = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(hMain, nullptr);
-    HMENU hOldMenu = m_pFrame->m_hMenuDefault;
-    m_pFrame->m_hMenuDefault = hMain;
+    auto swap = std::make_unique<MainMenuSwap>(m_pFrame, hMain);
     if (!m_pFrame->m_menuTray.m_hMenu)
         m_pFrame->m_menuTray.LoadMenu(IDR_MENU_TRAY);
     ASSERT_TRUE(HtmlViewTestHost::BringToFront());
@@ -426,7 +521,7 @@ TEST_F(FrameBarsTest, RightClicksShowTheToolbarsMenuAndTheTrayMenu)
         EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_TOOLBAR), nullptr);
         EXPECT_EQ(MenuOfRightClick(m_pFrame, AFX_IDW_REBAR), nullptr);
     }
-    m_pFrame->m_hMenuDefault = hOldMenu;
+    swap.reset();
     ::DestroyMenu(hMain);
 }
 

@@ -4,6 +4,8 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "chrome/AnimatedIcon.h"
+#include "chrome/MenuBar.h"
+#include "chrome/OwnerDrawMenu.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +208,7 @@ TEST_F(SkinTest, SkinMenuListsFoldersButDefaultAndChecksTheCurrentSkin)
     for (const char* name : {"Blue", "green"})
         fs::create_directories(m_root / name);
     m_pFrame->m_strSkinName = "BLUE";
-    CMenu menu;
+    COwnerDrawMenu menu;  // frees the items' records
     ASSERT_TRUE(menu.CreatePopupMenu());
     menu.AppendMenu(MF_STRING, ID_TOOLS_SKIN_DISABLE_BACKGROUND, "Disable Background");
     menu.AppendMenu(MF_STRING, ID_TOOLS_SKIN_DEFAULT, "Use Default Skin");
@@ -224,22 +226,16 @@ TEST_F(SkinTest, SkinMenuListsFoldersButDefaultAndChecksTheCurrentSkin)
     EXPECT_EQ(ui.nCheck, 0);
     EXPECT_EQ(std::string((LPCTSTR)m_pFrame->m_strSkinName), "blue");
     std::vector<std::string> texts;
-    for (UINT i = 3; i < menu.GetMenuItemCount(); i++) {
-        CString strText;
-        menu.GetMenuString(i, strText, MF_BYPOSITION);
-        texts.push_back((LPCTSTR)strText);
-    }
+    for (UINT i = 3; i < menu.GetMenuItemCount(); i++)
+        texts.push_back((LPCTSTR)GetMenuItemText(menu.m_hMenu, (int)i));
     // The file system lists the folders in its own order.
     std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.substr(3) < b.substr(3); });
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].substr(3), "Blue");
     EXPECT_EQ(texts[1].substr(3), "green");
     UINT nBlue = 0, nGreen = 0;
-    for (UINT i = 3; i < menu.GetMenuItemCount(); i++) {
-        CString strText;
-        menu.GetMenuString(i, strText, MF_BYPOSITION);
-        (strText.Find("Blue") >= 0 ? nBlue : nGreen) = menu.GetMenuItemID((int)i);
-    }
+    for (UINT i = 3; i < menu.GetMenuItemCount(); i++)
+        (GetMenuItemText(menu.m_hMenu, (int)i).Find("Blue") >= 0 ? nBlue : nGreen) = menu.GetMenuItemID((int)i);
     EXPECT_TRUE(menu.GetMenuState(nBlue, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(menu.GetMenuState(nGreen, MF_BYCOMMAND) & MF_CHECKED);
 

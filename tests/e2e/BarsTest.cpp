@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,11 @@ const char kPages[] = KORVALO_TEST_DATA "/e2e";
 const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 const UINT kToolBarBand = 0xE800;
 const UINT kTabBand = 32792;
+const UINT kMenuBand = 32869;
+const UINT kAddressBand = 32781;
+const UINT kSearchBand = 32958;
+// Every band id of the main rebar.
+const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, 32866, 32953, 32959, kSearchBand, kTabBand};
 
 std::string WindowText(HWND hWnd)
 {
@@ -45,6 +51,19 @@ HWND FindReBar(HWND hMain, bool bTop)
         }
     }
     return hFound;
+}
+
+// The ids of a rebar's bands in band order.
+std::vector<UINT> BandOrder(HWND hReBar)
+{
+    int nBands = (int)::SendMessageA(hReBar, RB_GETBANDCOUNT, 0, 0);
+    std::vector<UINT> order((size_t)(nBands > 0 ? nBands : 0), 0);
+    for (UINT nId : kAllBands) {
+        int n = (int)::SendMessageA(hReBar, RB_IDTOINDEX, nId, 0);
+        if (n >= 0 && n < nBands)
+            order[(size_t)n] = nId;
+    }
+    return order;
 }
 
 HWND ActivePage(HWND hMain)
@@ -172,36 +191,40 @@ TEST_F(BarsTest, ToolbarAboveTabsBelowAndBackShowsTheFirstPageAgain)
 
 TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
 {
-    // Tabs at the top: the toolbar and the tab bar share the rebar.
+    // Tabs at the top: the tab bar has a band beside the other bars.
     m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "[TabStyle]\r\nTabPos=1\r\n");
     HWND hMain = Start(m_server.Url("/second.html"));
     ASSERT_NE(hMain, nullptr);
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     HWND hTop = FindReBar(hMain, true);
-    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kToolBarBand, 0), 0);
-    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 1);
-    // The user drags the tab bar up and hides the toolbar.
-    ::SendMessageA(hTop, RB_MOVEBAND, 1, 0);
-    ASSERT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 0);
+    // The bars that exist, in the band table's order.
+    const std::vector<UINT> kDefaultOrder = {kMenuBand, kToolBarBand, kAddressBand, kSearchBand, kTabBand};
+    ASSERT_EQ(BandOrder(hTop), kDefaultOrder);
+    // The user drags the tab bar to the top and hides the toolbar.
+    ::SendMessageA(hTop, RB_MOVEBAND, 4, 0);
+    const std::vector<UINT> kMoved = {kTabBand, kMenuBand, kToolBarBand, kAddressBand, kSearchBand};
+    ASSERT_EQ(BandOrder(hTop), kMoved);
     ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
-    HWND hToolBar = ::FindWindowExA(hTop, nullptr, TOOLBARCLASSNAMEA, nullptr);
+    HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
+    ASSERT_NE(hToolBar, nullptr);
     EXPECT_FALSE(Visible(hToolBar));
     Close(hMain);
 
-    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band0"), (int)kTabBand);
-    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band1"), (int)kToolBarBand);
-    EXPECT_TRUE(m_folder.ReadSetting("BandBar", "style1") & RBBS_HIDDEN);
-    EXPECT_EQ(m_folder.ReadSetting("BandBar", "band2"), 0);
+    for (size_t i = 0; i < kMoved.size(); i++) {
+        std::string n = std::to_string(i);
+        EXPECT_EQ(m_folder.ReadSetting("BandBar", ("band" + n).c_str()), (int)kMoved[i]) << i;
+        EXPECT_EQ((m_folder.ReadSetting("BandBar", ("style" + n).c_str()) & RBBS_HIDDEN) != 0, kMoved[i] == kToolBarBand) << i;
+    }
+    EXPECT_EQ(m_folder.ReadSetting("BandBar", ("band" + std::to_string(kMoved.size())).c_str()), 0);
 
     hMain = Start(m_server.Url("/second.html"));
     ASSERT_NE(hMain, nullptr);
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     hTop = FindReBar(hMain, true);
-    EXPECT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kTabBand, 0), 0);
-    EXPECT_EQ(::SendMessageA(hTop, RB_IDTOINDEX, kToolBarBand, 0), 1);
-    hToolBar = ::FindWindowExA(hTop, nullptr, TOOLBARCLASSNAMEA, nullptr);
-    EXPECT_FALSE(Visible(hToolBar));
+    EXPECT_EQ(BandOrder(hTop), kMoved);
+    EXPECT_FALSE(Visible(::GetDlgItem(hTop, kToolBarBand)));
     EXPECT_TRUE(Visible(::FindWindowExA(hTop, nullptr, WC_TABCONTROLA, nullptr)));
+    EXPECT_TRUE(Visible(::GetDlgItem(hTop, kMenuBand)));
     Close(hMain);
 }
 

@@ -287,6 +287,11 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
     }
 
     BringToFront();
+    // The pointer away from the bars: a button under it (left there by an
+    // earlier test or run) would be the hot one.
+    RECT rcClient = {};
+    ::GetWindowRect(::FindWindowExA(m_hMain, nullptr, "MDIClient", nullptr), &rcClient);
+    MoveTo(POINT{(rcClient.left + rcClient.right) / 2, (rcClient.top + rcClient.bottom) / 2});
     // Alt+V opens View; Esc closes it and leaves View hot; a second Esc leaves.
     AltWith('V');
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId) && Pressed(hBar, 2); }, 5000))
