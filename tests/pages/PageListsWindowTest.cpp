@@ -49,8 +49,9 @@ protected:
         g_bConfirmCloseLock = FALSE;
         g_bKillDupWin = FALSE;
         // The program's main menu, as the real frame makes it: the menu bar's, owner-drawn.
-        if (!m_pMain->m_wndMenuBar.m_hWnd)
+        if (!m_pMain->m_wndMenuBar.m_hWnd) {
             ASSERT_TRUE(m_pMain->CreateMenuBar());
+        }
         // Titles are cut at the menu size the program reads at start; the test frame reads no settings.
         m_pMain->m_nMenuSize = Settings::MenuSize.nDefault;
         m_pMain->BuildUndoCloseMenu();
