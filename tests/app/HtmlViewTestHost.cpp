@@ -84,6 +84,7 @@ void CTestMainFrame::ResetHooks()
     m_filtered.clear();
     m_pageCalls.clear();
     m_bConfirmCommand = FALSE;
+    m_bRunDragActions = FALSE;
 }
 
 void CTestMainFrame::SetStatusText(LPCTSTR lpszText)
@@ -100,6 +101,8 @@ BOOL CTestMainFrame::ConfirmCommand(UINT nID)
 void CTestMainFrame::ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle)
 {
     m_pageCalls.push_back(std::string("Favorite ") + lpszUrl + "|" + lpszTitle);
+    if (m_bRunDragActions)
+        CMainFrame::ShellAddFavorite(lpszUrl, lpszTitle);
 }
 
 void CTestMainFrame::AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int nSpeed, BOOL bTranslation)
@@ -111,16 +114,22 @@ void CTestMainFrame::AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int
 void CTestMainFrame::OnDragImage(int nAction)
 {
     m_pageCalls.push_back("DragImage " + std::to_string(nAction));
+    if (m_bRunDragActions)
+        CMainFrame::OnDragImage(nAction);
 }
 
 void CTestMainFrame::OnDragLink(int nAction, CString strUrl, CString strText)
 {
     m_pageCalls.push_back("DragLink " + std::to_string(nAction) + " " + (LPCTSTR)strUrl + "|" + (LPCTSTR)strText);
+    if (m_bRunDragActions)
+        CMainFrame::OnDragLink(nAction, strUrl, strText);
 }
 
 void CTestMainFrame::OnDragText(int nAction, CString strText)
 {
     m_pageCalls.push_back("DragText " + std::to_string(nAction) + " " + (LPCTSTR)strText);
+    if (m_bRunDragActions)
+        CMainFrame::OnDragText(nAction, strText);
 }
 
 void CTestMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT dropEffect)

@@ -39,6 +39,10 @@ public:
     std::vector<std::string> m_pageCalls;
     // The user's answer to ConfirmCommand.
     BOOL m_bConfirmCommand = FALSE;
+    // The drag dispatchers and ShellAddFavorite record their call; TRUE
+    // runs the program's code after it (the drag actions' tests), FALSE
+    // runs nothing (the page objects' tests).
+    BOOL m_bRunDragActions = FALSE;
     void SetStatusText(LPCTSTR lpszText) override;
     BOOL ConfirmCommand(UINT nID) override;
     void ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle) override;
@@ -50,6 +54,9 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Back to the program's answers.
     void ResetHooks();
+    // The menu bar band with the program's main menu, for tests of what
+    // edits that menu.
+    using CMainFrame::CreateMenuBar;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

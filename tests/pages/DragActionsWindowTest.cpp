@@ -59,6 +59,8 @@ protected:
     void SetUp() override
     {
         PageTestSuite::SetUp();
+        // The program's dispatchers, not only the test frame's record of the call.
+        m_pMain->m_bRunDragActions = TRUE;
         g_stubCalls.clear();
         g_programs.clear();
         g_menuItems.clear();

@@ -7,6 +7,8 @@
 #include "app/ChildFrm.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
+#include "app/core/SettingsKeys.h"
+#include "chrome/MenuBar.h"
 #include "pages/ModalScript.h"
 #include "pages/PageManagerDlg.h"
 #include "pages/PellbrookView.h"
@@ -46,9 +48,12 @@ protected:
         m_pMain->m_bKeepOnePage = FALSE;
         g_bConfirmCloseLock = FALSE;
         g_bKillDupWin = FALSE;
-        // The program's main menu, as the real frame loads it.
-        if (!m_pMain->m_hMenuDefault)
-            m_pMain->m_hMenuDefault = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+        // The program's main menu, as the real frame makes it: the menu bar's, owner-drawn.
+        if (!m_pMain->m_wndMenuBar.m_hWnd) {
+            ASSERT_TRUE(m_pMain->CreateMenuBar());
+        }
+        // Titles are cut at the menu size the program reads at start; the test frame reads no settings.
+        m_pMain->m_nMenuSize = Settings::MenuSize.nDefault;
         m_pMain->BuildUndoCloseMenu();
     }
     void TearDown() override
@@ -120,8 +125,7 @@ protected:
         if (!pMenu)
             return {"<no menu>"};
         for (int i = 3; i < (int)pMenu->GetMenuItemCount(); i++) {
-            CString str;
-            pMenu->GetMenuString((UINT)i, str, MF_BYPOSITION);
+            CString str = GetMenuItemText(pMenu->GetSafeHmenu(), i);
             items.push_back(Text(str) + "#" + std::to_string(pMenu->GetMenuItemID(i) - ID_UNDO_CLOSE_FIRST));
         }
         return items;
