@@ -330,8 +330,9 @@ TEST_F(MenuBarTest, TheChevronListsAButtonWithItsRecordTextAndACopyOfItsPopup)
         ASSERT_TRUE(::GetMenuItemInfo(Popup(0), (UINT)i, TRUE, &b));
         EXPECT_EQ(a.wID, b.wID);
         EXPECT_EQ((a.hSubMenu != nullptr), (b.hSubMenu != nullptr));
-        if (b.hSubMenu)
+        if (b.hSubMenu) {
             EXPECT_NE(a.hSubMenu, b.hSubMenu);
+        }
         auto* pa = reinterpret_cast<COwnerDrawItem*>(a.dwItemData);
         auto* pb = reinterpret_cast<COwnerDrawItem*>(b.dwItemData);
         ASSERT_TRUE(pa && pb);

@@ -189,8 +189,9 @@ TEST(OwnerDrawHelpers, BuildingTheMainMenuGivesEveryItemARecordWithItsImage)
         EXPECT_EQ(std::string(pItem->m_pszText ? pItem->m_pszText : "(none)"), std::string(c.text ? c.text : "(none)"));
         EXPECT_EQ(pItem->m_nImage, c.nImage) << (c.text ? c.text : "separator");
         EXPECT_EQ(pItem->m_pImageList == &images, c.bList);
-        if (!c.text)
+        if (!c.text) {
             EXPECT_TRUE(mii.fType & MFT_SEPARATOR);
+        }
     }
     // A second build keeps the records (and their texts) it finds.
     COwnerDrawItem* pFirst = Record(hFile, 2);
