@@ -200,37 +200,12 @@ CSize CChevBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
         if (bBandShown != bChildShown)
             m_wndCtrl.ShowBand(i, bChildShown);
     }
-    CRect rcBands(0, 0, 0, 0);
-    for (UINT i = 0; i < nBands; i++) {
-        REBARBANDINFO rbbi = {};
-        rbbi.cbSize = sizeof(rbbi);
-        rbbi.fMask = RBBIM_STYLE;
-        if (!m_wndCtrl.GetBandInfo(i, &rbbi) || (rbbi.fStyle & RBBS_HIDDEN))
-            continue;
-        CRect rc;
-        if (m_wndCtrl.GetRect(i, &rc))
-            rcBands |= rc;
-    }
-    CSize size = CControlBar::CalcFixedLayout(FALSE, bHorz);
-    size.cx += rcBands.right;
-    size.cy += rcBands.bottom;
-    if (m_dwStyle & CBRS_ALIGN_TOP)
+    CSize size = CReBar::CalcFixedLayout(bStretch, bHorz);
+    // A bar at the top keeps a two-pixel edge below its last row.
+    if ((m_dwStyle & CBRS_ALIGN_TOP) && !(bStretch && !bHorz))
         size.cy += 2;
-    if (bStretch) {
-        if (bHorz)
-            size.cx = 32767;
-        else
-            size.cy = 32767;
-    }
     return size;
 }
-
-CSize CChevBar::CalcDynamicLayout(int, DWORD dwMode)
-{
-    return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZ) != 0);
-}
-
-void CChevBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 // ---- the chevron popup
 

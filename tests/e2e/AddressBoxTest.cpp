@@ -5,6 +5,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,8 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls";
 const int kAddressComboId = 0xE801;
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[1024] = "";
-    ::SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(sz), (LPARAM)sz, SMTO_ABORTIFHUNG, 5000, nullptr);
-    return sz;
-}
-
-std::vector<HWND> PageWindows(HWND hMain)
-{
-    std::vector<HWND> pages;
-    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
-    for (HWND h = hClient ? ::GetWindow(hClient, GW_CHILD) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT))
-        pages.push_back(h);
-    return pages;
-}
 
 HWND FindAddressCombo(HWND hParent)
 {

@@ -2,6 +2,7 @@
 // the toolbar's Back button, and the band layout kept over a restart.
 #include "support/TestHttpServer.h"
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 const UINT kToolBarBand = 0xE800;
 const UINT kTabBand = 32792;
 const UINT kMenuBand = 32869;
@@ -21,13 +21,6 @@ const UINT kAddressBand = 32781;
 const UINT kSearchBand = 32958;
 // Every band id of the main rebar.
 const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, 32866, 32953, 32959, kSearchBand, kTabBand};
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[512] = "";
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
-}
 
 bool IsClass(HWND hWnd, const char* pszClass)
 {
@@ -66,45 +59,9 @@ std::vector<UINT> BandOrder(HWND hReBar)
     return order;
 }
 
-HWND ActivePage(HWND hMain)
-{
-    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
-    return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
-}
-
 bool Visible(HWND hWnd)
 {
     return hWnd && (::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_VISIBLE);
-}
-
-// A left click at a client point of a window of the program once it holds still.
-bool ClickAt(HWND hMain, HWND hTarget, POINT ptClient)
-{
-    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(hMain);
-    RECT rcLast = {};
-    int nStable = 0;
-    POINT pt = {};
-    bool bOver = ProgramFolder::WaitUntil([&] {
-        RECT rc;
-        ::GetWindowRect(hTarget, &rc);
-        nStable = ::EqualRect(&rc, &rcLast) ? nStable + 1 : 0;
-        rcLast = rc;
-        pt = ptClient;
-        ::ClientToScreen(hTarget, &pt);
-        if (nStable < 3 || ::WindowFromPoint(pt) != hTarget) {
-            ::Sleep(100);
-            return false;
-        }
-        return true;
-    }, 10000);
-    ::SetCursorPos(pt.x, pt.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, inputs, sizeof(INPUT));
-    return bOver;
 }
 
 // A button's rectangle in another process's toolbar.

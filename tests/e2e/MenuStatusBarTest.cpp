@@ -6,6 +6,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,8 @@
 
 namespace {
 
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 const UINT kMenuBand = 32869;
 const int kProgressId = 17234;
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[512] = "";
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
-}
 
 // A buffer in the program's memory for the messages that take a pointer.
 class RemoteBuffer {

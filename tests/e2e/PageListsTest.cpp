@@ -5,6 +5,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[512] = "";
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
-}
 
 HWND FindTabControl(HWND hParent)
 {
@@ -36,17 +29,6 @@ HWND FindTabControl(HWND hParent)
             return hFound;
     }
     return nullptr;
-}
-
-// The page windows' titles in tab-bar order are what the tabs show; the
-// page windows themselves are the MDI client's children.
-std::vector<HWND> PageWindows(HWND hMain)
-{
-    std::vector<HWND> pages;
-    HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
-    for (HWND h = hClient ? ::GetWindow(hClient, GW_CHILD) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT))
-        pages.push_back(h);
-    return pages;
 }
 
 bool HasPageTitled(HWND hMain, const std::string& title)

@@ -2,6 +2,7 @@
 // in User\, its main window, the registry, and how copies meet.
 #include "app/AppGuids.h"
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ namespace {
 
 // Settings that keep a start free of questions: a language is chosen, and
 // closing asks nothing.
-// No question at start or close: the exit questions are on by default.
-const char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
 std::string GuidText(const GUID& guid)
 {
