@@ -208,6 +208,9 @@ public:
     DWORD GetIEDownloadFlags();
     // The page frame shown in front; NULL when no page is open.
     CChildFrame* GetActiveChildFrame();
+    // The active page's selected text, trimmed; empty without a page,
+    // document or selection.
+    void GetSelectedText(CString& strResult);
     // The page, other than pExclude, whose view carries the target name
     // lpszFrameName (exact, case-sensitive), looking from the last tab to the
     // first; NULL when none does.
@@ -393,7 +396,9 @@ public:
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
     void FillUpMenu(CMenu* pMenu);
-    void SplitLongMenu(CMenu* pMenu);
+    // Breaks a menu taller than the screen into columns; nExtra items at its
+    // top are the fixed head that stays in the first column.
+    void SplitLongMenu(CMenu* pMenu, int nExtra);
 
     // ---- undo close
     BOOL m_bMenuLoadLastClose = FALSE;
@@ -585,6 +590,9 @@ public:
     void ShowMonitorWindow();
     void ToggleCollector(BOOL bShow);
     void SaveSearchKeywords();
+    // Puts a typed keyword at the head of the keyword history and the search
+    // combo, unless it is empty, already listed or keywords are not kept.
+    void AddSearchKeyword(const CString& strKeyword);
     // FALSE while there is no side-bar window; else its caption ("" when
     // hidden) and width.
     BOOL GetSideBarState(CString& strCaption, int& nWidth);

@@ -58,6 +58,7 @@ void CMainFrame::OpenSideBarPane(LPCTSTR) {}
 void CMainFrame::LoadProxyList() {}
 void CMainFrame::SaveProxyList() {}
 void CMainFrame::SaveSearchKeywords() {}
+void CMainFrame::AddSearchKeyword(const CString&) {}
 BOOL CMainFrame::GetSideBarState(CString&, int&)
 {
     return FALSE;

@@ -109,7 +109,7 @@ void CMainFrame::OnUpdateToolsSkinDefault(CCmdUI* pCmdUI)
         if (strLower == m_strSkinName)
             pMenu->CheckMenuItem(nID, MF_BYCOMMAND | MF_CHECKED);
     }
-    SplitLongMenu(pMenu);
+    SplitLongMenu(pMenu, 0);
 }
 
 void CMainFrame::OnToolsSkin(UINT nID)
