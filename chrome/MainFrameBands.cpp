@@ -185,7 +185,7 @@ void CMainFrame::SaveBandLayout()
         REBARBANDINFO rbbi = BandInfo(rebar, i, RBBIM_ID | RBBIM_SIZE | RBBIM_STYLE);
         bands.push_back({rbbi.wID, (int)rbbi.cx, rbbi.fStyle});
     }
-    WriteBandBar(bands, [](const CString& key, int nValue) {
+    WriteBandBar(BandsToSave(bands), [](const CString& key, int nValue) {
         AfxGetApp()->WriteProfileInt(kBandBarSection, key, nValue);
     });
 }

@@ -120,6 +120,29 @@ void ApplySavedBandLayout(const std::vector<SavedBand>& saved)
     }
 }
 
+std::vector<SavedBand> BandsToSave(const std::vector<SavedBand>& live)
+{
+    auto isLive = [&live](UINT nBandId) {
+        for (const SavedBand& band : live) {
+            if (band.nBandId == nBandId)
+                return true;
+        }
+        return false;
+    };
+    std::vector<SavedBand> bands;
+    size_t nNextLive = 0;
+    for (int nOrder = 0; nOrder < BAND_LAYOUT_COUNT; nOrder++) {
+        const BandLayoutEntry* pEntry = GetBandLayoutAt(nOrder);
+        if (pEntry && !isLive(pEntry->nBandId))
+            bands.push_back({pEntry->nBandId, pEntry->cx, pEntry->fStyle});
+        else if (nNextLive < live.size())
+            bands.push_back(live[nNextLive++]);
+    }
+    while (nNextLive < live.size())
+        bands.push_back(live[nNextLive++]);
+    return bands;
+}
+
 std::vector<BandLayoutEntry> BandsToInsert(BOOL bTabBarBelow)
 {
     std::vector<BandLayoutEntry> bands;

@@ -72,6 +72,12 @@ void WriteBandBar(const std::vector<SavedBand>& bands, const CProfileIntWriter& 
 // Every bar keeps exactly one place, whatever the file holds.
 void ApplySavedBandLayout(const std::vector<SavedBand>& saved);
 
+// What SaveBandLayout writes: the bands the rebar holds, in its order, and
+// every bar of the table that has no band there (not made yet, or the tab bar
+// living below the pages) at the place and with the width and style the
+// loaded layout gave it, so that a bar's saved layout outlives a run without it.
+std::vector<SavedBand> BandsToSave(const std::vector<SavedBand>& live);
+
 // The bars to insert, in order; the tab bar is left out while it lives below the pages.
 std::vector<BandLayoutEntry> BandsToInsert(BOOL bTabBarBelow);
 

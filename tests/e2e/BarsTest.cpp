@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,12 +169,24 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     EXPECT_FALSE(Visible(hToolBar));
     Close(hMain);
 
-    for (size_t i = 0; i < kMoved.size(); i++) {
+    // The bands in their new order; the bars without a band keep a place of
+    // their own in the list, so that all nine are there once.
+    std::vector<UINT> saved;
+    std::vector<UINT> savedOfTheseBands;
+    for (int i = 0; i < 20; i++) {
         std::string n = std::to_string(i);
-        EXPECT_EQ(m_folder.ReadSetting("BandBar", ("band" + n).c_str()), (int)kMoved[i]) << i;
-        EXPECT_EQ((m_folder.ReadSetting("BandBar", ("style" + n).c_str()) & RBBS_HIDDEN) != 0, kMoved[i] == kToolBarBand) << i;
+        int nBand = m_folder.ReadSetting("BandBar", ("band" + n).c_str());
+        if (nBand <= 0)
+            break;
+        saved.push_back((UINT)nBand);
+        if (std::find(kMoved.begin(), kMoved.end(), (UINT)nBand) == kMoved.end())
+            continue;
+        savedOfTheseBands.push_back((UINT)nBand);
+        EXPECT_EQ((m_folder.ReadSetting("BandBar", ("style" + n).c_str()) & RBBS_HIDDEN) != 0, (UINT)nBand == kToolBarBand) << i;
     }
-    EXPECT_EQ(m_folder.ReadSetting("BandBar", ("band" + std::to_string(kMoved.size())).c_str()), 0);
+    EXPECT_EQ(savedOfTheseBands, kMoved);
+    EXPECT_EQ(saved.size(), 9u);
+    EXPECT_EQ(std::set<UINT>(saved.begin(), saved.end()).size(), saved.size());
 
     hMain = Start(m_server.Url("/second.html"));
     ASSERT_NE(hMain, nullptr);

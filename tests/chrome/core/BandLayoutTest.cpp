@@ -112,6 +112,52 @@ TEST(BandLayout, WrittenLayoutReadsBackTheSame)
     }
 }
 
+TEST(BandLayout, SaveKeepsTheLoadedPlaceOfBarsWithoutABand)
+{
+    Profile profile = {{"band0", (int)S}, {"size0", 210}, {"style0", 0xA1},
+                       {"band1", (int)T}, {"band2", (int)M},
+                       {"band3", (int)B}, {"size3", 333}, {"style3", 0x2A1},
+                       {"band4", (int)A}, {"band5", (int)Y}, {"band6", (int)L}, {"size6", 444},
+                       {"style6", 0xA9}, {"band7", (int)F}, {"band8", (int)X}, {"band9", 0}};
+    ApplySavedBandLayout(ReadBandBar(ReaderOf(profile)));
+
+    struct Case {
+        const char* name;
+        std::vector<SavedBand> live;
+        std::vector<UINT> order;
+    } cases[] = {
+        {"every bar has its band: the rebar's order as it stands",
+         {{X, 1, 0}, {S, 2, 0}, {T, 3, 0}, {M, 4, 0}, {B, 5, 0}, {A, 6, 0}, {Y, 7, 0}, {L, 8, 0}, {F, 9, 0}},
+         {X, S, T, M, B, A, Y, L, F}},
+        {"bars not made and the tab bar below keep their places; the rest in rebar order",
+         {{T, 480, 0x2A1}, {S, 250, 0xA1}, {M, 900, 0x2A0}, {A, 600, 0xA1}},
+         {T, S, M, B, A, Y, L, F, X}},
+        {"an empty rebar writes the loaded layout back", {}, {S, T, M, B, A, Y, L, F, X}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SavedBand> saved = BandsToSave(c.live);
+        std::vector<UINT> ids;
+        for (const SavedBand& band : saved)
+            ids.push_back(band.nBandId);
+        EXPECT_EQ(ids, c.order);
+    }
+
+    // The live bands carry their own widths; the others what was read.
+    std::vector<SavedBand> saved = BandsToSave({{T, 480, 0x2A1}, {S, 250, 0xA1}});
+    for (const SavedBand& band : saved) {
+        if (band.nBandId == S) {
+            EXPECT_EQ(band.cx, 250);
+        } else if (band.nBandId == B) {
+            EXPECT_EQ(band.cx, 333);
+            EXPECT_EQ(band.fStyle, 0x2A1u);
+        } else if (band.nBandId == L) {
+            EXPECT_EQ(band.cx, 444);
+            EXPECT_EQ(band.fStyle, 0xA9u);
+        }
+    }
+}
+
 TEST(BandLayout, LockSwapsOnlyTheGripperBits)
 {
     struct Case {
