@@ -98,11 +98,6 @@ void CMainFrame::LoadMenuImages()
         AddSkinImages(favorites, LoadSkinBitmap("FavBar.bmp"));
 }
 
-void CMainFrame::BuildTabMenu()
-{
-    BuildOwnerDrawMenu(m_menuTab.GetSubMenu(0), "MenuTab", &m_wndMenuBar.m_imgMenuIcons);
-}
-
 void CMainFrame::BuildTrayMenu()
 {
     BuildOwnerDrawMenu(m_menuTray.GetSubMenu(0), "MenuTray", &m_wndMenuBar.m_imgMenuIcons);

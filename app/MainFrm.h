@@ -216,6 +216,59 @@ public:
     // first; NULL when none does.
     CChildFrame* FindTabByFrameName(LPCTSTR lpszFrameName, CChildFrame* pExclude);
 
+    // ---- tab commands and the tab menu (pages/MainFrameTabCommands.cpp)
+    CString m_strTabPassword;         // the remembered protect password; memory only
+    void ToggleTabMark(CChildFrame* pFrame);
+    // Stops the page of tab nIndex; its loading image becomes read or unread.
+    void StopTab(int nIndex);
+    // Every unlocked page closes now (a sent WM_CLOSE, not a posted one).
+    void CloseUnlockedTabs();
+    // Menu resource 140 into m_menuTab, translated and owner-drawn; with the
+    // tabs at the top its close items lead.
+    void LoadTabMenu();
+    // Tracks the tab menu and answers the chosen command (0 none); NULL
+    // tracks it on screen. Tests pick the item themselves.
+    static UINT (*s_pfnTrackTabMenu)(CMenu* pMenu, CPoint ptScreen, CWnd* pOwner);
+    afx_msg void OnFileCloseWindow();
+    afx_msg void OnTabClose();
+    afx_msg void OnFileCloseAll();
+    afx_msg void OnFileCloseAllKeepCurrent();
+    afx_msg void OnTabCloseAllKeepCurrent();
+    afx_msg void OnFileCloseAlikeUrl();
+    afx_msg void OnFileCloseAlikeTitle();
+    afx_msg void OnFileCloseLeft();
+    afx_msg void OnFileCloseRight();
+    afx_msg void OnFileCloseUnmarked();
+    afx_msg void OnViewLockTab();
+    afx_msg void OnTabLock();
+    afx_msg void OnViewMarkTab();
+    afx_msg void OnTabMark();
+    afx_msg void OnViewMarkAlikeUrl();
+    afx_msg void OnViewProtectTab();
+    afx_msg void OnTabProtect();
+    afx_msg void OnTabAssignFixedTitle();
+    afx_msg void OnViewGoPreviousWindow();
+    afx_msg void OnViewGoNextWindow();
+    afx_msg void OnTabSelect(UINT nID);
+    afx_msg void OnWindowTab(UINT nID);
+    afx_msg void OnViewStop();
+    afx_msg void OnTabStop();
+    afx_msg void OnViewStopAll();
+    afx_msg void OnViewRefresh();
+    afx_msg void OnTabRefresh();
+    afx_msg void OnViewRefreshAll();
+    afx_msg void OnFilePreview();
+    afx_msg void OnFilePrint();
+    afx_msg void OnTabSendNewWindow();
+    afx_msg void OnTabAutoRefreshEnable();
+    afx_msg void OnUpdateTabAutoRefreshEnable(CCmdUI* pCmdUI);
+    afx_msg void OnTabAutoRefreshSet();
+    afx_msg void OnWindowArrange(UINT nID);
+    afx_msg void OnWindowRestore();
+    afx_msg void OnWindowMinimize();
+    afx_msg void OnViewForbidAutoNavigate();
+    afx_msg void OnTabForbidAutoNavigate();
+
     // ---- mouse commands inside pages (section "Mouse"; command ids, 0 = none)
     int m_nLDbClick = 0;
     int m_nMButtonDown = 0;
@@ -734,7 +787,6 @@ private:
     void RunExitCleanUps();
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
-    void BuildTabMenu();
     void BuildTrayMenu();
     BOOL CreateSystemBar();
     void BuildSystemBar();

@@ -11,10 +11,6 @@
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
 void CMainFrame::OpenGroup(LPCTSTR) {}
 
-// ---- tab commands and the tab menu
-void CMainFrame::ToggleTabLock(CChildFrame*) {}
-void CMainFrame::ShowTabMenu(int, CPoint) {}
-
 // ---- download manager: none is chosen until its settings are read
 BOOL CMainFrame::IsDownloadManagerType(CString)
 {

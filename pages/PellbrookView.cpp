@@ -58,6 +58,8 @@ BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
     ON_WM_LBUTTONUP()
+    ON_COMMAND(ID_TOOLS_AUTOREFRESH_ENABLE, OnToolsAutoRefreshEnable)
+    ON_COMMAND(ID_TOOLS_AUTOREFRESH_SET, OnToolsAutoRefreshSet)
 END_MESSAGE_MAP()
 
 CPellbrookView::CPellbrookView()

@@ -51,6 +51,8 @@ public:
     CChildFrame* GetChildFrame() const;
     // The tab image of this page's tab, stored in m_nTabImage.
     void SetPageTabImage(int nImage);
+    // The document's own command nCmdID (6 print, 7 print preview).
+    void ExecDocCommand(DWORD nCmdID);
 
     // ---- the engine's events
     void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, BOOL bPostData,
@@ -140,6 +142,8 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnToolsAutoRefreshEnable();
+    afx_msg void OnToolsAutoRefreshSet();
 
     DECLARE_MESSAGE_MAP()
 
