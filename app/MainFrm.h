@@ -629,6 +629,8 @@ public:
     // ---- search engines, the keyword history and the search commands
     // (pages/SearchEngines.cpp, pages/SearchCommands.cpp)
     CStringList m_listSearchKey;      // typed keywords, most recent first
+    // Fills the history and the search combo from section "SearchKey".
+    void LoadSearchKeywords();
     afx_msg void OnSetSearchEngine();
     // Rebuilds the engines of Tools/Search as that menu opens.
     afx_msg void OnUpdateSetSearchEngine(CCmdUI* pCmdUI);
@@ -768,7 +770,6 @@ private:
     void LoadExternalTools();
     void BuildToolsBar();
     void LoadSearchEngines();
-    void LoadSearchKeywords();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
     BOOL IsStatusBarShown();

@@ -325,14 +325,7 @@ TEST_F(SearchWindowTest, KeywordHistoryComesBackFromTheProfileAndKeepsTwenty)
     m_pMain->m_listSearchKey.RemoveAll();
     while (m_pMain->m_pSearchCombo->GetCount() > 0)
         m_pMain->m_pSearchCombo->DeleteItem(0);
-    struct Loader : CMainFrame {
-        static void Load(CMainFrame* p)
-        {
-            void (CMainFrame::*pfn)() = &Loader::LoadSearchKeywords;
-            (p->*pfn)();
-        }
-    };
-    Loader::Load(m_pMain);
+    m_pMain->LoadSearchKeywords();
     std::vector<std::string> keywords = Keywords();
     ASSERT_EQ(keywords.size(), 20u);
     EXPECT_EQ(keywords.front(), "twolines");
