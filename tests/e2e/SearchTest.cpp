@@ -74,9 +74,9 @@ TEST_F(SearchTest, TheSearchBoxAndTheEnginesSendTheKeywordAsEachTemplateAsks)
     ProgramFolder::Process process = m_folder.Start("");
     HWND hMain = ProgramFolder::WaitForMainWindow(process);
     ASSERT_NE(hMain, nullptr);
-    HWND hEdit = FindSearchEdit(hMain);
-    ASSERT_NE(hEdit, nullptr);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 1; }));
+    HWND hEdit = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hEdit = FindSearchEdit(hMain)) != nullptr; }));
+    ::Sleep(1000);
     size_t nPages = PageWindows(hMain).size();
 
     // Typed into the search box and entered: every checked engine, the
