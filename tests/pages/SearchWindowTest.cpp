@@ -549,3 +549,27 @@ TEST_F(SearchWindowTest, SavesRacingTwoOksAndTheCloseLeaveOneWholeList)
         EXPECT_EQ(saved[i].bChecked, 0);
     }
 }
+
+TEST_F(SearchWindowTest, AFailedSaveIsReportedAndLeavesNoFile)
+{
+    m_pMain->m_listSearchEngine.Add(Engine("Alpha", "http://a.example/%s", 1));
+    CString strOldDir = theApp.m_strUserDir;
+    theApp.m_strUserDir = (m_folder + "\\none\\").c_str();
+    m_pMain->StartSearchEngineSave();
+    theApp.m_strUserDir = strOldDir;
+    // Waited for without running messages: the writer's status text stays queued.
+    for (int i = 0; i < 500 && CMainFrame::GetSearchEngineWriters() > 0; i++)
+        ::Sleep(10);
+    ASSERT_EQ(CMainFrame::GetSearchEngineWriters(), 0);
+    MSG msg = {};
+    bool bReported = false;
+    DWORD dwEnd = ::GetTickCount() + 3000;
+    while (!bReported && (LONG)(::GetTickCount() - dwEnd) < 0) {
+        if (::PeekMessageA(&msg, m_pMain->m_hWnd, WM_SETMESSAGESTRING, WM_SETMESSAGESTRING, PM_REMOVE))
+            bReported = msg.wParam == IDS_SEARCH_ENGINE_SAVE_FAILED;
+        else
+            ::Sleep(10);
+    }
+    EXPECT_TRUE(bReported);
+    EXPECT_EQ(::GetFileAttributesA((m_folder + "\\none").c_str()), INVALID_FILE_ATTRIBUTES);
+}
