@@ -27,3 +27,7 @@ void TranslateDialog(CWnd* dialog, CString section);
 void GetCommandName(CString& name, UINT id);
 // Translates a menu tree from the language file's section.
 void TranslateMenu(CMenu* pMenu, LPCTSTR lpszSection);
+
+// A message box with the text of string id (LoadLngString) over the main
+// window; returns the button pressed.
+int LngMessageBox(UINT id, UINT nType = 0 /* MB_OK */);

@@ -62,3 +62,10 @@ void GetCommandName(CString& name, UINT id)
 }
 
 void TranslateMenu(CMenu*, LPCTSTR) {}
+
+int LngMessageBox(UINT id, UINT nType)
+{
+    CString text;
+    LoadLngString(text, id);
+    return AfxMessageBox(text, nType);
+}

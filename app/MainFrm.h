@@ -679,6 +679,31 @@ public:
     afx_msg void OnSearchEngine(UINT nID);
     afx_msg void OnFindInPage();
     afx_msg void OnHighlightKeyword();
+    // ---- search engines, the keyword history and the search commands
+    // (pages/SearchEngines.cpp, pages/SearchCommands.cpp)
+    CStringList m_listSearchKey;      // typed keywords, most recent first
+    // Fills the history and the search combo from section "SearchKey".
+    void LoadSearchKeywords();
+    afx_msg void OnSetSearchEngine();
+    // Rebuilds the engines of Tools/Search as that menu opens.
+    afx_msg void OnUpdateSetSearchEngine(CCmdUI* pCmdUI);
+    void BuildSearchEngineMenu(BOOL bTracked);
+    // Tools/Search of the main menu; NULL while there is none.
+    CMenu* GetSearchMenu();
+    // Hands the writer of SearchEngine.ini a copy of the engines.
+    void StartSearchEngineSave();
+    // The writer's thread procedure; pParam is the job StartSearchEngineSave made.
+    static UINT SaveSearchEngines(LPVOID pParam);
+    // Tests hold the writer here, before it writes; NULL for none.
+    static void (*s_pfnSearchSaveGate)();
+    // Writers of SearchEngine.ini still at work.
+    static int GetSearchEngineWriters();
+    void RunSearch(CString strKeyword, CString strUrlTemplate);
+    afx_msg void OnSearchSelectedText();
+    afx_msg void OnNotSaveKeyword();
+    afx_msg void OnUpdateNotSaveKeyword(CCmdUI* pCmdUI);
+    afx_msg void OnDeleteKeyword();
+    afx_msg void OnToolsOptions();
     // The address in the active page, or in a new one (none active, the
     // AddressInNewWindow setting, or bNewPage).
     void LoadTypedAddress(CChildFrame* pActive, const CString& strAddress, BOOL bNewPage);
@@ -797,7 +822,6 @@ private:
     void LoadExternalTools();
     void BuildToolsBar();
     void LoadSearchEngines();
-    void LoadSearchKeywords();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
     BOOL IsStatusBarShown();
@@ -842,6 +866,12 @@ extern int g_nDragKind;
 // Which tab a shared tab command acts on: 0 the active tab, 1 the tab
 // right-clicked in the tab bar, 2 the group context.
 extern int g_nTabCommandTarget;
+
+// Where the next search, highlight or match count takes its keyword: 1 the
+// search box, 2 the address box, 3 the dragged text; consumers set it back to 1.
+extern int g_nSearchKeywordSource;
+// The options dialog's page to open on.
+extern int g_nOptionsStartPage;
 
 // Frees the owner-drawn data of the menu's items from position nFirst on.
 BOOL FreeOwnerDrawData(HMENU hMenu, int nFirst);

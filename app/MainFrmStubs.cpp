@@ -6,6 +6,7 @@
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
 #include "pages/PellbrookView.h"
+#include "pages/StubCalls.h"
 
 // ---- opening pages
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
@@ -53,8 +54,6 @@ void CMainFrame::ApplyProxy() {}
 void CMainFrame::OpenSideBarPane(LPCTSTR) {}
 void CMainFrame::LoadProxyList() {}
 void CMainFrame::SaveProxyList() {}
-void CMainFrame::SaveSearchKeywords() {}
-void CMainFrame::AddSearchKeyword(const CString&) {}
 BOOL CMainFrame::GetSideBarState(CString&, int&)
 {
     return FALSE;
@@ -72,9 +71,7 @@ void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 
-// ---- search, find and highlight: the commands of the search bar's buttons
-void CMainFrame::OnSearchButton() {}
-void CMainFrame::OnSearchEngine(UINT) {}
+// ---- find and highlight: the commands of the search bar's buttons
 void CMainFrame::OnFindInPage() {}
 void CMainFrame::OnHighlightKeyword() {}
 
@@ -117,7 +114,6 @@ BOOL CMainFrame::CreateToolsBar()
     return TRUE;
 }
 void CMainFrame::BuildToolsBar() {}
-void CMainFrame::LoadSearchKeywords() {}
 
 
 // ---- tray
@@ -135,6 +131,15 @@ void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
 
+
+// ---- the options dialog: the page to open on is kept for it
+int g_nOptionsStartPage = 0;
+void CMainFrame::OnToolsOptions()
+{
+    CString strPage;
+    strPage.Format("%d", g_nOptionsStartPage);
+    RecordStubCall("OnToolsOptions", strPage);
+}
 
 // ---- dial-up counter
 void CMainFrame::CloseDialUpCounter() {}

@@ -40,7 +40,7 @@ BOOL CBarDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT 
         if (facts.button < 0)
             facts.button = -1;
     }
-    facts.iconEngines = pMain->m_listSearchEngine.m_nIconCount;
+    facts.iconEngines = pMain->m_listSearchEngine.GetIconButtonCount();
     facts.findIconEngine = [pMain](int k) { return pMain->m_listSearchEngine.FindIconEngine(k); };
     facts.useAlias = pMain->m_bUseAlias != FALSE;
     facts.aliases = &pMain->m_mapAlias;

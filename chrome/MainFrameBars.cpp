@@ -112,7 +112,7 @@ void CMainFrame::BuildSearchButtons()
     rbbi.cbSize = sizeof(rbbi);
     rbbi.fMask = RBBIM_CHILDSIZE;
     m_wndReBar.GetReBarCtrl().GetBandInfo((UINT)nBand, &rbbi);
-    rbbi.cxMinChild = (UINT)SearchBandMinWidth(m_wndSearchBar, m_listSearchEngine.m_nIconCount);
+    rbbi.cxMinChild = (UINT)SearchBandMinWidth(m_wndSearchBar, m_listSearchEngine.GetIconButtonCount());
     m_wndReBar.GetReBarCtrl().SetBandInfo((UINT)nBand, &rbbi);
 }
 

@@ -69,13 +69,14 @@ void CSearchBar::LoadImages()
     }
 
     CSearchEngineList* pList = pMain ? &pMain->m_listSearchEngine : nullptr;
-    int n = pList ? pList->m_nIconCount : 0;
+    int n = pList ? pList->GetIconButtonCount() : 0;
     GetToolBarCtrl().SetImageList(nullptr);
     if (!LoadSkinImages(m_imgButtons, "SearchBar.bmp", n > 0 ? n + 5 : 4))
         return;
     // The strip has four pictures; engine icons follow from 4 whatever it held.
     ::ImageList_SetImageCount(m_imgButtons, 4);
-    for (INT_PTR i = 0; pList && i < pList->GetCount(); i++) {
+    // Only engines that have commands get a button, so only theirs an image.
+    for (INT_PTR i = 0; pList && i < pList->GetCount() && i < kSearchEngineCommandCount; i++) {
         SearchEngineEntry* pEngine = pList->GetAt(i);
         if (pEngine->strIcon.IsEmpty())
             continue;
@@ -104,7 +105,7 @@ void CSearchBar::RebuildButtons()
     buttons.push_back(Separator());
     CSearchEngineList* pList = g_pMainFrame ? &g_pMainFrame->m_listSearchEngine : nullptr;
     int k = 0;
-    for (INT_PTR i = 0; pList && i < pList->GetCount(); i++) {
+    for (INT_PTR i = 0; pList && i < pList->GetCount() && i < kSearchEngineCommandCount; i++) {
         if (!pList->GetAt(i)->strIcon.IsEmpty())
             buttons.push_back(Button(4 + k++, ID_SEARCH_ENGINE_FIRST + (UINT)i));
     }

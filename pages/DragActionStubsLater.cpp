@@ -1,7 +1,7 @@
 // Named stubs of the features the drag actions call that are not in the
-// program yet: openers of dragged links and text, saving dragged text, the
-// search box, favorites, groups, search engines and the collector. Each
-// records its call and does nothing else.
+// program yet: openers of dragged links and text, saving dragged text,
+// favorites, groups and the collector. Each records its call and does
+// nothing else.
 #include "app/MainFrm.h"
 
 #include "pages/StubCalls.h"
@@ -62,14 +62,3 @@ void CMainFrame::FillAddToGroupMenu(CMenu*, BOOL)
     RecordStubCall("FillAddToGroupMenu");
 }
 
-void CMainFrame::BuildSearchAllMenu(CMenu*)
-{
-    RecordStubCall("BuildSearchAllMenu");
-}
-
-void CMainFrame::SetSearchText(LPCTSTR lpszText)
-{
-    CString strMode;
-    strMode.Format("%d", m_nSearchMode);
-    RecordStubCall("SetSearchText", lpszText, strMode);
-}

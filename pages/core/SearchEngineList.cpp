@@ -1,9 +1,12 @@
 #include "pages/core/SearchEngineList.h"
 
-// Reading SearchEngine.ini comes with the engines' own settings dialog and
-// menus; until then the list stays as it is (empty at start-up), and the
-// file, written only by that dialog, is left alone.
-void CSearchEngineList::Load() {}
+#include "pages/core/SearchRules.h"
+
+void CSearchEngineList::LoadFile(LPCTSTR lpszFile)
+{
+    for (const SearchEngineEntry& e : ReadSearchEngineFile(lpszFile))
+        Add(new SearchEngineEntry(e));
+}
 
 void CSearchEngineList::RemoveAll()
 {
@@ -40,4 +43,14 @@ int CSearchEngineList::FindIconEngine(int n) const
             return (int)i;
     }
     return -1;
+}
+
+int CSearchEngineList::GetIconButtonCount() const
+{
+    int n = 0;
+    for (INT_PTR i = 0; i < m_entries.GetSize() && i < kSearchEngineCommandCount; i++) {
+        if (!m_entries.GetAt(i)->strIcon.IsEmpty())
+            n++;
+    }
+    return n;
 }

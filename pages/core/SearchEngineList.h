@@ -5,6 +5,11 @@
 #include "base/Collections.h"
 #include "base/CString.h"
 
+// Each range of engine commands has room for 512 engines; engines past those
+// have no menu item or button but stay in the file and in a search of all
+// checked engines.
+inline constexpr int kSearchEngineCommandCount = 512;
+
 struct SearchEngineEntry {
     int bChecked = 0;
     CString strName;   // "--" makes a menu separator
@@ -21,6 +26,8 @@ public:
 
     // Appends the engines of the user's SearchEngine.ini.
     void Load();
+    // Appends the engines of a SearchEngine.ini.
+    void LoadFile(LPCTSTR lpszFile);
     void RemoveAll();
     // Takes the entry; the icon count follows its icon.
     void Add(SearchEngineEntry* pEntry);
@@ -32,6 +39,10 @@ public:
     int FindByName(LPCTSTR name, CString& url) const;
     // The index of the n-th engine (from 0) that has an icon; -1 when fewer have one.
     int FindIconEngine(int n) const;
+
+    // Engines with an icon among those that have commands: the search bar's
+    // engine buttons.
+    int GetIconButtonCount() const;
 
     // Engines whose icon is not empty.
     int m_nIconCount = 0;

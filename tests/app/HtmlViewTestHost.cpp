@@ -1,6 +1,7 @@
 #include "app/HtmlViewTestHost.h"
 
 #include "app/PellbrookApp.h"
+#include "chrome/AddressBar.h"
 
 #include <exdisp.h>
 
@@ -83,6 +84,7 @@ void CTestMainFrame::ResetHooks()
     m_sentToDownloadManager.clear();
     m_filtered.clear();
     m_pageCalls.clear();
+    m_searches.clear();
     m_bConfirmCommand = FALSE;
     m_bRunDragActions = FALSE;
 }
@@ -140,6 +142,10 @@ void CTestMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT dropEffect)
 BOOL CTestMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     m_pageCalls.push_back("Command " + std::to_string(wParam));
+    if (LOWORD(wParam) == ID_SEARCHBAR_SEARCH) {
+        std::string text = m_pSearchCombo && m_pSearchCombo->m_hWnd ? (LPCTSTR)GetComboEditText(m_pSearchCombo) : "";
+        m_searches.push_back(std::to_string(m_nSearchMode) + " " + text);
+    }
     return CMainFrame::OnCommand(wParam, lParam);
 }
 

@@ -52,6 +52,8 @@ public:
     void OnDragText(int nAction, CString strText) override;
     void DropOnCollector(COleDataObject* pDataObject, DROPEFFECT dropEffect) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Each Search command (61212) as it arrives: "<m_nSearchMode> <search box text>".
+    std::vector<std::string> m_searches;
     // Back to the program's answers.
     void ResetHooks();
     // The menu bar band with the program's main menu, for tests of what

@@ -311,9 +311,13 @@ TEST_F(AddressBarTest, AddressInNewWindowOpensANewPageAndAWordGoesToTheSearch)
     EXPECT_NE(Text(title), "Second Page") << "the first page stays";
 
     g_bAddressInNewWindow = FALSE;
+    // An engine that takes no part: the search runs and opens nothing.
+    m_pMain->m_listSearchEngine.Add(Engine("unchecked", ""));
+    m_pMain->m_searches.clear();
     TypeAndEnter("weather");
     EXPECT_EQ(Text(GetComboEditText(m_pMain->m_pSearchCombo)), "weather");
-    EXPECT_EQ(m_pMain->m_nSearchMode, 1);
+    EXPECT_EQ(m_pMain->m_searches, (std::vector<std::string>{"1 weather"}));
+    EXPECT_EQ(m_pMain->m_nSearchMode, 0) << "the Search button leaves no mode behind";
     HtmlViewTestHost::PumpUntil([] { return false; }, 200);
     EXPECT_EQ(m_pMain->m_nTabCount, 2) << "a search loads no page here";
 }
@@ -555,7 +559,7 @@ struct DropCase {
     BYTE keys;              // 1 Ctrl, 2 Shift
     DWORD effect;           // DoDragDrop's result
     const char* searchText; // the search box afterwards
-    int mode;               // m_nSearchMode afterwards
+    int mode;               // m_nSearchMode of the Search command, 0: none sent
     int tabs;               // pages afterwards
 };
 
@@ -587,6 +591,7 @@ TEST_F(AddressBarTest, DropsOnTheBarsOpenPagesOrFillTheSearchBox)
         CloseAllPages();
         SetComboEditText(m_pMain->m_pSearchCombo, "");
         m_pMain->m_nSearchMode = 0;
+        m_pMain->m_searches.clear();
         CTestDataObject data;
         if (c.text)
             data.AddText(c.text);
@@ -624,7 +629,11 @@ TEST_F(AddressBarTest, DropsOnTheBarsOpenPagesOrFillTheSearchBox)
         EXPECT_EQ(dwEffect, c.effect) << c.name;
         HtmlViewTestHost::PumpUntil([&] { return m_pMain->m_nTabCount >= c.tabs; }, c.tabs ? 5000 : 100);
         EXPECT_EQ(Text(GetComboEditText(m_pMain->m_pSearchCombo)), c.searchText) << c.name;
-        EXPECT_EQ(m_pMain->m_nSearchMode, c.mode) << c.name;
+        // The Search button pressed with the drop's mode, or not at all.
+        std::vector<std::string> searches;
+        if (c.mode)
+            searches.push_back(std::to_string(c.mode) + " " + c.searchText);
+        EXPECT_EQ(m_pMain->m_searches, searches) << c.name;
         EXPECT_EQ(m_pMain->m_nTabCount, c.tabs) << c.name;
     }
     ::DeleteFileA(icon);

@@ -8,6 +8,7 @@
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
+#include "chrome/AddressBar.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
@@ -54,11 +55,37 @@ int FakeTrackDragMenu(CMenu* pMenu, CPoint, CWnd*)
     return (int)g_nMenuPick;
 }
 
+// The frame's own search bar creation, reached as the program's creation reaches it.
+struct SearchBarMaker : CMainFrame {
+    static bool Make(CMainFrame* pMain)
+    {
+        BOOL (CMainFrame::*pfn)() = &SearchBarMaker::CreateSearchBar;
+        return (pMain->*pfn)() != FALSE;
+    }
+};
+
+SearchEngineEntry* UncheckedEngine()
+{
+    auto* p = new SearchEngineEntry;
+    p->strName = "Engine";
+    p->strUrl = "http://engine.example/?q=%s";
+    return p;
+}
+
 class DragActionsWindowTest : public PageTestSuite {
 protected:
+    static void SetUpTestSuite()
+    {
+        PageTestSuite::SetUpTestSuite();
+        ASSERT_TRUE(SearchBarMaker::Make(HtmlViewTestHost::MainFrame()));
+    }
     void SetUp() override
     {
         PageTestSuite::SetUp();
+        // One engine, unchecked: a search runs but opens nothing.
+        m_pMain->m_listSearchEngine.RemoveAll();
+        m_pMain->m_listSearchEngine.Add(UncheckedEngine());
+        m_pMain->m_bNotSaveKeyword = TRUE;
         // The program's dispatchers, not only the test frame's record of the call.
         m_pMain->m_bRunDragActions = TRUE;
         g_stubCalls.clear();
@@ -81,6 +108,8 @@ protected:
         CMainFrame::s_pfnTrackDragMenu = nullptr;
         m_pMain->m_arrUrlFilter.RemoveAll();
         ::DeleteFileA(theApp.m_strUserDir + "Filter.ini");
+        m_pMain->m_listSearchEngine.RemoveAll();
+        m_pMain->m_bNotSaveKeyword = FALSE;
         theApp.m_strUserDir = m_strOldUserDir;
         PageTestSuite::TearDown();
     }
@@ -173,9 +202,9 @@ TEST_F(DragActionsWindowTest, TextCodesOpenSearchAndSaveWithTheirSettingsHeldFor
         {16, 1, FALSE, "OpenDraggedText(some words, activate=0 sequence=2 activeNew=0)"},
         {16, 2, FALSE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=0)"},
         {16, 0, FALSE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=0)"},
-        {6, 1, FALSE, "SetSearchText(some words, 1)"},
-        {7, 1, FALSE, "SetSearchText(some words, 4)"},
-        {8, 1, FALSE, "SetSearchText(some words, 2)"},
+        {6, 1, FALSE, "Search 1 some words"},
+        {7, 1, FALSE, "Search 4 some words"},
+        {8, 1, FALSE, "Search 2 some words"},
         {9, 1, FALSE, "SaveText(some words)"},
         {10, 1, FALSE, "AutoSaveText(some words)"},
         {0, 1, FALSE, ""},
@@ -183,9 +212,15 @@ TEST_F(DragActionsWindowTest, TextCodesOpenSearchAndSaveWithTheirSettingsHeldFor
     };
     for (const auto& c : cases) {
         g_stubCalls.clear();
+        m_pMain->m_searches.clear();
+        SetComboEditText(m_pMain->m_pSearchCombo, "");
         m_pMain->m_nNewSequence = c.newSequence;
         m_pMain->m_bActiveNew = c.activeNew;
         m_pMain->OnDragText(c.code, "some words");
+        // The search, highlight and find codes press the Search button with
+        // their mode and the text in the search box.
+        for (const std::string& search : m_pMain->m_searches)
+            g_stubCalls.push_back("Search " + search);
         EXPECT_EQ(g_stubCalls.empty() ? std::string() : g_stubCalls[0], c.call) << "code " << c.code;
         EXPECT_EQ(m_pMain->m_nNewSequence, c.newSequence) << "restored after the call";
         EXPECT_EQ(m_pMain->m_bActiveNew, c.activeNew) << "restored after the call";
@@ -194,9 +229,11 @@ TEST_F(DragActionsWindowTest, TextCodesOpenSearchAndSaveWithTheirSettingsHeldFor
 
     // An empty text searches for nothing.
     g_stubCalls.clear();
+    m_pMain->m_searches.clear();
     m_pMain->OnDragText(7, "");
     m_pMain->OnDragText(6, "");
     EXPECT_TRUE(g_stubCalls.empty());
+    EXPECT_TRUE(m_pMain->m_searches.empty());
 }
 
 TEST_F(DragActionsWindowTest, TheDragMenusAreFilledAndTheirPickRuns)
@@ -214,7 +251,7 @@ TEST_F(DragActionsWindowTest, TheDragMenusAreFilledAndTheirPickRuns)
     m_pMain->OnDragText(2, "picked text");
     ASSERT_GE(g_menuItems.size(), 15u);
     EXPECT_EQ(g_menuItems[14], "All &Search>");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"BuildSearchAllMenu()", "AddCollectorLine(picked text\r\n, 0)"}));
+    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"AddCollectorLine(picked text\r\n, 0)"}));
 
     g_stubCalls.clear();
     g_nMenuPick = 0;

@@ -1,0 +1,109 @@
+// Searching in Korvalo.exe seen from outside: a program folder whose
+// SearchEngine.ini points at the loopback server, a keyword typed into the
+// search box, an engine chosen from Tools/Search and the Search button; the
+// server sees what each engine's template asks for.
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/e2e";
+const int kSearchComboId = 0xE803;
+const UINT kSearchCommand = 61212;
+const UINT kFirstEngineCommand = 30208;
+
+HWND FindSearchEdit(HWND hParent)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
+            ::GetDlgCtrlID(h) == kSearchComboId)
+            return (HWND)::SendMessageA(h, CBEM_GETEDITCONTROL, 0, 0);
+        if (HWND hFound = FindSearchEdit(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CTestHttpResponse page;
+        page.body = "<html><head><title>Results</title></head><body>results</body></html>";
+        for (const char* path : {"/ansi", "/utf", "/off"})
+            m_server.SetResponse(path, page);
+        ASSERT_TRUE(m_server.Start());
+        m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+        m_folder.WriteFile("User\\SearchEngine.ini",
+                           "[SearchEngine]\r\nN0=Ansi\r\nS0=" + m_server.Url("/ansi?q=%s") + "\r\nC0=1\r\n"
+                           "N1=Off\r\nS1=" + m_server.Url("/off?q=%s") + "\r\n"
+                           "N2=Utf\r\nS2=" + m_server.Url("/utf?q=%u") + "\r\nC2=1\r\n");
+    }
+
+    // The paths asked for so far, sorted, once at least n came.
+    std::vector<std::string> Requested(size_t n)
+    {
+        ProgramFolder::WaitUntil([&] { return m_server.Requests().size() >= n; }, n ? 20000 : 1000);
+        std::vector<std::string> paths;
+        for (const CTestHttpRequest& r : m_server.Requests())
+            paths.push_back(r.path);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    CTestHttpServer m_server{kPages};
+    ProgramFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(SearchTest, TheSearchBoxAndTheEnginesSendTheKeywordAsEachTemplateAsks)
+{
+    ProgramFolder::Process process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(process);
+    ASSERT_NE(hMain, nullptr);
+    HWND hEdit = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hEdit = FindSearchEdit(hMain)) != nullptr; }));
+    ::Sleep(1000);
+    size_t nPages = PageWindows(hMain).size();
+
+    // Typed into the search box and entered: every checked engine, the
+    // system code page (1252 here) for "%s", UTF-8 for "%u", nothing for Off.
+    ASSERT_TRUE(ClickAt(hMain, hEdit, POINT{5, 5}));
+    ::Sleep(300);
+    ::SendMessageA(hEdit, WM_SETTEXT, 0, (LPARAM) "caf\xE9 cr\xE8me");
+    ::PostMessageA(hEdit, WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageA(hEdit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    EXPECT_EQ(Requested(2), (std::vector<std::string>{"/ansi?q=caf%E9%20cr%E8me", "/utf?q=caf%C3%A9%20cr%C3%A8me"}));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == nPages + 2; }));
+
+    // Tools/Search: the unchecked engine chosen opens its own page.
+    m_server.ClearRequests();
+    ::PostMessageA(hMain, WM_COMMAND, kFirstEngineCommand + 1, 0);
+    EXPECT_EQ(Requested(1), (std::vector<std::string>{"/off?q=caf%E9%20cr%E8me"}));
+
+    // The Search button: each checked engine's page again, Off's not.
+    m_server.ClearRequests();
+    ::PostMessageA(hMain, WM_COMMAND, kSearchCommand, 0);
+    EXPECT_EQ(Requested(2), (std::vector<std::string>{"/ansi?q=caf%E9%20cr%E8me", "/utf?q=caf%C3%A9%20cr%C3%A8me"}));
+    ::Sleep(500);
+    EXPECT_EQ(m_server.Requests().size(), 2u) << "nothing for the unchecked engine";
+
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ProgramFolder::WaitForExit(process, 30000));
+    // The keyword is kept for the next run.
+    EXPECT_NE(m_folder.ReadFile("User\\Korvalo.ini").find("[SearchKey]\r\nkey0=caf\xE9 cr\xE8me"), std::string::npos)
+        << m_folder.ReadFile("User\\Korvalo.ini");
+}
