@@ -79,6 +79,23 @@ void SizeFavoritesBand(CReBar& rebar, CToolBar& bar, UINT nBandId)
     ctrl.SetBandInfo((UINT)nBand, &rbbi);
 }
 
+// Every tool of the bar's tooltip control under this id: the bar adds its
+// own for a new button and keeps one of a deleted button.
+void DeleteTools(HWND hTips, HWND hBar, UINT nId)
+{
+    if (!hTips)
+        return;
+    for (int nGuard = 0; nGuard < 64; nGuard++) {
+        TOOLINFOA ti = {};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = hBar;
+        ti.uId = nId;
+        if (!::SendMessageA(hTips, TTM_GETTOOLINFOA, 0, (LPARAM)&ti))
+            return;
+        ::SendMessageA(hTips, TTM_DELTOOLA, 0, (LPARAM)&ti);
+    }
+}
+
 } // namespace
 
 // ---- the two bars
@@ -132,12 +149,11 @@ void CMainFrame::AddFavoritesBarButton(CToolBar& bar, UINT nCommand, int nImage,
     HWND hTips = (HWND)buttons.SendMessage(TB_GETTOOLTIPS);
     if (!hTips)
         return;
+    DeleteTools(hTips, bar.m_hWnd, nCommand);
     TOOLINFOA ti = {};
     ti.cbSize = sizeof(ti);
     ti.hwnd = bar.m_hWnd;
     ti.uId = nCommand;
-    ::SendMessageA(hTips, TTM_DELTOOL, 0, (LPARAM)&ti);
-    ti.uFlags = 0;
     buttons.GetItemRect(buttons.GetButtonCount() - 1, &ti.rect);
     ti.lpszText = const_cast<LPSTR>(lpszTip);
     ::SendMessageA(hTips, TTM_ADDTOOLA, 0, (LPARAM)&ti);
@@ -233,8 +249,13 @@ void CMainFrame::BuildFavoritesMenu()
             continue;
         CToolBarCtrl& buttons = pBar->GetToolBarCtrl();
         buttons.SetImageList(&m_wndMenuBar.m_imgFavIcons);
-        while (buttons.GetButtonCount() > 0)
+        HWND hTips = (HWND)buttons.SendMessage(TB_GETTOOLTIPS);
+        while (buttons.GetButtonCount() > 0) {
+            TBBUTTON tbb = {};
+            buttons.GetButton(0, &tbb);
             buttons.DeleteButton(0);
+            DeleteTools(hTips, pBar->m_hWnd, (UINT)tbb.idCommand);
+        }
     }
     SizeFavoritesBand(m_wndReBar, m_wndLinksBar, BAND_LINKS_BAR);
     SizeFavoritesBand(m_wndReBar, m_wndFavBar, BAND_FAVORITES_BAR);

@@ -356,6 +356,8 @@ TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTip
     // tips follow the files, not the last build.
     Url("Zeta.url", "http://127.0.0.1/zeta-moved");
     ::DeleteFileA((m_fav + "\\alpha.url").c_str());
+    // The profile engine looks at a file it read at most every 100 ms.
+    ::Sleep(250);
     Rebuild(1);
     m_pMain->m_wndFavBar.SendMessage(TB_GETBUTTON, 0, (LPARAM)&tbb);
     EXPECT_EQ("http://127.0.0.1/zeta-moved", TipOf(m_pMain->m_wndFavBar, (UINT)tbb.idCommand));
