@@ -125,7 +125,7 @@ protected:
     ProgramFolder::Process m_process{};
 };
 
-TEST_F(FavoritesTest, TheBarsAndTheMenuShowTheFavoritesInTheStoredOrder)
+TEST_F(FavoritesTest, TheBarsShowTheFavoritesInTheStoredOrderAndKeepTheirBands)
 {
     ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
     for (const char* pszFolder : {"Fav\\Music", "Fav\\Links", "Fav\\Work"})
