@@ -445,6 +445,36 @@ public:
     void ApplyBandBackground(BOOL bDisable);
     void LoadAnimIconImages();
 
+    // ---- favorites menus and bars (favorites/MainFrameFavorites.cpp)
+    CToolBar m_wndLinksBar;           // band 32866
+    CToolBar m_wndFavBar;             // band 32953
+    CStringList m_listFavFolders;     // the folder of "Open All URL" 4096 + n and "Add URL Here..." 25344 + n
+    // The bars, each in its band of m_wndReBar; FALSE fails the creation.
+    BOOL CreateLinksBar();
+    BOOL CreateFavBar();
+    // Rebuilds the Favorites menu and both bars.
+    void BuildFavoritesMenu();
+    // The Favorites folder, without a trailing backslash; always TRUE.
+    BOOL GetFavoritesPath(CString& strPath);
+    // m_strLinkPath with ".\" made the program folder.
+    CString GetLinksFolder();
+    // Appends one folder's contents (and its buttons on the bars it shows
+    // on) to pMenu; *pLinkCount links found; returns the next free index.
+    int FillFavoritesMenu(CString strFolder, int nFirstIndex, CMenu* pMenu, BOOL bFavBar, int* pLinkCount);
+    void AddFavoriteFolderItem(LPCTSTR lpszName, LPCTSTR lpszFolder, BOOL bFavBar, BOOL bLinksBar, CMenu* pMenu,
+                               int* pNextIndex);
+    void AddFavoriteUrlItem(LPCTSTR lpszFileName, LPCTSTR lpszFolder, BOOL bFavBar, BOOL bLinksBar, CMenu* pMenu,
+                            int nIndex);
+    // The side bar's Favorites page, refreshed after a change it did not make.
+    void RefreshFavoritesPanel();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnLinksbarFolder();
+    afx_msg void OnFavbarFolder();
+    afx_msg LRESULT OnFavoritesChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnFavItem(UINT nID);
+    afx_msg void OnFavOpenAll(UINT nID);
+    afx_msg void OnFavAddHere(UINT nID);
+
     // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
@@ -793,6 +823,13 @@ protected:
     BOOL CreateMainToolBar();
 
 private:
+    void FindLinksFolder(const CString& strFavorites);
+    BOOL CreateFavoritesBar(CToolBar& bar, UINT nBandId);
+    void AddFavoritesBarButton(CToolBar& bar, UINT nCommand, int nImage, LPCTSTR lpszText, DWORD_PTR dwData,
+                               LPCTSTR lpszTip);
+    // "Open All URL", "Add URL Here..." and their separator at nPosition.
+    void AddFolderMenuHead(CMenu* pMenu, int nPosition, const CString& strFolder, int nLinks);
+    void TrackFavoritesBarFolder(CToolBar& bar);
     void RunDragCommand(UINT nCommand, UINT nMenu);
     void ShowDragMenu(UINT nMenu);
     void PostClickAtDragPoint(CPellbrookView* pView, UINT nDown, UINT nUp, WPARAM wDownKeys);
@@ -815,9 +852,6 @@ private:
     void BuildTrayMenu();
     BOOL CreateSystemBar();
     void BuildSystemBar();
-    BOOL CreateLinksBar();
-    BOOL CreateFavBar();
-    void BuildFavoritesMenu();
     BOOL CreateToolsBar();
     void LoadExternalTools();
     void BuildToolsBar();
@@ -909,6 +943,9 @@ extern double g_fSpeedSeed;
 // The open pages changed since Visiting.ini was last written.
 extern BOOL g_bOpenPagesChanged;
 extern BOOL g_bCompactFavBar;
+// The display names of the links bar's and the favorites bar's buttons, in button order.
+extern CStringArray g_arrLinksBarFolders;
+extern CStringArray g_arrFavBarFolders;
 extern BOOL g_bSingleMenu;
 extern BOOL g_bHotKeyRegistered;
 extern BOOL g_bAddressInNewWindow;

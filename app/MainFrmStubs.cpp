@@ -100,15 +100,6 @@ BOOL CMainFrame::CreateSystemBar()
     return TRUE;
 }
 void CMainFrame::BuildSystemBar() {}
-BOOL CMainFrame::CreateLinksBar()
-{
-    return TRUE;
-}
-BOOL CMainFrame::CreateFavBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildFavoritesMenu() {}
 BOOL CMainFrame::CreateToolsBar()
 {
     return TRUE;

@@ -5,6 +5,7 @@
 #include "chrome/OwnerDrawMenu.h"
 #include "chrome/core/BandLayout.h"
 #include "chrome/core/ToolbarButtons.h"
+#include "res/resource.h"
 #include "win/Menu.h"
 
 #include <commctrl.h>
@@ -317,8 +318,26 @@ BOOL CChevBar::AppendChevronButton(CMenu* pPopup, UINT nBandId, CToolBarCtrl& to
     }
     case BAND_MENU_BAR:
         return pFrame->m_wndMenuBar.AddChevronItem(pPopup, nButton);
+    case BAND_LINKS_BAR:
+    case BAND_FAVORITES_BAR: {
+        // The names the bars were built with, one per button.
+        BOOL bLinks = nBandId == BAND_LINKS_BAR;
+        CStringArray& names = bLinks ? g_arrLinksBarFolders : g_arrFavBarFolders;
+        if (nButton < 0 || nButton >= names.GetSize())
+            return FALSE;
+        if (button.idCommand == (bLinks ? ID_LINKSBAR_FOLDER : ID_FAVBAR_FOLDER)) {
+            HMENU hFolder = (HMENU)button.dwData;
+            HMENU hSub = ::IsMenu(hFolder) ? CopyPopupMenu(hFolder) : nullptr;
+            if (!hSub)
+                return FALSE;
+            return pFrame->AppendOwnerDrawItem(pPopup, nFlags | MF_POPUP, (UINT_PTR)hSub, names[nButton]);
+        }
+        if (!bLinks && !pFrame->m_bFavShowUrl)
+            return FALSE;
+        return pFrame->AppendOwnerDrawItem(pPopup, nFlags, (UINT_PTR)button.idCommand, names[nButton]);
+    }
     default:
-        // The links, favorites and external bars list their buttons once they exist.
+        // The external tools bar lists its buttons once it exists.
         return FALSE;
     }
 }

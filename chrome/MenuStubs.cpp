@@ -8,4 +8,4 @@
 void CMainFrame::BuildProxyMenu(CMenu*) {}
 void CMainFrame::BuildWebProxyMenu(CMenu*, int) {}
 void CMainFrame::FillUpMenu(CMenu*) {}
-void CMainFrame::SplitLongMenu(CMenu*, int) {}
+

@@ -8,8 +8,11 @@
 #else
 #include "base/CFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -92,9 +95,11 @@ void CFileFind::Close()
 
 namespace {
 
-void SetEntry(const WIN32_FIND_DATAA& data, CString& strName, BOOL& bDirectory, ULONGLONG& nLength)
+void SetEntry(const WIN32_FIND_DATAA& data, CString& strName, BOOL& bDirectory, ULONGLONG& nLength,
+              DWORD& dwAttributes)
 {
     strName = data.cFileName;
+    dwAttributes = data.dwFileAttributes;
     bDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     nLength = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
@@ -110,7 +115,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName)
     if (h == INVALID_HANDLE_VALUE)
         return FALSE;
     m_hSearch = h;
-    SetEntry(data, m_next.strName, m_next.bDirectory, m_next.nLength);
+    SetEntry(data, m_next.strName, m_next.bDirectory, m_next.nLength, m_next.dwAttributes);
     m_bHaveNext = true;
     // The folder part of the full path is the root; _fullpath also turns
     // '/' into '\\'.
@@ -127,7 +132,7 @@ bool CFileFind::LoadNext()
     WIN32_FIND_DATAA data;
     if (!m_hSearch || !::FindNextFileA((HANDLE)m_hSearch, &data))
         return false;
-    SetEntry(data, m_next.strName, m_next.bDirectory, m_next.nLength);
+    SetEntry(data, m_next.strName, m_next.bDirectory, m_next.nLength, m_next.dwAttributes);
     return true;
 }
 
@@ -180,6 +185,13 @@ bool CFileFind::LoadNext()
             st = {};
         m_next.bDirectory = S_ISDIR(st.st_mode);
         m_next.nLength = m_next.bDirectory ? 0 : (ULONGLONG)st.st_size;
+        // FILE_ATTRIBUTE_DIRECTORY, _READONLY, _HIDDEN, or _NORMAL alone.
+        DWORD dw = m_next.bDirectory ? 0x10 : 0;
+        if (access(path.c_str(), W_OK) != 0 && errno == EACCES)
+            dw |= 0x1;
+        if (entry->d_name[0] == '.' && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            dw |= 0x2;
+        m_next.dwAttributes = dw ? dw : 0x80;
         return true;
     }
     return false;

@@ -45,6 +45,15 @@ public:
     // The name without its extension.
     CString GetFileTitle() const { return TitleOf(m_current.strName); }
     ULONGLONG GetLength() const { return m_current.nLength; }
+    // The match's attributes (FILE_ATTRIBUTE_*): the system's on Windows;
+    // elsewhere directory, read-only, and hidden for a name that starts
+    // with a dot.
+    DWORD GetAttributes() const { return m_current.dwAttributes; }
+    BOOL MatchesMask(DWORD dwMask) const { return (m_current.dwAttributes & dwMask) != 0; }
+    BOOL IsHidden() const { return MatchesMask(0x2); }
+    BOOL IsSystem() const { return MatchesMask(0x4); }
+    BOOL IsReadOnly() const { return MatchesMask(0x1); }
+    BOOL IsArchived() const { return MatchesMask(0x20); }
 
     void Close();
 
@@ -53,6 +62,7 @@ private:
         CString strName;
         BOOL bDirectory = FALSE;
         ULONGLONG nLength = 0;
+        DWORD dwAttributes = 0;
     };
 
     BOOL StepToNextMatch();

@@ -21,8 +21,10 @@ const UINT kTabBand = 32792;
 const UINT kMenuBand = 32869;
 const UINT kAddressBand = 32781;
 const UINT kSearchBand = 32958;
+const UINT kLinksBand = 32866;
+const UINT kFavoritesBand = 32953;
 // Every band id of the main rebar.
-const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, 32866, 32953, 32959, kSearchBand, kTabBand};
+const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, kLinksBand, kFavoritesBand, 32959, kSearchBand, kTabBand};
 
 bool IsClass(HWND hWnd, const char* pszClass)
 {
@@ -157,11 +159,13 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     HWND hTop = FindReBar(hMain, true);
     // The bars that exist, in the band table's order.
-    const std::vector<UINT> kDefaultOrder = {kMenuBand, kToolBarBand, kAddressBand, kSearchBand, kTabBand};
+    const std::vector<UINT> kDefaultOrder = {kMenuBand,  kToolBarBand, kAddressBand, kLinksBand,
+                                             kFavoritesBand, kSearchBand, kTabBand};
     ASSERT_EQ(BandOrder(hTop), kDefaultOrder);
     // The user drags the tab bar to the top and hides the toolbar.
-    ::SendMessageA(hTop, RB_MOVEBAND, 4, 0);
-    const std::vector<UINT> kMoved = {kTabBand, kMenuBand, kToolBarBand, kAddressBand, kSearchBand};
+    ::SendMessageA(hTop, RB_MOVEBAND, 6, 0);
+    const std::vector<UINT> kMoved = {kTabBand,   kMenuBand,      kToolBarBand, kAddressBand,
+                                      kLinksBand, kFavoritesBand, kSearchBand};
     ASSERT_EQ(BandOrder(hTop), kMoved);
     ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
     HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);

@@ -1,0 +1,39 @@
+// What the favorites menus and bars hand on to features not in the program
+// yet: opening a favorite or a whole folder, adding a page to a folder, and
+// the side bar's Favorites page. Each notes its call and does nothing else.
+#include "app/MainFrm.h"
+
+#include "pages/StubCalls.h"
+#include "res/resource.h"
+
+namespace {
+
+CString FolderOf(CStringList& list, int n)
+{
+    POSITION pos = n >= 0 ? list.FindIndex(n) : nullptr;
+    return pos ? list.GetAt(pos) : CString();
+}
+
+} // namespace
+
+void CMainFrame::OnFavItem(UINT nID)
+{
+    CString strIndex;
+    strIndex.Format("%u", nID - ID_FAV_ITEM_FIRST);
+    RecordStubCall("OpenFavorite", strIndex);
+}
+
+void CMainFrame::OnFavOpenAll(UINT nID)
+{
+    RecordStubCall("OpenAllFavorites", FolderOf(m_listFavFolders, (int)(nID - ID_FAV_OPEN_ALL_FIRST)));
+}
+
+void CMainFrame::OnFavAddHere(UINT nID)
+{
+    RecordStubCall("AddUrlHere", FolderOf(m_listFavFolders, (int)(nID - ID_FAV_ADD_HERE_FIRST)));
+}
+
+void CMainFrame::RefreshFavoritesPanel()
+{
+    RecordStubCall("RefreshFavoritesPanel");
+}

@@ -1,0 +1,167 @@
+// The favorites of Korvalo.exe seen from outside: a Favorites folder of its
+// own (FavPath in the program folder) with an order value in the registry,
+// shown on the favorites bar and the links bar in the stored order, and the
+// two bands kept in the band layout.
+#include "support/TestHttpServer.h"
+
+#include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPages[] = KORVALO_TEST_DATA "/e2e";
+const char kOrderKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Favorites";
+const UINT kLinksBand = 32866;
+const UINT kFavoritesBand = 32953;
+
+std::vector<BYTE> Dword(DWORD dw)
+{
+    return {(BYTE)dw, (BYTE)(dw >> 8), (BYTE)(dw >> 16), (BYTE)(dw >> 24)};
+}
+
+// An order value as the shell stores it: the names at their positions.
+std::vector<BYTE> OrderValue(const std::vector<std::pair<std::string, bool>>& items)
+{
+    std::vector<BYTE> entries;
+    int nPosition = 0;
+    for (const auto& item : items) {
+        const std::string& name = item.first;
+        std::vector<BYTE> e = Dword((DWORD)(30 + name.size()));
+        for (BYTE b : Dword((DWORD)nPosition++))
+            e.push_back(b);
+        WORD wSize = (WORD)(16 + name.size());
+        e.insert(e.end(), {(BYTE)wSize, (BYTE)(wSize >> 8), (BYTE)(item.second ? 0x31 : 0x32), 0});
+        e.insert(e.end(), 8, 0);
+        e.insert(e.end(), {(BYTE)(item.second ? 0x10 : 0x20), 0});
+        e.insert(e.end(), name.begin(), name.end());
+        e.insert(e.end(), 8, 0);
+        entries.insert(entries.end(), e.begin(), e.end());
+    }
+    std::vector<BYTE> v;
+    for (DWORD dw : {(DWORD)8, (DWORD)2, (DWORD)(12 + entries.size()), (DWORD)1, (DWORD)items.size()}) {
+        auto b = Dword(dw);
+        v.insert(v.end(), b.begin(), b.end());
+    }
+    v.insert(v.end(), entries.begin(), entries.end());
+    return v;
+}
+
+bool IsClass(HWND hWnd, const char* pszClass)
+{
+    char sz[64] = "";
+    return ::GetClassNameA(hWnd, sz, sizeof(sz)) && lstrcmpiA(sz, pszClass) == 0;
+}
+
+HWND BandChild(HWND hMain, UINT nBandId)
+{
+    for (HWND h = ::GetWindow(hMain, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (IsClass(h, REBARCLASSNAMEA) && ::GetDlgItem(h, (int)nBandId))
+            return ::GetDlgItem(h, (int)nBandId);
+    }
+    return nullptr;
+}
+
+// The button texts of another process's toolbar, by index.
+std::vector<std::string> RemoteButtonTexts(DWORD dwProcessId, HWND hToolBar)
+{
+    std::vector<std::string> texts;
+    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+    if (!hProcess || !hToolBar)
+        return texts;
+    char* pRemote = (char*)::VirtualAllocEx(hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    int n = (int)::SendMessageA(hToolBar, TB_BUTTONCOUNT, 0, 0);
+    for (int i = 0; i < n && pRemote; i++) {
+        TBBUTTONINFOA tbi = {};
+        tbi.cbSize = sizeof(tbi);
+        tbi.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+        tbi.pszText = pRemote + 1024;
+        tbi.cchText = 512;
+        ::WriteProcessMemory(hProcess, pRemote, &tbi, sizeof(tbi), nullptr);
+        char sz[512] = "";
+        if (::SendMessageA(hToolBar, TB_GETBUTTONINFOA, (WPARAM)i, (LPARAM)pRemote) >= 0)
+            ::ReadProcessMemory(hProcess, pRemote + 1024, sz, sizeof(sz) - 1, nullptr);
+        texts.push_back(sz);
+    }
+    if (pRemote)
+        ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    ::CloseHandle(hProcess);
+    return texts;
+}
+
+class FavoritesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start());
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOrderKey);
+    }
+    void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kOrderKey); }
+
+    void WriteOrder(const std::string& relative, const std::vector<BYTE>& value)
+    {
+        std::string key = std::string(kOrderKey) + (relative.empty() ? "" : "\\" + relative);
+        HKEY hKey = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, &hKey, nullptr));
+        ::RegSetValueExA(hKey, "Order", 0, REG_BINARY, value.data(), (DWORD)value.size());
+        ::RegCloseKey(hKey);
+    }
+    void Shortcut(const std::string& relative, const std::string& url)
+    {
+        m_folder.WriteFile("Fav\\" + relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+    }
+
+    CTestHttpServer m_server{kPages};
+    ProgramFolder m_folder;
+    ProgramFolder::Process m_process{};
+};
+
+TEST_F(FavoritesTest, TheBarsShowTheFavoritesInTheStoredOrderAndKeepTheirBands)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    for (const char* pszFolder : {"Fav\\Music", "Fav\\Links", "Fav\\Work"})
+        ASSERT_TRUE(::CreateDirectoryA(m_folder.Path(pszFolder).c_str(), nullptr));
+    Shortcut("Apple.url", m_server.Url("/apple"));
+    Shortcut("Mango.url", m_server.Url("/mango"));
+    Shortcut("Zebra.url", m_server.Url("/zebra"));
+    Shortcut("Music\\Song.url", m_server.Url("/song"));
+    Shortcut("Links\\Beta.url", m_server.Url("/beta"));
+    Shortcut("Links\\Alpha.url", m_server.Url("/alpha"));
+    // Name order would be Links, Music, Work, Apple, Mango, Zebra.
+    WriteOrder("", OrderValue({{"Zebra.url", false}, {"Work", true}, {"Apple.url", false}, {"Music", true}}));
+    WriteOrder("Links", OrderValue({{"Beta.url", false}}));
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "UseDefaultFavPath=0\r\nFavPath=.\\Fav\r\n");
+
+    m_process = m_folder.Start("\"" + m_server.Url("/second.html") + "\"");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    HWND hFavBar = BandChild(hMain, kFavoritesBand);
+    HWND hLinksBar = BandChild(hMain, kLinksBand);
+    ASSERT_NE(hFavBar, nullptr);
+    ASSERT_NE(hLinksBar, nullptr);
+    const std::vector<std::string> kStored = {"Zebra", "Work", "Apple", "Music", "Links", "Mango"};
+    EXPECT_TRUE(ProgramFolder::WaitUntil(
+        [&] { return RemoteButtonTexts(m_process.dwProcessId, hFavBar) == kStored; }, 10000))
+        << RemoteButtonTexts(m_process.dwProcessId, hFavBar).size();
+    EXPECT_EQ((std::vector<std::string>{"Beta", "Alpha"}), RemoteButtonTexts(m_process.dwProcessId, hLinksBar));
+
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    // Both bands are in the layout written back at the close.
+    std::vector<int> bands;
+    for (int i = 0; i < 12; i++)
+        bands.push_back(m_folder.ReadSetting("BandBar", ("band" + std::to_string(i)).c_str(), 0));
+    EXPECT_NE(std::find(bands.begin(), bands.end(), (int)kLinksBand), bands.end());
+    EXPECT_NE(std::find(bands.begin(), bands.end(), (int)kFavoritesBand), bands.end());
+}
+
+} // namespace
