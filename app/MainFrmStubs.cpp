@@ -6,13 +6,25 @@
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
 #include "pages/PellbrookView.h"
+#include "pages/StubCalls.h"
 
 // ---- opening pages
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
-void CMainFrame::OpenGroup(LPCTSTR) {}
+// A favorite or a group member chosen in a menu opens with the favorites'
+// openers; until then the choice is only noted.
+void CMainFrame::OnFavItem(UINT nID)
+{
+    CString strID;
+    strID.Format("%u", nID);
+    RecordStubCall("OnFavItem", strID);
+}
 
 // ---- tab commands and the tab menu
 void CMainFrame::ToggleTabLock(CChildFrame*) {}
+void CMainFrame::CloseUnlockedTabs()
+{
+    RecordStubCall("CloseUnlockedTabs");
+}
 void CMainFrame::ShowTabMenu(int, CPoint) {}
 
 // ---- download manager: none is chosen until its settings are read
@@ -69,7 +81,6 @@ void CMainFrame::LoadAliases() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::StartUptimeCounter() {}
-void CMainFrame::BuildGroupsMenu() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}

@@ -1,6 +1,6 @@
 // Named stubs of the features the drag actions call that are not in the
 // program yet: openers of dragged links and text, saving dragged text, the
-// search box, favorites, groups, search engines and the collector. Each
+// search box, favorites, search engines and the collector. Each
 // records its call and does nothing else.
 #include "app/MainFrm.h"
 
@@ -55,11 +55,6 @@ void CMainFrame::AddCollectorLine(CString strText, int nKind)
     CString strKind;
     strKind.Format("%d", nKind);
     RecordStubCall("AddCollectorLine", strText, strKind);
-}
-
-void CMainFrame::FillAddToGroupMenu(CMenu*, BOOL)
-{
-    RecordStubCall("FillAddToGroupMenu");
 }
 
 void CMainFrame::BuildSearchAllMenu(CMenu*)
