@@ -32,12 +32,19 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The process's committed private memory, region by region (Wine leaves
+// the memory counters' private usage near zero).
 SIZE_T PrivateBytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX pmc = {};
-    pmc.cb = sizeof(pmc);
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&pmc, sizeof(pmc));
-    return pmc.PrivateUsage;
+    SIZE_T nTotal = 0;
+    MEMORY_BASIC_INFORMATION mbi;
+    for (char* p = nullptr; ::VirtualQuery(p, &mbi, sizeof(mbi)) == sizeof(mbi); p = (char*)mbi.BaseAddress + mbi.RegionSize) {
+        if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE)
+            nTotal += mbi.RegionSize;
+        if ((char*)mbi.BaseAddress + mbi.RegionSize < p)
+            break;
+    }
+    return nTotal;
 }
 
 // A page of some text and links, about 6 KB.
@@ -83,6 +90,8 @@ int main(int argc, char** argv)
     ::CreateDirectoryA(folder.c_str(), nullptr);
 
     CTestHttpServer server(folder);
+    // Many pages ask at once: a server that answers one at a time would time itself.
+    server.SetConcurrent(getenv("GROUPBENCH_SERIAL_SERVER") == nullptr);
     for (int i = 0; i < nPages; i++) {
         CTestHttpResponse page;
         page.body = PageBody(i);
@@ -132,6 +141,7 @@ int main(int argc, char** argv)
     std::vector<double> done((size_t)nPages, -1.0);
     Clock::time_point groupStart = Clock::now();
     pMain->SendMessage(WM_COMMAND, ID_GROUP_OPEN_FIRST);
+    double dCommand = Seconds(groupStart, Clock::now());
     HtmlViewTestHost::PumpUntil([&] {
         int nTabs = pMain->m_wndTabBar.GetItemCount();
         bool bAll = nTabs == nPages;
@@ -164,9 +174,11 @@ int main(int argc, char** argv)
     }
     double dPerTab = nAfter > nBefore ? (double)(nAfter - nBefore) / nPages / (1024.0 * 1024.0) : 0.0;
     std::printf("group of %d pages: %d complete, slowest %.3f s, total %.3f s\n", nPages, nGroupDone, dSlowest, dGroup);
+    std::printf("the command itself (every page made and its load started): %.3f s\n", dCommand);
     std::printf("one after another: %d complete, total %.3f s\n", nSeqDone, dSequential);
     std::printf("group / one after another: %.2f\n", dSequential > 0 ? dGroup / dSequential : 0.0);
-    std::printf("private memory per group tab: %.2f MiB\n", dPerTab);
+    std::printf("private memory per group tab: %.2f MiB (%.1f MiB before the group, %.1f MiB with it)\n", dPerTab,
+                nBefore / (1024.0 * 1024.0), nAfter / (1024.0 * 1024.0));
     bool bMet = nGroupDone == nPages && dSlowest <= 2.0 && dPerTab <= 2.0 && dGroup <= dSequential;
     std::printf("goals (every page within 2 s, 2 MiB a tab, group at most 1.0 x): %s\n", bMet ? "met" : "missed");
 
