@@ -1,6 +1,7 @@
 // Opens a group of loopback pages by its command on the program's frame
-// (the built-in engine), and the same pages one after another, each once the
-// one before completed. Prints the time each group page took to complete,
+// (the built-in engine), then the same pages one after another, each once the
+// one before completed; the group runs first, so that its memory is counted
+// on a heap that has held no such pages yet. Prints the time each group page took to complete,
 // the private memory the group's tabs added, and both totals.
 //
 //   GroupBench.exe [pages]
@@ -123,18 +124,6 @@ int main(int argc, char** argv)
     HtmlViewTestHost::PumpUntil([&] { return Complete(pWarm); }, 20000);
     CloseAllPages(pMain);
 
-    // One after another.
-    Clock::time_point seqStart = Clock::now();
-    int nSeqDone = 0;
-    for (int i = 0; i < nPages; i++) {
-        CChildFrame* pFrame =
-            pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(i, "one").c_str(), nullptr, FALSE);
-        if (HtmlViewTestHost::PumpUntil([&] { return Complete(pFrame); }, 20000))
-            nSeqDone++;
-    }
-    double dSequential = Seconds(seqStart, Clock::now());
-    CloseAllPages(pMain);
-
     // The group by its command.
     HtmlViewTestHost::PumpUntil([] { return false; }, 500);
     SIZE_T nBefore = PrivateBytes();
@@ -163,6 +152,20 @@ int main(int argc, char** argv)
     }, 60000);
     double dGroup = Seconds(groupStart, Clock::now());
     SIZE_T nAfter = PrivateBytes();
+
+    CloseAllPages(pMain);
+
+    // One after another.
+    Clock::time_point seqStart = Clock::now();
+    int nSeqDone = 0;
+    for (int i = 0; i < nPages; i++) {
+        CChildFrame* pFrame =
+            pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(i, "one").c_str(), nullptr, FALSE);
+        if (HtmlViewTestHost::PumpUntil([&] { return Complete(pFrame); }, 20000))
+            nSeqDone++;
+    }
+    double dSequential = Seconds(seqStart, Clock::now());
+    CloseAllPages(pMain);
 
     int nGroupDone = 0;
     double dSlowest = 0;
