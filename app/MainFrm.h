@@ -56,7 +56,7 @@ public:
     // The only way a page is created; returns its child frame, NULL when none was made.
     CChildFrame* OpenUrl(int nMode, int nKind, LPCTSTR lpszUrl, CPellbrookView* pSourceView, BOOL bActivate);
     // TRUE when the address went to a program outside the browser.
-    BOOL TryOpenOutside(CString strUrl);
+    virtual BOOL TryOpenOutside(CString strUrl);
     // Opens an address with the shell's "open"; tests put a fake in its place.
     static BOOL (*s_pfnShellOpen)(LPCTSTR lpszAddress);
     BOOL m_bActiveNew = FALSE;
@@ -482,6 +482,24 @@ public:
     // Breaks a menu taller than the screen into columns; nExtra items at its
     // top are the fixed head that stays in the first column.
     void SplitLongMenu(CMenu* pMenu, int nExtra);
+
+    // ---- groups (favorites/MainFrameGroups.cpp; OpenGroup, FillAddToGroupMenu
+    // and BuildGroupsMenu are declared with their callers above)
+    // The file name (with ".cgp") of group n in directory order; "" when none.
+    void GetGroupFileName(int n, CString& strName);
+    // The groups folder with its trailing backslash.
+    CString GetGroupFolder();
+    // The pop-up of group n: its two commands, then one item per member.
+    void FillGroupMemberMenu(CMenu* pMenu, LPCTSTR lpszFileName, int n);
+    void OnGroupOpen(UINT nID);
+    void OnGroupAdd(UINT nID);
+    // Asks for the member's details and appends it to group nID - ID_GROUP_ADD_FIRST.
+    void AddToGroup(LPCTSTR lpszTitle, LPCTSTR lpszUrl, UINT nID);
+    void OnGroupsSet();
+    void OnGroupsSaveWindows();
+    // The yes/no question before a group's program that lies on another
+    // computer; TRUE for yes. Tests answer it themselves.
+    static BOOL (*s_pfnConfirmRunGroupProgram)(const CString& strAddress);
 
     // ---- undo close
     BOOL m_bMenuLoadLastClose = FALSE;
@@ -947,6 +965,8 @@ extern BOOL g_bCompactFavBar;
 extern CStringArray g_arrLinksBarFolders;
 extern CStringArray g_arrFavBarFolders;
 extern BOOL g_bSingleMenu;
+// Member items in the Groups menu: ids ID_GROUP_MEMBER_FIRST + count.
+extern int g_nGroupMemberItemCount;
 extern BOOL g_bHotKeyRegistered;
 extern BOOL g_bAddressInNewWindow;
 extern BOOL g_bFavInNewWindow;

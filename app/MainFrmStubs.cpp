@@ -10,7 +10,6 @@
 
 // ---- opening pages
 void CMainFrame::OpenAllFavorites(LPCTSTR) {}
-void CMainFrame::OpenGroup(LPCTSTR) {}
 
 // ---- download manager: none is chosen until its settings are read
 BOOL CMainFrame::IsDownloadManagerType(CString)
@@ -64,7 +63,6 @@ void CMainFrame::LoadAliases() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::StartUptimeCounter() {}
-void CMainFrame::BuildGroupsMenu() {}
 void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}

@@ -228,6 +228,17 @@ BOOL COwnerDrawMenu::DestroyMenu()
     return CMenu::DestroyMenu();
 }
 
+namespace {
+
+// Separators have id 0 and no text; an item with id 0 and a text (a greyed
+// "Empty") is drawn as the text it is.
+bool IsSeparatorItem(UINT nID, const COwnerDrawItem* pItem)
+{
+    return nID == 0 && !(pItem && pItem->m_pszText && *pItem->m_pszText);
+}
+
+} // namespace
+
 void COwnerDrawMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
 {
     auto* pItem = reinterpret_cast<COwnerDrawItem*>(lpMIS->itemData);
@@ -235,7 +246,7 @@ void COwnerDrawMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
         return;
     int cx, cy;
     ItemIconSize(pItem, cx, cy);
-    if (lpMIS->itemID == 0) {
+    if (IsSeparatorItem(lpMIS->itemID, pItem)) {
         lpMIS->itemWidth = (UINT)(2 * cx + 1);
         lpMIS->itemHeight = 5;
         return;
@@ -282,7 +293,7 @@ ItemLayout LayOut(LPDRAWITEMSTRUCT lpDIS)
     ItemLayout l;
     l.pItem = reinterpret_cast<COwnerDrawItem*>(lpDIS->itemData);
     l.rc = lpDIS->rcItem;
-    l.bSeparator = lpDIS->itemID == 0;
+    l.bSeparator = IsSeparatorItem(lpDIS->itemID, l.pItem);
     if (l.bSeparator)
         l.cx = l.cy = 16;
     else

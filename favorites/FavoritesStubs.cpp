@@ -19,6 +19,11 @@ CString FolderOf(CStringList& list, int n)
 void CMainFrame::OnFavItem(UINT nID)
 {
     CString strIndex;
+    if (nID >= ID_GROUP_MEMBER_FIRST && nID <= ID_GROUP_MEMBER_LAST) {
+        strIndex.Format("%u", nID - ID_GROUP_MEMBER_FIRST);
+        RecordStubCall("OpenGroupMember", strIndex);
+        return;
+    }
     strIndex.Format("%u", nID - ID_FAV_ITEM_FIRST);
     RecordStubCall("OpenFavorite", strIndex);
 }

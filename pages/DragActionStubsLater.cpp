@@ -1,7 +1,6 @@
 // Named stubs of the features the drag actions call that are not in the
 // program yet: openers of dragged links and text, saving dragged text,
-// favorites, groups and the collector. Each records its call and does
-// nothing else.
+// favorites and the collector. Each records its call and does nothing else.
 #include "app/MainFrm.h"
 
 #include "pages/StubCalls.h"
@@ -55,10 +54,5 @@ void CMainFrame::AddCollectorLine(CString strText, int nKind)
     CString strKind;
     strKind.Format("%d", nKind);
     RecordStubCall("AddCollectorLine", strText, strKind);
-}
-
-void CMainFrame::FillAddToGroupMenu(CMenu*, BOOL)
-{
-    RecordStubCall("FillAddToGroupMenu");
 }
 

@@ -150,6 +150,13 @@ void CPellbrookView::RestoreDownloadFlags()
     m_dwDownloadFlags = m_dwAppliedDownloadFlags;
 }
 
+void CPellbrookView::SetDownloadFlags(DWORD dwFlags)
+{
+    m_bExplicitDownloadFlags = TRUE;
+    m_dwDownloadFlags = dwFlags;
+    m_dwAppliedDownloadFlags = dwFlags;
+}
+
 void CPellbrookView::SetZoneDownloadFlags()
 {
     m_dwDownloadFlags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;

@@ -31,6 +31,8 @@ public:
     // The page's own download-control flags, or the zone's (images, videos, sounds).
     void RestoreDownloadFlags();
     void SetZoneDownloadFlags();
+    // The page's own flags (a favorite's or a group member's), in force and applied.
+    void SetDownloadFlags(DWORD dwFlags);
     // Makes the flags in force the applied ones and has the page read them again.
     void ApplyDownloadFlags();
     // Empties the strokes of the gesture being drawn.

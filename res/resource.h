@@ -296,3 +296,19 @@
 #define ID_LINKSBAR_FOLDER 32868
 #define IDS_FAV_OPEN_ALL 766
 #define IDS_FAV_ADD_HERE 787
+// ---- groups: the Groups menu, its commands and texts
+#define ID_GROUPS_SET 32977
+#define ID_GROUPS_SAVE_WINDOWS 33023
+// Open group n, add to group n, and the member items of every group.
+#define ID_GROUP_OPEN_FIRST 24576
+#define ID_GROUP_OPEN_LAST 24831
+#define ID_GROUP_ADD_FIRST 24832
+#define ID_GROUP_ADD_LAST 25087
+#define ID_GROUP_MEMBER_FIRST 26112
+#define ID_GROUP_MEMBER_LAST 30207
+#define IDS_GROUP_EMPTY 116
+#define IDS_GROUP_ADD_URL 61301
+#define IDS_GROUP_OPEN_ALL 61302
+#define IDS_GROUP_PATH_NOT_EXIST 61305
+// The question before a member program that lies on another computer.
+#define IDS_GROUP_RUN_REMOTE_PROGRAM 61480

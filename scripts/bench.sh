@@ -10,6 +10,9 @@
 # - the content filter: IsUrlFiltered on the compiled tables of 10,000
 #   generated patterns against the plain scan over them, natively and under
 #   wine64; fails when any answer differs.
+# - a group of 50 loopback pages opened by its command on the built-in engine
+#   under wine64, against the same pages opened one after another: the time
+#   each group page takes to complete, the private memory per tab, both totals.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -21,6 +24,7 @@ KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -37,3 +41,7 @@ echo "content filter, native:"
 "$KV_BUILD/native/tests/pages/tools/FilterBench"
 echo "content filter, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/FilterBench.exe"
+echo "group against one after another, wine64:"
+kv_start_display
+KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/GroupBench.exe"
+kv_stop_display

@@ -55,6 +55,11 @@ void CTestMainFrame::SendToDownloadManager(CString strUrl, CChildFrame*)
     m_sentToDownloadManager.push_back((LPCTSTR)strUrl);
 }
 
+BOOL CTestMainFrame::TryOpenOutside(CString strUrl)
+{
+    return m_tryOpenOutside ? m_tryOpenOutside(strUrl) : CMainFrame::TryOpenOutside(strUrl);
+}
+
 BOOL CTestMainFrame::IsPopupFiltered(CString strUrl)
 {
     return m_isPopupFiltered ? m_isPopupFiltered(strUrl) : CMainFrame::IsPopupFiltered(strUrl);
@@ -78,6 +83,7 @@ void CTestMainFrame::LogFilteredItem(CString strUrl, int nFilter)
 void CTestMainFrame::ResetHooks()
 {
     m_isDownloadManagerType = nullptr;
+    m_tryOpenOutside = nullptr;
     m_isPopupFiltered = nullptr;
     m_isNotPopupException = nullptr;
     m_confirmPopupBlock = nullptr;

@@ -22,10 +22,13 @@ public:
     std::function<BOOL(const CString& url)> m_isPopupFiltered;
     std::function<BOOL(const CString& url)> m_isNotPopupException;
     std::function<BOOL(const CString& url, BOOL bConfirm)> m_confirmPopupBlock;
+    // Addresses a program outside the browser takes; unset, the program's own answer.
+    std::function<BOOL(const CString& url)> m_tryOpenOutside;
     std::vector<std::string> m_sentToDownloadManager;
     std::vector<std::pair<std::string, int>> m_filtered;
 
     BOOL IsDownloadManagerType(CString strUrl) override;
+    BOOL TryOpenOutside(CString strUrl) override;
     void SendToDownloadManager(CString strUrl, CChildFrame* pFrame) override;
     BOOL IsPopupFiltered(CString strUrl) override;
     BOOL IsNotPopupException(CString strUrl) override;

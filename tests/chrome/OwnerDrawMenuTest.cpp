@@ -399,9 +399,16 @@ TEST(OwnerDrawMeasure, WidthIsTextAndTwoIconsAndSeparatorsAreFiveHigh)
     menu.MeasureItem(&mis);
     EXPECT_EQ((int)mis.itemWidth, size.cx + 2 * 16 + 1);
 
+    // A separator: id 0 and a record without text. With a text, id 0 is a
+    // greyed text item ("Empty"), measured as text.
+    COwnerDrawItem separator;
     mis.itemID = 0;
+    mis.itemData = (ULONG_PTR)&separator;
     menu.MeasureItem(&mis);
     EXPECT_EQ(mis.itemHeight, 5u);
+    mis.itemData = (ULONG_PTR)&item;
+    menu.MeasureItem(&mis);
+    EXPECT_EQ((int)mis.itemHeight, std::max(16 + 4, (int)size.cy + 4));
 
     // No record: left alone.
     MEASUREITEMSTRUCT none = {};

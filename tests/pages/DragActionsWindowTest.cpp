@@ -42,16 +42,25 @@ BOOL FakeRunProgram(LPCTSTR lpszFile, LPCTSTR lpszParameters)
 // The tracked drag menu: its items as "text#id" (popups "text>"), and the
 // command the user picks.
 std::vector<std::string> g_menuItems;
+// The items of the link menu's "Add to &Group" pop-up, the same way.
+std::vector<std::string> g_groupItems;
 UINT g_nMenuPick = 0;
-int FakeTrackDragMenu(CMenu* pMenu, CPoint, CWnd*)
+std::vector<std::string> ItemsOf(CMenu* pMenu)
 {
-    g_menuItems.clear();
+    std::vector<std::string> items;
     for (int i = 0; i < (int)pMenu->GetMenuItemCount(); i++) {
         CString str;
         pMenu->GetMenuString((UINT)i, str, MF_BYPOSITION);
         UINT nID = pMenu->GetMenuItemID(i);
-        g_menuItems.push_back(Text(str) + (nID == (UINT)-1 ? std::string(">") : "#" + std::to_string(nID)));
+        items.push_back(Text(str) + (nID == (UINT)-1 ? std::string(">") : "#" + std::to_string(nID)));
     }
+    return items;
+}
+int FakeTrackDragMenu(CMenu* pMenu, CPoint, CWnd*)
+{
+    g_menuItems = ItemsOf(pMenu);
+    CMenu* pGroups = pMenu->GetSubMenu(11);
+    g_groupItems = pGroups ? ItemsOf(pGroups) : std::vector<std::string>();
     return (int)g_nMenuPick;
 }
 
@@ -239,11 +248,16 @@ TEST_F(DragActionsWindowTest, TextCodesOpenSearchAndSaveWithTheirSettingsHeldFor
 TEST_F(DragActionsWindowTest, TheDragMenusAreFilledAndTheirPickRuns)
 {
     g_nMenuPick = ID_DRAG_COPY_URL;
+    // No groups: the pop-up holds the greyed "Empty" alone.
+    CString strOldGroupPath = theApp.m_strGroupPath;
+    theApp.m_strGroupPath.Empty();
     m_pMain->OnDragLink(2, "http://l.example/menu", "Menu link");
+    theApp.m_strGroupPath = strOldGroupPath;
     ASSERT_GE(g_menuItems.size(), 12u);
     EXPECT_EQ(g_menuItems[11], "Add to &Group>");
+    EXPECT_EQ(g_groupItems, (std::vector<std::string>{"Empty#0"}));
     EXPECT_EQ(g_nTabCommandTarget, 2) << "Add to Group adds the dragged link";
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"FillAddToGroupMenu()"}));
+    EXPECT_TRUE(g_stubCalls.empty());
     EXPECT_EQ(Text(GetClipboardText()), "http://l.example/menu");
 
     g_stubCalls.clear();

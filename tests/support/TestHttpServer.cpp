@@ -118,7 +118,7 @@ bool CTestHttpServer::Start()
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     int len = sizeof(addr);
-    if (bind(m_listen, (sockaddr*)&addr, sizeof(addr)) != 0 || listen(m_listen, 16) != 0 ||
+    if (bind(m_listen, (sockaddr*)&addr, sizeof(addr)) != 0 || listen(m_listen, 64) != 0 ||
         getsockname(m_listen, (sockaddr*)&addr, &len) != 0) {
         closesocket(m_listen);
         m_listen = INVALID_SOCKET;
@@ -138,6 +138,13 @@ void CTestHttpServer::Stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        workers.swap(m_workers);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
     if (m_wsaStarted) {
         WSACleanup();
         m_wsaStarted = false;
@@ -173,9 +180,17 @@ void CTestHttpServer::Serve()
         SOCKET s = accept(m_listen, nullptr, nullptr);
         if (s == INVALID_SOCKET)
             return;
-        HandleConnection(s);
-        shutdown(s, SD_BOTH);
-        closesocket(s);
+        auto serveOne = [this, s] {
+            HandleConnection(s);
+            shutdown(s, SD_BOTH);
+            closesocket(s);
+        };
+        if (!m_concurrent) {
+            serveOne();
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_workers.emplace_back(serveOne);
     }
 }
 

@@ -2,7 +2,9 @@
 // folder on 127.0.0.1 and a free port, answers canned responses for chosen
 // paths, and records every request so a test can check what the program sent.
 // One connection at a time, one request per connection (Connection: close):
-// enough for a browser under test, and simple to reason about.
+// enough for a browser under test, and simple to reason about. A concurrent
+// server (SetConcurrent before Start) answers each connection on a thread
+// of its own, for loads of many pages at once.
 #pragma once
 
 #include <winsock2.h>
@@ -38,6 +40,7 @@ public:
     CTestHttpServer(const CTestHttpServer&) = delete;
     CTestHttpServer& operator=(const CTestHttpServer&) = delete;
 
+    void SetConcurrent(bool bConcurrent) { m_concurrent = bConcurrent; }
     bool Start();  // binds 127.0.0.1 on a port the system picks
     void Stop();
 
@@ -58,6 +61,8 @@ private:
     SOCKET m_listen = INVALID_SOCKET;
     unsigned short m_port = 0;
     std::thread m_thread;
+    bool m_concurrent = false;
+    std::vector<std::thread> m_workers;   // the concurrent server's connections, joined by Stop
     mutable std::mutex m_mutex;
     std::map<std::string, CTestHttpResponse> m_responses;
     std::vector<CTestHttpRequest> m_requests;

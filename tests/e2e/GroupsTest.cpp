@@ -1,0 +1,190 @@
+// Groups in Korvalo.exe seen from outside: a group file in the program's
+// groups folder, chosen from the Groups menu by keys, opens its selected
+// members as tabs, and the start-up group opens at start.
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
+#include "e2e/ProgramFolder.h"
+#include "e2e/ProgramWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND FindTabControl(HWND hParent)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
+            return h;
+        if (HWND hFound = FindTabControl(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+void PressKey(WORD vk)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+    ::Sleep(200);
+}
+
+bool PopupOpen(DWORD dwProcessId)
+{
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(h, &dwOwner);
+        if (dwOwner == dwProcessId && ::IsWindowVisible(h))
+            return true;
+    }
+    return false;
+}
+
+class GroupsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.Start()); }
+
+    std::string Url(const char* path) { return m_server.Url(path); }
+
+    // Four pages, the second not opened with the group.
+    std::string ReadingGroup()
+    {
+        return "[Group]\r\nname0=Start\r\nurl0=" + Url("/start.html") + "\r\nname1=Back\r\nurl1=" + Url("/back.html") +
+               "\r\nstate1=0\r\nname2=Second\r\nurl2=" + Url("/second.html") + "\r\nname3=Third\r\nurl3=" +
+               Url("/third.html") + "\r\n";
+    }
+
+    // Group n is the n-th file of the folder's scan, whatever the names' order.
+    int GroupNumber(const std::string& file)
+    {
+        WIN32_FIND_DATAA fd;
+        HANDLE hFind = ::FindFirstFileA(m_folder.Path("groups\\*.cgp").c_str(), &fd);
+        int n = 0, nFound = -1;
+        for (BOOL b = hFind != INVALID_HANDLE_VALUE; b; b = ::FindNextFileA(hFind, &fd), n++) {
+            if (file == fd.cFileName)
+                nFound = n;
+        }
+        if (hFind != INVALID_HANDLE_VALUE)
+            ::FindClose(hFind);
+        return nFound;
+    }
+
+    std::vector<std::string> TabTexts(HWND hMain)
+    {
+        std::vector<std::string> texts;
+        HWND hTabs = FindTabControl(hMain);
+        HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                        m_process.dwProcessId);
+        if (!hTabs || !hProcess)
+            return texts;
+        void* pRemote = ::VirtualAllocEx(hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+        int n = (int)::SendMessageA(hTabs, TCM_GETITEMCOUNT, 0, 0);
+        for (int i = 0; i < n && pRemote; i++) {
+            char* pText = (char*)pRemote + 1024;
+            TCITEMA item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = pText;
+            item.cchTextMax = 512;
+            ::WriteProcessMemory(hProcess, pRemote, &item, sizeof(item), nullptr);
+            char sz[512] = "";
+            if (::SendMessageA(hTabs, TCM_GETITEMA, (WPARAM)i, (LPARAM)pRemote))
+                ::ReadProcessMemory(hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+            texts.push_back(sz);
+        }
+        if (pRemote)
+            ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+        ::CloseHandle(hProcess);
+        return texts;
+    }
+
+    std::vector<std::string> RequestedPaths()
+    {
+        std::vector<std::string> paths;
+        for (const CTestHttpRequest& r : m_server.Requests()) {
+            if (r.path.find(".html") != std::string::npos)
+                paths.push_back(r.path);
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    CTestHttpServer m_server{KORVALO_TEST_DATA "/e2e"};
+    ProgramFolder m_folder;
+    ProgramFolder::Process m_process{};
+};
+
+const std::vector<std::string> kThreeTabs = {"1-Start Page", "2-Second Page", "3-Third Page"};
+
+} // namespace
+
+TEST_F(GroupsTest, AGroupChosenFromTheGroupsMenuOpensItsSelectedMembers)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "StartupMode=6\r\n");
+    m_folder.WriteFile("groups\\Morning.cgp", "[Group]\r\nname0=Banner\r\nurl0=" + Url("/banner.html") + "\r\n");
+    m_folder.WriteFile("groups\\Reading.cgp", ReadingGroup());
+    m_folder.WriteFile("groups\\Evening.cgp", "[Group]\r\nname0=Back\r\nurl0=" + Url("/back.html") + "\r\n");
+    int nReading = GroupNumber("Reading.cgp");
+    ASSERT_GE(nReading, 0);
+
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    DWORD_PTR dwResult = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult));
+    EXPECT_TRUE(TabTexts(hMain).empty());
+
+    // Alt+G opens Groups on "Set Groups..."; past "Save Windows As Group...",
+    // "Add To Group" and the separator come the groups; each group's pop-up
+    // starts with "Add URL to this Group...", then "Open All Selected Group Member".
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetForegroundWindow(hMain);
+        return ::GetForegroundWindow() == hMain;
+    }, 5000));
+    INPUT alt[4] = {};
+    for (INPUT& key : alt)
+        key.type = INPUT_KEYBOARD;
+    alt[0].ki.wVk = alt[3].ki.wVk = VK_MENU;
+    alt[1].ki.wVk = alt[2].ki.wVk = 'G';
+    alt[2].ki.dwFlags = alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(4, alt, sizeof(INPUT));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000)) << "no Groups menu";
+    ::Sleep(200);
+    for (int i = 0; i < 3 + nReading; i++)
+        PressKey(VK_DOWN);
+    PressKey(VK_RIGHT);
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain) == kThreeTabs; }, 20000))
+        << TabTexts(hMain).size();
+    EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/second.html", "/start.html", "/third.html"}))
+        << "the member not selected is not fetched";
+
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+}
+
+TEST_F(GroupsTest, TheStartUpGroupOpensAtStart)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "StartupMode=5\r\nStartGroup=Reading\r\n");
+    m_folder.WriteFile("groups\\Reading.cgp", ReadingGroup());
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain) == kThreeTabs; }, 20000))
+        << TabTexts(hMain).size();
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+}
