@@ -43,7 +43,17 @@ struct TrackedMenu {
     std::vector<std::pair<UINT, std::string>> items;  // id (or -1 for a pop-up), text
     std::set<UINT> checked;
     int nTargetWhileTracking = -1;
+    std::vector<std::string> groupItems;  // the Add to Group pop-up's texts
 };
+
+std::vector<std::string> MenuTexts(HMENU hMenu)
+{
+    std::vector<std::string> texts;
+    int n = hMenu ? ::GetMenuItemCount(hMenu) : 0;
+    for (int i = 0; i < n; i++)
+        texts.push_back(Text(GetMenuItemText(hMenu, i)));
+    return texts;
+}
 TrackedMenu g_menu;
 UINT g_nMenuPick = 0;
 
@@ -60,6 +70,7 @@ UINT FakeTrackTabMenu(CMenu* pMenu, CPoint, CWnd*)
         if (pMenu->GetMenuState((UINT)i, MF_BYPOSITION) & MF_CHECKED)
             g_menu.checked.insert(nID);
     }
+    g_menu.groupItems = MenuTexts(::GetSubMenu(pMenu->m_hMenu, 2));
     return g_nMenuPick;
 }
 
@@ -738,7 +749,15 @@ TEST_F(TabCommandsTest, TheTabMenuShowsTheClickedTabsStateAndRunsOnIt)
     EXPECT_EQ(g_menu.nTargetWhileTracking, 1);
     EXPECT_EQ(g_menu.checked, (std::set<UINT>{ID_TAB_LOCK, ID_TAB_FORBID_AUTO_NAVIGATE}));
     EXPECT_EQ(g_menu.items[2].second, "Add to &Group");
-    EXPECT_EQ(g_stubCalls, std::vector<std::string>{"FillAddToGroupMenu()"});
+    // The pop-up holds what the groups give an Add To Group menu.
+    CMenu groups;
+    ASSERT_TRUE(groups.CreatePopupMenu());
+    m_pMain->FillAddToGroupMenu(&groups, TRUE);
+    std::vector<std::string> expected = MenuTexts(groups.m_hMenu);
+    FreeOwnerDrawData(groups.m_hMenu, 0);
+    groups.DestroyMenu();
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(g_menu.groupItems, expected);
     ASSERT_FALSE(g_menu.items.empty());
     EXPECT_EQ(g_menu.items.back(), (std::pair<UINT, std::string>(ID_TAB_CLOSE, "&Close")));
 
