@@ -10,6 +10,13 @@ BOOL LoadLngString(CString& text, UINT id)
 
 void TranslateDialog(CWnd*, CString) {}
 
+int LngMessageBox(UINT idPrompt, UINT nType, UINT idHelp)
+{
+    CString text;
+    LoadLngString(text, idPrompt);
+    return AfxMessageBox(text, nType, idHelp);
+}
+
 // No language file is read yet: every key is missing and the default comes back.
 DWORD GetLngProfileString(LPCTSTR, LPCTSTR, LPCTSTR lpszDefault, LPTSTR lpszBuffer, DWORD nSize, LPCTSTR)
 {

@@ -83,6 +83,7 @@ void CTestMainFrame::ResetHooks()
     m_sentToDownloadManager.clear();
     m_filtered.clear();
     m_pageCalls.clear();
+    m_searchModes.clear();
     m_bConfirmCommand = FALSE;
     m_bRunDragActions = FALSE;
 }
@@ -140,6 +141,8 @@ void CTestMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT dropEffect)
 BOOL CTestMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     m_pageCalls.push_back("Command " + std::to_string(wParam));
+    if (LOWORD(wParam) == ID_SEARCHBAR_SEARCH)
+        m_searchModes.push_back(m_nSearchMode);
     return CMainFrame::OnCommand(wParam, lParam);
 }
 

@@ -52,6 +52,8 @@ public:
     void OnDragText(int nAction, CString strText) override;
     void DropOnCollector(COleDataObject* pDataObject, DROPEFFECT dropEffect) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // m_nSearchMode as each Search button command (61212) arrived.
+    std::vector<int> m_searchModes;
     // Back to the program's answers.
     void ResetHooks();
     // The menu bar band with the program's main menu, for tests of what
