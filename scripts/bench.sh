@@ -10,6 +10,9 @@
 # - the content filter: IsUrlFiltered on the compiled tables of 10,000
 #   generated patterns against the plain scan over them, natively and under
 #   wine64; fails when any answer differs.
+# - find and highlight under wine64: a 1 MB page with one word about 10,000
+#   times, counted, stepped to the last, coloured and uncoloured through the
+#   text ranges, and its first screen painted coloured, each against its peer.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -21,6 +24,7 @@ KV_BUILD_TARGET=EngineBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -37,3 +41,7 @@ echo "content filter, native:"
 "$KV_BUILD/native/tests/pages/tools/FilterBench"
 echo "content filter, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/FilterBench.exe"
+echo "find and highlight, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/FindBench.exe"
+kv_stop_display

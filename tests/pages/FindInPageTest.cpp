@@ -4,6 +4,7 @@
 // page's selected text itself.
 #include "pages/PageTestSuite.h"
 
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/PellbrookApp.h"
 #include "chrome/AddressBar.h"
