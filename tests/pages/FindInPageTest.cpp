@@ -85,6 +85,7 @@ protected:
                            return Text(pFrame->m_pView->m_strUrl) == url && pFrame->m_pView->m_nProgress == -10;
                        });
         EXPECT_TRUE(bLoaded) << path;
+        m_pMain->m_pageCalls.clear();  // the load's own status texts
         return bLoaded ? pFrame : nullptr;
     }
     bool NavigateTo(CChildFrame* pFrame, const char* path)
