@@ -6,6 +6,7 @@
 // the same paint without colours (for the last). Goal: each within 3x its
 // peer, the paint within 2x. Run by hand under wine64, not by ctest.
 #include "engine/BuiltinDocument.h"
+#include "engine/BuiltinEngine.h"
 #include "engine/BuiltinView.h"
 #include "engine/core/HtmlParser.h"
 
