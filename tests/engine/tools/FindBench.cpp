@@ -26,8 +26,8 @@ std::string GeneratedPage()
     std::string html = "<html><head><title>Find benchmark</title></head><body>";
     int n = 0;
     while (html.size() < 1000000) {
-        html += "<p>Lorem ipsum dolor sit amet, <b>consectetur</b> needle adipiscing elit, sed do eiusmod "
-                "tempor incididunt ut labore et dolore magna aliqua " + std::to_string(n++) + ".</p>\n";
+        html += "<p>Lorem ipsum dolor sit amet, <b>consectetur</b> needle adipiscing elit, sed do "
+                "eiusmod " + std::to_string(n++) + ".</p>\n";
     }
     return html + "</body></html>";
 }
