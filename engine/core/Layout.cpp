@@ -1955,6 +1955,7 @@ void PageLayout::IndexHighlights(const std::vector<HighlightSpan>& spans, Highli
     pIndex->m_entries.clear();
     pIndex->m_docBegin.assign(m_docs.size() + 1, 0);
     std::vector<std::pair<uint32_t, HighlightIndex::Entry>> all;
+    all.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
         const HighlightSpan& span = spans[i];
         int d = DocIndex(span.doc);
@@ -1968,9 +1969,12 @@ void PageLayout::IndexHighlights(const std::vector<HighlightSpan>& spans, Highli
         e.span = (uint32_t)i;
         all.push_back({(uint32_t)d, e});
     }
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    auto before = [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.start < b.second.start;
-    });
+    };
+    // The page keeps its marks in this order already: no sort at every paint.
+    if (!std::is_sorted(all.begin(), all.end(), before))
+        std::stable_sort(all.begin(), all.end(), before);
     size_t k = 0;
     for (size_t d = 0; d < m_docs.size(); ++d) {
         pIndex->m_docBegin[d] = pIndex->m_entries.size();
