@@ -25,9 +25,8 @@ void TranslateDialog(CWnd* dialog, CString section);
 // item in the main menu without "&" and without what follows a TAB; ""
 // when the menu has no such item.
 void GetCommandName(CString& name, UINT id);
+// The framework's message box with the text of string idPrompt (the
+// language file's when one is active); the button pressed.
+int LngMessageBox(UINT idPrompt, UINT nType = 0 /* MB_OK */, UINT idHelp = (UINT)-1);
 // Translates a menu tree from the language file's section.
 void TranslateMenu(CMenu* pMenu, LPCTSTR lpszSection);
-
-// A message box with the text of string id (LoadLngString) over the main
-// window; returns the button pressed.
-int LngMessageBox(UINT id, UINT nType = 0 /* MB_OK */);

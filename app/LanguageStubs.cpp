@@ -10,6 +10,13 @@ BOOL LoadLngString(CString& text, UINT id)
 
 void TranslateDialog(CWnd*, CString) {}
 
+int LngMessageBox(UINT idPrompt, UINT nType, UINT idHelp)
+{
+    CString text;
+    LoadLngString(text, idPrompt);
+    return AfxMessageBox(text, nType, idHelp);
+}
+
 // No language file is read yet: every key is missing and the default comes back.
 DWORD GetLngProfileString(LPCTSTR, LPCTSTR, LPCTSTR lpszDefault, LPTSTR lpszBuffer, DWORD nSize, LPCTSTR)
 {
@@ -62,10 +69,3 @@ void GetCommandName(CString& name, UINT id)
 }
 
 void TranslateMenu(CMenu*, LPCTSTR) {}
-
-int LngMessageBox(UINT id, UINT nType)
-{
-    CString text;
-    LoadLngString(text, id);
-    return AfxMessageBox(text, nType);
-}

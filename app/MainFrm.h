@@ -752,6 +752,16 @@ public:
     afx_msg void OnUpdateNotSaveKeyword(CCmdUI* pCmdUI);
     afx_msg void OnDeleteKeyword();
     afx_msg void OnToolsOptions();
+    // ---- find and highlight in page
+    // Occurrences of the keyword (address box or search box) in the active page.
+    int CountMatches();
+    afx_msg void OnSearchMatchCase();
+    afx_msg void OnSearchMatchWhole();
+    afx_msg void OnUpdateSearchMatchCase(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSearchMatchWhole(CCmdUI* pCmdUI);
+    afx_msg void OnHighlightSelected();
+    afx_msg void OnFindNextSelected();
+    afx_msg void OnFindPrevSelected();
     // The address in the active page, or in a new one (none active, the
     // AddressInNewWindow setting, or bNewPage).
     void LoadTypedAddress(CChildFrame* pActive, const CString& strAddress, BOOL bNewPage);
@@ -911,6 +921,9 @@ extern CMainFrame* g_pMainFrame;
 // link's text or the text; DRAG_KIND_*.
 extern CString g_strDragUrl;
 extern CString g_strDragText;
+// Where the next search, find or highlight takes its keyword: 1 the search
+// box, 2 the address box, 3 the dragged text; every consumer sets it back to 1.
+extern int g_nSearchKeywordSource;
 extern int g_nDragKind;
 // The collector's text pane.
 #define COLLECT_TEXT 0
@@ -919,9 +932,6 @@ extern int g_nDragKind;
 // right-clicked in the tab bar, 2 the group context.
 extern int g_nTabCommandTarget;
 
-// Where the next search, highlight or match count takes its keyword: 1 the
-// search box, 2 the address box, 3 the dragged text; consumers set it back to 1.
-extern int g_nSearchKeywordSource;
 // The options dialog's page to open on.
 extern int g_nOptionsStartPage;
 

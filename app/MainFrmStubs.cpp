@@ -22,7 +22,12 @@ void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
 void CMainFrame::LogFilteredItem(CString, int) {}
 
 // ---- status bar, address box and the page actions after loading
-void CMainFrame::SetStatusText(LPCTSTR) {}
+// Until pane 0 shows them, the last status text is kept where tests can read it.
+CString g_strLastStatusText;
+void CMainFrame::SetStatusText(LPCTSTR lpszText)
+{
+    g_strLastStatusText = lpszText ? lpszText : "";
+}
 // Pane 0's secure icon and pane 3's information come with the status texts;
 // meanwhile pane 0 shows the menu prompts and tooltips come from the strings.
 void CMainFrame::OnUpdateIndicatorStatus(CCmdUI*) {}
@@ -69,9 +74,6 @@ void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 
-// ---- find and highlight: the commands of the search bar's buttons
-void CMainFrame::OnFindInPage() {}
-void CMainFrame::OnHighlightKeyword() {}
 
 // ---- full screen and auto hide
 void CMainFrame::AutoHideBars() {}

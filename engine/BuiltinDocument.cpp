@@ -123,6 +123,74 @@ bool NotAfter(const Document& doc, const DomPosition& a, const DomPosition& b)
     return doc.ComparePositions(a, b) <= 0;
 }
 
+// ---- marks --------------------------------------------------------------------------------
+
+} // namespace
+
+static bool MarkBefore(const CPageMark& a, const CPageMark& b)
+{
+    if (a.pDoc != b.pDoc)
+        return std::less<const Document*>()(a.pDoc, b.pDoc);
+    if (a.startKey != b.startKey)
+        return a.startKey < b.startKey;
+    return a.endKey < b.endKey;
+}
+
+CPageMark* CBuiltinPage::FindMark(Document* pDoc, const DomRange& range, bool bAdd)
+{
+    // Keys of a document that changed since the last sort order nothing: sort anew.
+    bool bStale = false;
+    for (const auto& v : markVersions)
+        if (v.first->Version() != v.second)
+            bStale = true;
+    if (bStale) {
+        markVersions.clear();
+        for (CPageMark& m : marks) {
+            m.startKey = m.pDoc->PositionOrder(m.range.start);
+            m.endKey = m.pDoc->PositionOrder(m.range.end);
+        }
+        std::stable_sort(marks.begin(), marks.end(), MarkBefore);
+    }
+    CPageMark key;
+    key.pDoc = pDoc;
+    key.range = range;
+    key.startKey = pDoc->PositionOrder(range.start);
+    key.endKey = pDoc->PositionOrder(range.end);
+    bool bKnown = false;
+    for (const auto& v : markVersions)
+        if (v.first == pDoc)
+            bKnown = true;
+    if (!bKnown)
+        markVersions.push_back({pDoc, pDoc->Version()});
+    auto it = std::lower_bound(marks.begin(), marks.end(), key, MarkBefore);
+    // Two ranges may order alike (an element position and the text it stands before).
+    for (auto m = it; m != marks.end() && !MarkBefore(key, *m); ++m)
+        if (m->range.start == range.start && m->range.end == range.end)
+            return &*m;
+    if (!bAdd)
+        return nullptr;
+    // Colouring walks the page forwards: the new mark mostly goes last.
+    it = marks.insert(it, key);
+    ++nEmptyMarks;
+    return &*it;
+}
+
+void CBuiltinPage::MarkChanged(CPageMark* pMark, bool bWasEmpty)
+{
+    bool bEmpty = pMark->IsEmpty();
+    if (bEmpty && !bWasEmpty)
+        ++nEmptyMarks;
+    else if (!bEmpty && bWasEmpty)
+        --nEmptyMarks;
+    if (nEmptyMarks * 2 >= marks.size() && nEmptyMarks > 0) {
+        marks.erase(std::remove_if(marks.begin(), marks.end(), [](const CPageMark& m) { return m.IsEmpty(); }),
+                    marks.end());
+        nEmptyMarks = 0;
+    }
+}
+
+namespace {
+
 // ---- collections ----------------------------------------------------------------------
 
 class CBuiltinCollection : public IPageElementCollection {
@@ -258,24 +326,13 @@ public:
             COLORREF cr = colour.empty() ? CLR_INVALID : ParsePageColor(colour);
             if (!colour.empty() && cr == CLR_INVALID)
                 return FALSE;
-            auto& marks = m_pPage->marks;
-            CPageMark* pMark = nullptr;
-            for (CPageMark& m : marks)
-                if (m.pDoc == m_pDoc && m.range.start == m_range.start && m.range.end == m_range.end)
-                    pMark = &m;
-            if (!pMark) {
-                if (colour.empty())
-                    return TRUE;
-                marks.push_back(CPageMark());
-                pMark = &marks.back();
-                pMark->pDoc = m_pDoc;
-                pMark->range = m_range;
-            }
+            CPageMark* pMark = m_pPage->FindMark(m_pDoc, m_range, !colour.empty());
+            if (!pMark)
+                return TRUE;
+            bool bWasEmpty = pMark->IsEmpty();
             (back ? pMark->backColor : pMark->foreColor) = colour;
             (back ? pMark->crBack : pMark->crFore) = cr;
-            for (size_t i = marks.size(); i-- > 0;)
-                if (marks[i].backColor.empty() && marks[i].foreColor.empty())
-                    marks.erase(marks.begin() + (std::ptrdiff_t)i);
+            m_pPage->MarkChanged(pMark, bWasEmpty);
             if (m_pPage->pView)
                 m_pPage->pView->PageChanged(false);
             return TRUE;

@@ -87,6 +87,10 @@ struct CPageMark {
     std::string foreColor;
     COLORREF crBack = CLR_INVALID;
     COLORREF crFore = CLR_INVALID;
+    // Document order of the range's ends, as of the document's version the
+    // marks were last sorted at.
+    std::pair<uint32_t, uint32_t> startKey, endKey;
+    bool IsEmpty() const { return backColor.empty() && foreColor.empty(); }
 };
 
 // One loaded top-level page: its documents (frames are child documents of
@@ -111,7 +115,16 @@ struct CBuiltinPage : std::enable_shared_from_this<CBuiltinPage> {
     // Selection (one document at a time), marks, focused form control.
     kvengine::Document* pSelectionDoc = nullptr;
     kvengine::DomRange selection;
+    // In document order (by document, start, end). A mark whose colours
+    // were both taken off stays until enough of them gather: colouring and
+    // uncolouring every occurrence of a word must not shift the list each time.
     std::vector<CPageMark> marks;
+    size_t nEmptyMarks = 0;
+    std::vector<std::pair<const kvengine::Document*, uint64_t>> markVersions;
+    // The mark over exactly this range, made (without colours) when bAdd is set; NULL when none.
+    CPageMark* FindMark(kvengine::Document* pDoc, const kvengine::DomRange& range, bool bAdd);
+    // After a mark's colours changed: an empty mark counts, and goes with the others when they are many.
+    void MarkChanged(CPageMark* pMark, bool bWasEmpty);
     kvengine::Document* pFocusDoc = nullptr;
     kvengine::NodeId focus = kvengine::kNoNode;
 

@@ -2635,7 +2635,9 @@ void CBuiltinEngine::Relayout()
     ::GetClientRect(m_hWnd, &rc);
     m_view.Layout(rc.right, rc.bottom, m_nZoom);
     ScrollTo(m_xScroll, m_yScroll);
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    // A layout made for the paint under way is painted by it: no second paint.
+    if (!m_bPainting)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void CBuiltinEngine::OnSize()
@@ -2662,7 +2664,8 @@ void CBuiltinEngine::ScrollTo(int x, int y)
     if (x != m_xScroll || y != m_yScroll) {
         m_xScroll = x;
         m_yScroll = y;
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        if (!m_bPainting)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
     }
     UpdateScrollBars();
 }
@@ -2727,8 +2730,11 @@ void CBuiltinEngine::OnPaint()
 void CBuiltinEngine::PaintInto(HDC hdc)
 {
     m_bPaintPending = false;
-    if (m_bLayoutDirty)
+    if (m_bLayoutDirty) {
+        m_bPainting = true;
         Relayout();
+        m_bPainting = false;
+    }
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     // Drawn off screen first, so that a repaint does not flicker.

@@ -414,6 +414,7 @@ public:
     int m_yScroll = 0;
     bool m_bLayoutDirty = false;
     bool m_bPaintPending = false;  // invalidated and not painted since
+    bool m_bPainting = false;      // laying out for the paint under way
     std::string m_strFocusValue;   // the focused text box's value when it took the focus
     bool m_bInSize = false;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed

@@ -71,6 +71,8 @@ void CBuiltinView::Paint(HDC hdc, const RECT& rcPaint, int xScroll, int yScroll)
     }
     d.spans.clear();
     for (const CPageMark& m : d.pPage->marks) {
+        if (m.IsEmpty())
+            continue;
         HighlightSpan span;
         span.doc = m.pDoc;
         span.range = m.range;

@@ -402,6 +402,11 @@ void CPagePainter::Paint(HDC hdc, const RECT& rcPaint, const PageLayout& layout,
     const int top = rcPaint.top + yScroll, bottom = rcPaint.bottom + yScroll;
     const int left = rcPaint.left + xScroll, right = rcPaint.right + xScroll;
 
+    if (state.pHighlights)
+        layout.IndexHighlights(*state.pHighlights, &m_highlights);
+    else
+        layout.IndexHighlights({}, &m_highlights);
+
     std::vector<uint32_t> list;
     layout.BoxesInRows(top, bottom, &list);
     for (uint32_t i : list) {
@@ -487,11 +492,14 @@ void CPagePainter::PaintText(HDC hdc, const PageLayout& layout, const LayoutItem
         if (fore != CLR_INVALID)
             overdraw.push_back(Overdraw{rc, fore});
     };
-    if (state.pHighlights)
-        for (const HighlightSpan& span : *state.pHighlights)
-            if (span.doc == &doc)
-                cover(span.range, span.back == kNoColor ? CLR_INVALID : span.back,
-                      span.fore == kNoColor ? CLR_INVALID : span.fore);
+    if (state.pHighlights && !m_highlights.Empty()) {
+        layout.HighlightsOver(m_highlights, item, &m_over);
+        for (uint32_t i : m_over) {
+            const HighlightSpan& span = (*state.pHighlights)[i];
+            cover(span.range, span.back == kNoColor ? CLR_INVALID : span.back,
+                  span.fore == kNoColor ? CLR_INVALID : span.fore);
+        }
+    }
     if (state.pSelectionDoc == &doc && !state.selection.IsEmpty())
         cover(state.selection,
               state.crSelectionBack != CLR_INVALID ? state.crSelectionBack : ::GetSysColor(COLOR_HIGHLIGHT),

@@ -131,4 +131,7 @@ private:
     void PaintMarker(HDC hdc, const kvengine::PageLayout& layout, const kvengine::LayoutItem& item, int dx, int dy);
 
     CGdiTextMeasurer& m_measurer;
+    // The state's highlights in document order, made once per paint.
+    kvengine::PageLayout::HighlightIndex m_highlights;
+    std::vector<uint32_t> m_over;
 };

@@ -346,6 +346,8 @@ void CPellbrookView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, BOOL bPo
 
     m_bAutoRunDone = FALSE;
     m_strFindKeyword.Empty();
+    // The next page shows no colours: its first Highlight colours, not uncolours.
+    m_bHighlighted = FALSE;
     pMain->m_strNavigateUrl = strUrl;
     CString n = pMain->PathToFileUrl(strUrl);
 

@@ -97,6 +97,8 @@ public:
     int m_nFindIndex = 0;
     int m_nFindLast = 0;
     CString m_strFindKeyword;
+    CString m_strHighlightKeyword;
+    BOOL m_bHighlighted = FALSE;
     int m_nDupChecks = 0;
     int m_nTabImage = -1;
     int m_nSavedTabImage = -1;

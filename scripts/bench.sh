@@ -13,6 +13,9 @@
 # - a group of 50 loopback pages opened by its command on the built-in engine
 #   under wine64, against the same pages opened one after another: the time
 #   each group page takes to complete, the private memory per tab, both totals.
+# - find and highlight under wine64: a 1 MB page with one word about 10,000
+#   times, counted, stepped to the last, coloured and uncoloured through the
+#   text ranges, and its first screen painted coloured, each against its peer.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -25,6 +28,7 @@ KV_BUILD_TARGET=ListSortBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -44,4 +48,6 @@ echo "content filter, wine64:"
 echo "group against one after another, wine64:"
 kv_start_display
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/GroupBench.exe"
+echo "find and highlight, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/FindBench.exe"
 kv_stop_display

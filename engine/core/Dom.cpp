@@ -650,6 +650,7 @@ std::string_view Document::AtomName(Atom atom) const
 
 NodeId Document::PushNode(const NodeRec& rec)
 {
+    ++m_version;
     if ((m_count & kPageMask) == 0)
         m_pages.push_back(SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Take((size_t)1 << kPageBits));
     NodeId id = (NodeId)m_count++;
@@ -670,6 +671,7 @@ NodeId Document::NewNode(NodeType type, NodeId parent)
 
 void Document::Link(NodeId id, NodeId parent)
 {
+    ++m_version;
     NodeRec& n = N(id);
     n.parent = parent;
     n.nextSibling = kNoNode;
@@ -686,6 +688,7 @@ void Document::Unlink(NodeId id)
     NodeRec& n = N(id);
     if (n.parent == kNoNode)
         return;
+    ++m_version;
     if (n.prevSibling != kNoNode)
         N(n.prevSibling).nextSibling = n.nextSibling;
     else
@@ -731,6 +734,7 @@ NodeId Document::AppendOrExtendText(NodeId parent, std::string_view utf8, bool h
         ((N(last).flags & kHidden) != 0) == hidden &&
         (size_t)N(last).textLen + utf8.size() < 0xFFFFFFFFu) {
         NodeRec& n = N(last);
+        ++m_version;
         std::string_view s = m_arena.Extend(std::string_view(n.text, n.textLen), utf8);
         n.text = s.data();
         n.textLen = (uint32_t)s.size();
@@ -761,6 +765,7 @@ void Document::AppendToText(NodeId textNode, std::string_view utf8)
     NodeRec& n = N(textNode);
     if ((size_t)n.textLen + utf8.size() >= 0xFFFFFFFFu)
         return;
+    ++m_version;
     std::string_view s = m_arena.Extend(std::string_view(n.text, n.textLen), utf8);
     n.text = s.data();
     n.textLen = (uint32_t)s.size();
@@ -771,6 +776,7 @@ void Document::SetText(NodeId textNode, std::string_view utf8)
     NodeRec& n = N(textNode);
     if (utf8.size() >= 0xFFFFFFFFu)
         return;
+    ++m_version;
     std::string_view s = m_arena.Store(utf8);
     n.text = s.data();
     n.textLen = (uint32_t)s.size();
@@ -783,6 +789,7 @@ void Document::Reparent(NodeId id, NodeId newParent, NodeId before)
         Link(id, newParent);
         return;
     }
+    ++m_version;
     NodeRec& n = N(id);
     n.parent = newParent;
     n.nextSibling = before;
@@ -1474,43 +1481,50 @@ int Document::ComparePositions(const DomPosition& a, const DomPosition& b) const
     return 1;
 }
 
-DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition from) const
-{
-    DomRange none;
-    // The needle with white space runs as one space; valid UTF-8, so a
-    // match never starts or ends inside a character.
-    std::string needle;
-    bool space = false;
-    for (char c : SanitizeUtf8(what)) {
-        if (IsSpace((unsigned char)c)) {
-            space = true;
-            continue;
-        }
-        if (space)
-            needle += ' ';
-        space = false;
-        needle += c;
-    }
-    if (space)
-        needle += ' ';
-    if (needle.empty())
-        return none;
-
-    // The shown text flattened with its map back to nodes. A segment covers
-    // flat bytes that are the node's bytes one to one from `offset`; a
-    // synthetic segment (a collapsed run or a block gap) maps every byte to
-    // the same place.
+// The shown text flattened with its map back to nodes, as FindText reads
+// it. A segment covers flat bytes that are the node's bytes one to one from
+// `offset`; a synthetic segment (a collapsed run or a block gap) maps every
+// byte to the same place. Kept until the tree or a text changes, because a
+// find that steps through a page asks for every occurrence in turn.
+struct Document::FindIndex {
     struct Segment { size_t flatStart; NodeId node; uint32_t offset; bool synthetic; };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    uint64_t version = 0;
     std::string flat;
+    std::string folded;  // flat case-folded; made by the first find without match case
+    bool bFolded = false;
     std::vector<Segment> segs;
-    std::unordered_map<NodeId, size_t> firstSeg;
+    // Per node: its first segment and one past its last one of its own text
+    // (the block gap that may follow it is not counted); kNone when none.
+    std::vector<uint32_t> firstSeg;
+    std::vector<uint32_t> endSeg;
+    // Per node: its number in a pre-order walk from the root; kNone for a
+    // node out of the tree.
+    std::vector<uint32_t> seq;
+};
+
+const Document::FindIndex& Document::Index() const
+{
+    if (m_findIndex && m_findIndex->version == m_version)
+        return *m_findIndex;
+    auto index = std::make_unique<FindIndex>();
+    FindIndex& x = *index;
+    x.version = m_version;
+    x.firstSeg.assign(m_count, FindIndex::kNone);
+    x.endSeg.assign(m_count, FindIndex::kNone);
+    x.seq.assign(m_count, FindIndex::kNone);
+    x.seq[0] = 0;
+    uint32_t nSeq = 1;
+    std::string& flat = x.flat;
+    auto& segs = x.segs;
     NodeId lastText = kNoNode;
     bool gap = false;
     // Whether a node sits inside pre, filled as the walk reaches it (a parent
     // is always reached before its children).
     std::vector<uint8_t> inPre(m_count, 0);
-    for (NodeId n = Next(0); n != kNoNode; ) {
+    for (NodeId n = Next(0); n != kNoNode; n = Next(n)) {
         const NodeRec& r = N(n);
+        x.seq[n] = nSeq++;
         if (r.parent != kNoNode)
             inPre[n] = (uint8_t)(inPre[r.parent] || IsPreformatted(TagOf(r.parent)));
         if (r.type == NodeType::Element) {
@@ -1525,7 +1539,7 @@ DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition f
                 flat += ' ';
             }
             gap = false;
-            firstSeg.emplace(n, segs.size());
+            size_t first = segs.size();
             size_t i = 0;
             bool open = false;
             while (i < s.size()) {
@@ -1549,20 +1563,72 @@ DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition f
                 flat += (char)c;
                 ++i;
             }
-            if (firstSeg[n] == segs.size())
-                firstSeg.erase(n);
+            if (segs.size() > first) {
+                x.firstSeg[n] = (uint32_t)first;
+                x.endSeg[n] = (uint32_t)segs.size();
+            }
             lastText = n;
         }
-        n = Next(n);
     }
-    if (flat.empty())
+    m_findIndex = std::move(index);
+    return *m_findIndex;
+}
+
+std::pair<uint32_t, uint32_t> Document::PositionOrder(const DomPosition& pos) const
+{
+    if (pos.node == kNoNode || !IsValid(pos.node))
+        return {0, 0};
+    const std::vector<uint32_t>& seq = Index().seq;
+    const NodeRec& r = N(pos.node);
+    if (r.type == NodeType::Text || r.type == NodeType::Comment)
+        return {seq[pos.node], pos.offset};
+    // An element position: just before child `offset`, or after the last one.
+    NodeId c = r.firstChild;
+    for (uint32_t k = 0; c != kNoNode && k < pos.offset; ++k)
+        c = N(c).nextSibling;
+    if (c != kNoNode)
+        return {seq[c], 0};
+    NodeId last = pos.node;
+    while (N(last).lastChild != kNoNode)
+        last = N(last).lastChild;
+    return {seq[last], last == pos.node ? 1u : 0xFFFFFFFFu};
+}
+
+DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition from) const
+{
+    DomRange none;
+    // The needle with white space runs as one space; valid UTF-8, so a
+    // match never starts or ends inside a character.
+    std::string needle;
+    bool space = false;
+    for (char c : SanitizeUtf8(what)) {
+        if (IsSpace((unsigned char)c)) {
+            space = true;
+            continue;
+        }
+        if (space)
+            needle += ' ';
+        space = false;
+        needle += c;
+    }
+    if (space)
+        needle += ' ';
+    if (needle.empty())
         return none;
 
-    std::string hay = flat;
-    if (!(flags & kFindMatchCase)) {
-        FoldInPlace(hay);
-        FoldInPlace(needle);
+    const FindIndex& x = Index();
+    if (x.flat.empty())
+        return none;
+    const auto& segs = x.segs;
+    auto hasSeg = [&](NodeId n) { return x.firstSeg[n] != FindIndex::kNone; };
+    if (!(flags & kFindMatchCase) && !x.bFolded) {
+        m_findIndex->folded = x.flat;
+        FoldInPlace(m_findIndex->folded);
+        m_findIndex->bFolded = true;
     }
+    const std::string& hay = (flags & kFindMatchCase) ? x.flat : x.folded;
+    if (!(flags & kFindMatchCase))
+        FoldInPlace(needle);
 
     // Flat index of a position: the first text at or after it.
     auto flatIndexOf = [&](DomPosition p, bool atEndIfNone) -> size_t {
@@ -1576,30 +1642,29 @@ DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition f
                 c = N(c).nextSibling;
             t = c != kNoNode ? c : NextSkippingChildren(p.node);
             off = 0;
-            while (t != kNoNode && !firstSeg.count(t))
+            while (t != kNoNode && !hasSeg(t))
                 t = Next(t);
             if (t == kNoNode)
                 return hay.size();
         }
-        auto it = firstSeg.find(t);
-        if (it == firstSeg.end()) {
+        if (!hasSeg(t)) {
             NodeId u = Next(t);
-            while (u != kNoNode && !firstSeg.count(u))
+            while (u != kNoNode && !hasSeg(u))
                 u = Next(u);
-            return u == kNoNode ? hay.size() : segs[firstSeg[u]].flatStart;
+            return u == kNoNode ? hay.size() : segs[x.firstSeg[u]].flatStart;
         }
-        size_t k = it->second;
-        size_t best = segs[k].flatStart;
-        for (; k < segs.size() && segs[k].node == t && !(segs[k].synthetic && segs[k].offset == N(t).textLen); ++k) {
-            if (segs[k].offset > off)
-                return best;
-            size_t segEnd = k + 1 < segs.size() ? segs[k + 1].flatStart : hay.size();
-            if (segs[k].synthetic)
-                best = segs[k].offset == off ? segs[k].flatStart : segEnd;
-            else
-                best = std::min(segs[k].flatStart + (off - segs[k].offset), segEnd);
-        }
-        return best;
+        // The node's last segment that starts at or before the offset.
+        size_t k0 = x.firstSeg[t], kEnd = x.endSeg[t];
+        auto it = std::upper_bound(segs.begin() + (std::ptrdiff_t)k0, segs.begin() + (std::ptrdiff_t)kEnd, off,
+                                   [](uint32_t o, const FindIndex::Segment& sg) { return o < sg.offset; });
+        size_t k = (size_t)(it - segs.begin());
+        if (k == k0)
+            return segs[k0].flatStart;
+        --k;
+        size_t segEnd = k + 1 < segs.size() ? segs[k + 1].flatStart : hay.size();
+        if (segs[k].synthetic)
+            return segs[k].offset == off ? segs[k].flatStart : segEnd;
+        return std::min(segs[k].flatStart + (off - segs[k].offset), segEnd);
     };
     auto positionOf = [&](size_t flatIndex, bool isEnd) -> DomPosition {
         // The segment holding flatIndex (or flatIndex-1 for an end).
@@ -1612,7 +1677,7 @@ DomRange Document::FindText(std::string_view what, unsigned flags, DomPosition f
             else
                 hi = mid;
         }
-        const Segment& s = segs[lo];
+        const FindIndex::Segment& s = segs[lo];
         if (s.synthetic) {
             uint32_t off = s.offset;
             if (isEnd && off < N(s.node).textLen) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kvengine {
@@ -310,6 +311,11 @@ public:
     std::string RangeText(const DomRange& range) const;
     // Document order of two positions: <0, 0, >0.
     int ComparePositions(const DomPosition& a, const DomPosition& b) const;
+    // A key that orders positions in document order (a node's pre-order
+    // number, then the offset); valid until the tree changes (Version()).
+    std::pair<uint32_t, uint32_t> PositionOrder(const DomPosition& pos) const;
+    // Changes with every change of the tree or of a text.
+    uint64_t Version() const { return m_version; }
 
     // ---- output -------------------------------------------------------------------
     // The tree written back as HTML (what saving the page writes).
@@ -342,6 +348,11 @@ private:
         bool checked = false;
         int selected = -2;  // -2: as in the markup
     };
+
+    struct FindIndex;
+    const FindIndex& Index() const;
+    mutable std::unique_ptr<FindIndex> m_findIndex;
+    uint64_t m_version = 0;
 
     NodeId NewNode(NodeType type, NodeId parent);
     void Link(NodeId id, NodeId parent);

@@ -1941,6 +1941,76 @@ bool PageLayout::RangePart(const Document& doc, const DomRange& range, const Lay
     return RangePartKeys(KeyOf(d, range.start), KeyOf(d, range.end), item, pStart, pEnd);
 }
 
+namespace {
+
+uint64_t Packed(uint32_t seq, uint32_t offset)
+{
+    return ((uint64_t)seq << 32) | offset;
+}
+
+} // namespace
+
+void PageLayout::IndexHighlights(const std::vector<HighlightSpan>& spans, HighlightIndex* pIndex) const
+{
+    pIndex->m_entries.clear();
+    pIndex->m_docBegin.assign(m_docs.size() + 1, 0);
+    std::vector<std::pair<uint32_t, HighlightIndex::Entry>> all;
+    all.reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const HighlightSpan& span = spans[i];
+        int d = DocIndex(span.doc);
+        if (d < 0 || span.range.IsEmpty())
+            continue;
+        OrderKey a = KeyOf(d, span.range.start), b = KeyOf(d, span.range.end);
+        HighlightIndex::Entry e;
+        e.start = Packed(a.seq, a.offset);
+        e.end = Packed(b.seq, b.offset);
+        e.maxEnd = 0;
+        e.span = (uint32_t)i;
+        all.push_back({(uint32_t)d, e});
+    }
+    auto before = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.start < b.second.start;
+    };
+    // The page keeps its marks in this order already: no sort at every paint.
+    if (!std::is_sorted(all.begin(), all.end(), before))
+        std::stable_sort(all.begin(), all.end(), before);
+    size_t k = 0;
+    for (size_t d = 0; d < m_docs.size(); ++d) {
+        pIndex->m_docBegin[d] = pIndex->m_entries.size();
+        uint64_t maxEnd = 0;
+        for (; k < all.size() && all[k].first == d; ++k) {
+            HighlightIndex::Entry e = all[k].second;
+            maxEnd = std::max(maxEnd, e.end);
+            e.maxEnd = maxEnd;
+            pIndex->m_entries.push_back(e);
+        }
+    }
+    pIndex->m_docBegin[m_docs.size()] = pIndex->m_entries.size();
+}
+
+void PageLayout::HighlightsOver(const HighlightIndex& index, const LayoutItem& item, std::vector<uint32_t>* pSpans) const
+{
+    pSpans->clear();
+    if ((size_t)item.doc + 1 >= index.m_docBegin.size())
+        return;
+    OrderKey ks = ItemStartKey(item), ke = ItemEndKey(item);
+    const uint64_t s = Packed(ks.seq, ks.offset), e = Packed(ke.seq, ke.offset);
+    auto begin = index.m_entries.begin() + (std::ptrdiff_t)index.m_docBegin[item.doc];
+    auto end = index.m_entries.begin() + (std::ptrdiff_t)index.m_docBegin[item.doc + 1];
+    // Entries that start before the item ends; of those, walk back while an
+    // entry at or before can still reach into the item.
+    auto hi = std::lower_bound(begin, end, e, [](const HighlightIndex::Entry& x, uint64_t k) { return x.start < k; });
+    for (auto it = hi; it != begin;) {
+        --it;
+        if (it->maxEnd <= s)
+            break;
+        if (it->end > s)
+            pSpans->push_back(it->span);
+    }
+    std::sort(pSpans->begin(), pSpans->end());
+}
+
 size_t PageLayout::FirstTextItemAfter(int docIndex, const OrderKey& key) const
 {
     const std::vector<uint32_t>& v = m_textItems[(size_t)docIndex];

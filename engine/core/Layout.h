@@ -216,6 +216,27 @@ public:
     // Text for a list item marker ("1.", "b.", "iv."); "" for bullets.
     static std::string MarkerText(ListMarker marker, int number);
 
+    // Highlight spans in document order, so that painting a text item looks
+    // at the few spans over it rather than at every span of the page.
+    class HighlightIndex {
+    public:
+        bool Empty() const { return m_entries.empty(); }
+    private:
+        friend class PageLayout;
+        // Order keys as (pre-order number << 32) | offset.
+        struct Entry {
+            uint64_t start, end;
+            uint64_t maxEnd;  // the largest end of this entry and those before it of its document
+            uint32_t span;
+        };
+        std::vector<Entry> m_entries;  // by document, then start
+        std::vector<size_t> m_docBegin;  // per document index: its first entry; one more at the end
+    };
+    void IndexHighlights(const std::vector<HighlightSpan>& spans, HighlightIndex* pIndex) const;
+    // Indexes into the spans of those that may cover a text item, in the
+    // spans' own order.
+    void HighlightsOver(const HighlightIndex& index, const LayoutItem& item, std::vector<uint32_t>* pSpans) const;
+
 private:
     friend class LayoutBuilder;
     // Document order of positions as (pre-order number of a node, offset).

@@ -91,6 +91,7 @@ void CTestMainFrame::ResetHooks()
     m_filtered.clear();
     m_pageCalls.clear();
     m_searches.clear();
+    m_searchModes.clear();
     m_bConfirmCommand = FALSE;
     m_bRunDragActions = FALSE;
 }
@@ -150,6 +151,7 @@ BOOL CTestMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     m_pageCalls.push_back("Command " + std::to_string(wParam));
     if (LOWORD(wParam) == ID_SEARCHBAR_SEARCH) {
         std::string text = m_pSearchCombo && m_pSearchCombo->m_hWnd ? (LPCTSTR)GetComboEditText(m_pSearchCombo) : "";
+        m_searchModes.push_back(m_nSearchMode);
         m_searches.push_back(std::to_string(m_nSearchMode) + " " + text);
     }
     return CMainFrame::OnCommand(wParam, lParam);

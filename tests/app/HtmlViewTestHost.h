@@ -57,6 +57,8 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Each Search command (61212) as it arrives: "<m_nSearchMode> <search box text>".
     std::vector<std::string> m_searches;
+    // m_nSearchMode as each Search button command (61212) arrived.
+    std::vector<int> m_searchModes;
     // Back to the program's answers.
     void ResetHooks();
     // The menu bar band with the program's main menu, for tests of what

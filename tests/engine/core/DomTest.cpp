@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -231,6 +232,67 @@ TEST(Dom, FindTextNextAndPrevious)
     NodeId p2 = doc->ElementsByTagName("p")[1];
     DomRange inP2 = doc->FindText("one", 0, DomPosition{p2, 0});
     EXPECT_TRUE(inP2.start == forward[1].start);
+}
+
+// Every hit of a forward walk, each search starting at the last hit's end.
+std::vector<std::string> WalkFinds(const Document& doc, const char* what, unsigned flags)
+{
+    std::vector<std::string> hits;
+    DomPosition from;
+    for (DomRange r; !(r = doc.FindText(what, flags, from)).IsEmpty() && hits.size() < 100; from = r.end)
+        hits.push_back(doc.RangeText(r) + "@" + std::to_string(r.start.offset));
+    return hits;
+}
+
+TEST(Dom, FindTextKeepsUpWithChangesAfterAFind)
+{
+    auto doc = Parse("<p id=p>one <b>tw</b>o one</p><script>two</script>");
+    NodeId p = doc->FirstElement(Tag::P);
+    NodeId first = doc->FirstChild(p);
+    EXPECT_EQ(WalkFinds(*doc, "two", 0), std::vector<std::string>{"two@0"});  // split by <b>, not the script's
+    EXPECT_EQ(WalkFinds(*doc, "one", 0), (std::vector<std::string>{"one@0", "one@2"}));
+
+    struct {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<std::string> ones;
+    } const steps[] = {
+        {"a text set", [&] { doc->SetText(first, "xx one one "); }, {"one@3", "one@7", "one@2"}},
+        {"a text extended", [&] { doc->AppendToText(first, "one "); }, {"one@3", "one@7", "one@11", "one@2"}},
+        {"a node added", [&] { doc->AppendText(p, " one"); }, {"one@3", "one@7", "one@11", "one@2", "one@1"}},
+        {"a node taken out", [&] { doc->Detach(first); }, {"one@2", "one@1"}},
+        {"a node moved in front", [&] { doc->Reparent(doc->LastChild(p), p, doc->FirstChild(p)); },
+         {"one@1", "one@2"}},
+    };
+    for (const auto& step : steps) {
+        uint64_t before = doc->Version();
+        step.apply();
+        EXPECT_NE(before, doc->Version()) << step.change;
+        EXPECT_EQ(WalkFinds(*doc, "one", 0), step.ones) << step.change;
+    }
+    // Folded and exact searches over the same kept text.
+    doc->SetText(doc->FirstChild(p), "One oNe");
+    EXPECT_EQ(WalkFinds(*doc, "one", Document::kFindMatchCase).size(), 1u);
+    EXPECT_EQ(WalkFinds(*doc, "one", 0).size(), 3u);
+    EXPECT_EQ(WalkFinds(*doc, "one", Document::kFindMatchCase).size(), 1u);
+}
+
+TEST(Dom, FindTextStepsThroughALongTextNode)
+{
+    // One text node of many words and runs of white space: each step starts
+    // inside it, after the last hit.
+    std::string body;
+    for (int i = 0; i < 500; ++i)
+        body += i % 7 == 0 ? "needle  \n " : "hay ";
+    auto doc = Parse("<p>" + body + "</p>");
+    std::vector<std::string> hits = WalkFinds(*doc, "needle", 0);
+    ASSERT_EQ(hits.size(), 72u);
+    for (size_t i = 1; i < hits.size(); ++i)
+        EXPECT_LT(std::stoul(hits[i - 1].substr(7)), std::stoul(hits[i].substr(7))) << i;
+    // The position order follows the text.
+    NodeId text = doc->FirstChild(doc->FirstElement(Tag::P));
+    EXPECT_LT(doc->PositionOrder({text, 5}), doc->PositionOrder({text, 6}));
+    EXPECT_LT(doc->PositionOrder({doc->FirstElement(Tag::P), 0}), doc->PositionOrder({text, 1}));
 }
 
 TEST(Dom, RangeTextAndPositions)
