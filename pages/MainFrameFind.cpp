@@ -33,7 +33,12 @@ PagePtr<IPageTextRange> BodyRange(CPellbrookView* pView)
 
 long MatchFlags(const CMainFrame* pMain)
 {
-    return (pMain->m_bSearchMatchWhole ? PAGE_FIND_WHOLEWORD : 0) | (pMain->m_bSearchMatchCase ? PAGE_FIND_MATCHCASE : 0);
+    long nFlags = 0;
+    if (pMain->m_bSearchMatchWhole)
+        nFlags |= PAGE_FIND_WHOLEWORD;
+    if (pMain->m_bSearchMatchCase)
+        nFlags |= PAGE_FIND_MATCHCASE;
+    return nFlags;
 }
 
 // The keyword of a find, a highlight or a count: the address box's text when
