@@ -105,16 +105,6 @@ void CMainFrame::BuildTrayMenu()
 
 namespace {
 
-COwnerDrawItem* NewItem(CImageList* pList, int nImage, LPCTSTR lpszText, LPCTSTR lpszText2)
-{
-    auto* pItem = new COwnerDrawItem;
-    pItem->m_pImageList = pList;
-    pItem->m_nImage = nImage;
-    SetOwnerDrawItemText(lpszText, pItem);
-    SetOwnerDrawItemText2(lpszText2, pItem);
-    return pItem;
-}
-
 BOOL AddItem(CMenu* pMenu, BOOL bInsert, int nPosition, UINT nFlags, UINT_PTR nID, COwnerDrawItem* pItem)
 {
     BOOL bOk = pMenu && pMenu->m_hMenu &&
@@ -130,27 +120,27 @@ BOOL AddItem(CMenu* pMenu, BOOL bInsert, int nPosition, UINT nFlags, UINT_PTR nI
 
 BOOL CMainFrame::InsertOwnerDrawItem(CMenu* pMenu, int nPosition, UINT, UINT_PTR nID, LPCTSTR lpszText, int nImage)
 {
-    return AddItem(pMenu, TRUE, nPosition, 0, nID, NewItem(&m_wndMenuBar.m_imgMenuIcons, nImage, lpszText, nullptr));
+    return AddItem(pMenu, TRUE, nPosition, 0, nID, NewOwnerDrawItem(&m_wndMenuBar.m_imgMenuIcons, nImage, lpszText, nullptr));
 }
 
 BOOL CMainFrame::AppendOwnerDrawItem(CMenu* pMenu, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText)
 {
-    return AddItem(pMenu, FALSE, 0, nFlags, nID, NewItem(&m_wndMenuBar.m_imgMenuIcons, -1, lpszText, nullptr));
+    return AddItem(pMenu, FALSE, 0, nFlags, nID, NewOwnerDrawItem(&m_wndMenuBar.m_imgMenuIcons, -1, lpszText, nullptr));
 }
 
 BOOL CMainFrame::AppendOwnerDrawItem2(CMenu* pMenu, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText, LPCTSTR lpszText2)
 {
-    return AddItem(pMenu, FALSE, 0, nFlags, nID, NewItem(&m_wndMenuBar.m_imgMenuIcons, -1, lpszText, lpszText2));
+    return AddItem(pMenu, FALSE, 0, nFlags, nID, NewOwnerDrawItem(&m_wndMenuBar.m_imgMenuIcons, -1, lpszText, lpszText2));
 }
 
 BOOL CMainFrame::AppendOwnerDrawSeparator(CMenu* pMenu)
 {
-    return AddItem(pMenu, FALSE, 0, MF_SEPARATOR, 0, NewItem(nullptr, -1, nullptr, nullptr));
+    return AddItem(pMenu, FALSE, 0, MF_SEPARATOR, 0, NewOwnerDrawItem(nullptr, -1, nullptr, nullptr));
 }
 
 BOOL CMainFrame::InsertOwnerDrawSeparator(CMenu* pMenu, int nPosition)
 {
-    return AddItem(pMenu, TRUE, nPosition, MF_SEPARATOR, 0, NewItem(nullptr, -1, nullptr, nullptr));
+    return AddItem(pMenu, TRUE, nPosition, MF_SEPARATOR, 0, NewOwnerDrawItem(nullptr, -1, nullptr, nullptr));
 }
 
 namespace {

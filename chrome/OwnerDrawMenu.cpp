@@ -178,6 +178,16 @@ BOOL SetOwnerDrawItemText2(LPCTSTR lpszText, COwnerDrawItem* pItem)
     return pItem ? ReplaceText(pItem->m_pszText2, lpszText, pItem) : FALSE;
 }
 
+COwnerDrawItem* NewOwnerDrawItem(CImageList* pImages, int nImage, LPCTSTR lpszText, LPCTSTR lpszText2)
+{
+    auto* pItem = new COwnerDrawItem;
+    pItem->m_pImageList = pImages;
+    pItem->m_nImage = nImage;
+    SetOwnerDrawItemText(lpszText, pItem);
+    SetOwnerDrawItemText2(lpszText2, pItem);
+    return pItem;
+}
+
 // ---- shell type and style -------------------------------------------------------------
 
 int GetShellType()

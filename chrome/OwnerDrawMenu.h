@@ -32,6 +32,9 @@ public:
 // for a NULL or empty text, a NULL item, or no memory.
 BOOL SetOwnerDrawItemText(LPCTSTR lpszText, COwnerDrawItem* pItem);
 BOOL SetOwnerDrawItemText2(LPCTSTR lpszText, COwnerDrawItem* pItem);
+// A new record with an image of pImages (-1: none) and its two texts (NULL
+// or empty: none); the menu item it goes to owns it.
+COwnerDrawItem* NewOwnerDrawItem(CImageList* pImages, int nImage, LPCTSTR lpszText, LPCTSTR lpszText2 = nullptr);
 
 class COwnerDrawMenu : public CMenu {
 public:

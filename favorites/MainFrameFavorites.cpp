@@ -41,16 +41,6 @@ BOOL IsFolder(const CString& strPath)
     return dw != INVALID_FILE_ATTRIBUTES && (dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-COwnerDrawItem* NewFavoriteItem(CImageList* pList, int nImage, LPCTSTR lpszText, LPCTSTR lpszText2)
-{
-    auto* pItem = new COwnerDrawItem;
-    pItem->m_pImageList = pList;
-    pItem->m_nImage = nImage;
-    SetOwnerDrawItemText(lpszText, pItem);
-    SetOwnerDrawItemText2(lpszText2, pItem);
-    return pItem;
-}
-
 // The band of a favorites bar: as tall as its buttons, as wide as they are.
 void SizeFavoritesBand(CReBar& rebar, CToolBar& bar, UINT nBandId)
 {
@@ -381,7 +371,7 @@ void CMainFrame::AddFavoriteFolderItem(LPCTSTR lpszName, LPCTSTR lpszFolder, BOO
     if (bFillNow) {
         *pNextIndex = FillFavoritesMenu(strFolder + lpszName, *pNextIndex, &popup, FALSE, &nLinks);
     } else {
-        COwnerDrawItem* pPlaceholder = NewFavoriteItem(nullptr, -1, strPath, nullptr);
+        COwnerDrawItem* pPlaceholder = NewOwnerDrawItem(nullptr, -1, strPath, nullptr);
         pPlaceholder->m_nKind = 0;
         if (!popup.AppendMenu(MF_OWNERDRAW | MF_DISABLED | MF_GRAYED, 0, reinterpret_cast<LPCTSTR>(pPlaceholder)))
             delete pPlaceholder;
@@ -389,7 +379,7 @@ void CMainFrame::AddFavoriteFolderItem(LPCTSTR lpszName, LPCTSTR lpszFolder, BOO
 
     CString strText = lpszName;
     TrimMenuText(strText);
-    COwnerDrawItem* pItem = NewFavoriteItem(&m_wndMenuBar.m_imgFavIcons, 0, strText, nullptr);
+    COwnerDrawItem* pItem = NewOwnerDrawItem(&m_wndMenuBar.m_imgFavIcons, 0, strText, nullptr);
     if (!pMenu->AppendMenu(MF_POPUP | MF_OWNERDRAW, (UINT_PTR)popup.m_hMenu, reinterpret_cast<LPCTSTR>(pItem))) {
         delete pItem;
         FreeOwnerDrawData(popup.m_hMenu, 0);
@@ -421,7 +411,7 @@ void CMainFrame::AddFavoriteUrlItem(LPCTSTR lpszFileName, LPCTSTR lpszFolder, BO
     CString strText = strTitle;
     TrimMenuText(strText);
     UINT nCommand = ID_FAV_ITEM_FIRST + (UINT)nIndex;
-    COwnerDrawItem* pItem = NewFavoriteItem(&m_wndMenuBar.m_imgFavIcons, 1, strText, strPath);
+    COwnerDrawItem* pItem = NewOwnerDrawItem(&m_wndMenuBar.m_imgFavIcons, 1, strText, strPath);
     if (!pMenu->AppendMenu(MF_OWNERDRAW, nCommand, reinterpret_cast<LPCTSTR>(pItem))) {
         delete pItem;
         return;

@@ -44,16 +44,6 @@ void ClearMenu(CMenu* pMenu, int nFirst)
         pMenu->DeleteMenu((UINT)nFirst, MF_BYPOSITION);
 }
 
-COwnerDrawItem* NewRecord(CImageList* pImages, int nImage, LPCTSTR lpszText, LPCTSTR lpszText2)
-{
-    auto* pItem = new COwnerDrawItem;
-    pItem->m_pImageList = pImages;
-    pItem->m_nImage = nImage;
-    SetOwnerDrawItemText(lpszText, pItem);
-    SetOwnerDrawItemText2(lpszText2, pItem);
-    return pItem;
-}
-
 BOOL AppendRecord(CMenu* pMenu, UINT nFlags, UINT_PTR nID, COwnerDrawItem* pItem)
 {
     if (pMenu->AppendMenu(nFlags | MF_OWNERDRAW, nID, reinterpret_cast<LPCTSTR>(pItem)))
@@ -102,7 +92,7 @@ void CMainFrame::BuildGroupsMenu()
     for (size_t i = 0; i < files.size(); i++) {
         CString strText = GroupMenuText((int)i, files[i]);
         TrimMenuText(strText);
-        COwnerDrawItem* pItem = NewRecord(pImages, kImageGroup, strText, nullptr);
+        COwnerDrawItem* pItem = NewOwnerDrawItem(pImages, kImageGroup, strText, nullptr);
         if (m_bGroupMenuShowMember) {
             CMenu menuMembers;
             if (!menuMembers.CreatePopupMenu()) {
@@ -161,8 +151,8 @@ void CMainFrame::FillGroupMemberMenu(CMenu* pMenu, LPCTSTR lpszFileName, int n)
     CString strAddUrl, strOpenAll;
     LoadLngString(strAddUrl, IDS_GROUP_ADD_URL);
     LoadLngString(strOpenAll, IDS_GROUP_OPEN_ALL);
-    AppendRecord(pMenu, 0, ID_GROUP_ADD_FIRST + n, NewRecord(pImages, kImageAddUrl, strAddUrl, nullptr));
-    AppendRecord(pMenu, 0, ID_GROUP_OPEN_FIRST + n, NewRecord(pImages, kImageOpenAll, strOpenAll, nullptr));
+    AppendRecord(pMenu, 0, ID_GROUP_ADD_FIRST + n, NewOwnerDrawItem(pImages, kImageAddUrl, strAddUrl, nullptr));
+    AppendRecord(pMenu, 0, ID_GROUP_OPEN_FIRST + n, NewOwnerDrawItem(pImages, kImageOpenAll, strOpenAll, nullptr));
     AppendOwnerDrawSeparator(pMenu);
 
     const int nMaxMembers = ID_GROUP_MEMBER_LAST - ID_GROUP_MEMBER_FIRST + 1;
@@ -172,7 +162,7 @@ void CMainFrame::FillGroupMemberMenu(CMenu* pMenu, LPCTSTR lpszFileName, int n)
             break;
         CString strText = member.strName;
         TrimMenuText(strText);
-        COwnerDrawItem* pItem = NewRecord(pImages, member.bSelected ? kImageMemberSelected : kImageMemberNotSelected,
+        COwnerDrawItem* pItem = NewOwnerDrawItem(pImages, member.bSelected ? kImageMemberSelected : kImageMemberNotSelected,
                                           strText, member.strUrl);
         pItem->m_nDownloadFlags = member.nDownload;
         if (AppendRecord(pMenu, 0, ID_GROUP_MEMBER_FIRST + g_nGroupMemberItemCount, pItem))

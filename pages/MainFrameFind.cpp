@@ -60,6 +60,18 @@ CString TakeKeyword(CMainFrame* pMain)
     return strKeyword;
 }
 
+// The keyword of a find or a highlight, put into the keyword history; empty,
+// after the user is told so, when there is none.
+CString CommandKeyword(CMainFrame* pMain)
+{
+    CString strKeyword = TakeKeyword(pMain);
+    if (strKeyword.IsEmpty())
+        LngMessageBox(IDS_INPUT_KEYWORD_FIRST);
+    else
+        pMain->AddSearchKeyword(strKeyword);
+    return strKeyword;
+}
+
 // Walks the occurrences from the start of the body: each search looks on
 // from the end of the last hit. fn(range, number from 0) returns false to
 // stop; the result is the number of occurrences met.
@@ -135,12 +147,9 @@ void CMainFrame::OnFindInPage()
     CPellbrookView* pView = ActiveView(this);
     if (!pView)
         return;
-    CString strKeyword = TakeKeyword(this);
-    if (strKeyword.IsEmpty()) {
-        LngMessageBox(IDS_INPUT_KEYWORD_FIRST);
+    CString strKeyword = CommandKeyword(this);
+    if (strKeyword.IsEmpty())
         return;
-    }
-    AddSearchKeyword(strKeyword);
     PagePtr<IPageTextRange> pBody = BodyRange(pView);
     if (!pBody)
         return;
@@ -172,12 +181,9 @@ void CMainFrame::OnHighlightKeyword()
     CPellbrookView* pView = pFrame ? pFrame->m_pView : nullptr;
     if (!pView)
         return;
-    CString strKeyword = TakeKeyword(this);
-    if (strKeyword.IsEmpty()) {
-        LngMessageBox(IDS_INPUT_KEYWORD_FIRST);
+    CString strKeyword = CommandKeyword(this);
+    if (strKeyword.IsEmpty())
         return;
-    }
-    AddSearchKeyword(strKeyword);
     PagePtr<IPageTextRange> pBody = BodyRange(pView);
     if (!pBody)
         return;
