@@ -13,6 +13,7 @@
 #include "pages/PageDropTarget.h"
 #include "pages/TabDropTarget.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <shlobj.h>
 
@@ -23,11 +24,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 HGLOBAL GlobalFromBytes(const void* p, size_t n)
 {
