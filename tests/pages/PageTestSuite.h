@@ -41,20 +41,7 @@ protected:
     void TearDown() override { CloseAllPages(); }
 
     // Every page frame goes, hidden ones too.
-    static void CloseAllPages()
-    {
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        if (!pMain || !pMain->m_hWndMDIClient)
-            return;
-        std::vector<HWND> children;
-        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-            children.push_back(h);
-        for (HWND h : children) {
-            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
-                pWnd->DestroyWindow();
-        }
-        HtmlViewTestHost::PumpUntil([] { return false; }, 30);
-    }
+    static void CloseAllPages() { HtmlViewTestHost::CloseAllPages(); }
 
     static std::string Url(const char* path) { return s_server->Url(path); }
     static CString U(const char* path) { return CString(s_server->Url(path).c_str()); }
