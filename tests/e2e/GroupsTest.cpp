@@ -92,17 +92,8 @@ TEST_F(GroupsTest, AGroupChosenFromTheGroupsMenuOpensItsSelectedMembers)
     // "Add To Group" and the separator come the groups; each group's pop-up
     // starts with "Add URL to this Group...", then "Open All Selected Group Member".
     ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        ::SetForegroundWindow(hMain);
-        return ::GetForegroundWindow() == hMain;
-    }, 5000));
-    INPUT alt[4] = {};
-    for (INPUT& key : alt)
-        key.type = INPUT_KEYBOARD;
-    alt[0].ki.wVk = alt[3].ki.wVk = VK_MENU;
-    alt[1].ki.wVk = alt[2].ki.wVk = 'G';
-    alt[2].ki.dwFlags = alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(4, alt, sizeof(INPUT));
+    ASSERT_TRUE(BringToForeground(hMain));
+    PressAltWith('G');
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000)) << "no Groups menu";
     ::Sleep(200);
     for (int i = 0; i < 3 + nReading; i++)

@@ -6,6 +6,7 @@
 
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramWindows.h"
+#include "support/KeyInput.h"
 
 #include <gtest/gtest.h>
 
@@ -126,17 +127,8 @@ TEST_F(PageListsTest, AKilledRunIsOfferedAgainAndAltZReopensAClosedPage)
     ASSERT_NE(hThird, nullptr);
     ::PostMessageA(hThird, WM_CLOSE, 0, 0);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 2; }));
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        ::SetForegroundWindow(hMain);
-        return ::GetForegroundWindow() == hMain;
-    }, 5000));
-    INPUT keys[4] = {};
-    for (INPUT& key : keys)
-        key.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
-    keys[1].ki.wVk = keys[2].ki.wVk = 'Z';
-    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(4, keys, sizeof(INPUT));
+    ASSERT_TRUE(BringToForeground(hMain));
+    PressAltWith('Z');
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 3 && HasPageTitled(hMain, "Third Page"); },
                                          15000))
         << TabTexts(hMain).size();

@@ -157,6 +157,16 @@ inline HWND ActivePage(HWND hMain)
     return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
 }
 
+// Makes the main window the foreground window, for keys sent as input;
+// false when it did not come in time.
+inline bool BringToForeground(HWND hMain, DWORD dwTimeoutMs = 5000)
+{
+    return ProgramFolder::WaitUntil([&] {
+        ::SetForegroundWindow(hMain);
+        return ::GetForegroundWindow() == hMain;
+    }, dwTimeoutMs);
+}
+
 // A left click, or a double click, at a client point of a window of the
 // program, once that window has stopped moving (the main window maximizes
 // after it shows), with the program kept above other programs' windows.

@@ -1,4 +1,4 @@
-// A key pressed and let go as real input, for tests that drive menus and
+// Keys pressed and let go as real input, for tests that drive menus and
 // windows by the keyboard.
 #pragma once
 
@@ -15,4 +15,16 @@ inline void PressKey(WORD vk, DWORD dwPauseMs = 0)
     ::SendInput(2, in, sizeof(INPUT));
     if (dwPauseMs)
         ::Sleep(dwPauseMs);
+}
+
+// Alt held around a key, all four events in one call.
+inline void PressAltWith(WORD vk)
+{
+    INPUT in[4] = {};
+    for (INPUT& key : in)
+        key.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = VK_MENU;
+    in[1].ki.wVk = in[2].ki.wVk = vk;
+    in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(4, in, sizeof(INPUT));
 }
