@@ -162,11 +162,6 @@ protected:
         return WaitLoaded(pView, url) ? pView : nullptr;
     }
 
-    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
-    {
-        return PumpUntil([&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
-    }
-
     // The frames the MDI client holds, hidden ones too.
     int PageWindowCount()
     {

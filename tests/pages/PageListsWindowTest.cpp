@@ -82,10 +82,6 @@ protected:
         CPellbrookView* pView = pFrame->m_pView;
         return WaitLoaded(pView, url) ? pView : nullptr;
     }
-    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
-    {
-        return PumpUntil([&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
-    }
     void Close(CPellbrookView* pView) { pView->GetChildFrame()->SendMessage(WM_CLOSE); }
     // The page addresses of the tabs, in tab-bar order.
     std::vector<std::string> TabUrls()

@@ -211,9 +211,7 @@ protected:
         if (!pFrame || !pFrame->m_pView)
             return nullptr;
         CPellbrookView* pView = pFrame->m_pView;
-        bool bLoaded = PumpUntil(
-            [&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
-        return bLoaded ? pView : nullptr;
+        return WaitLoaded(pView, url) ? pView : nullptr;
     }
 
     // Runs a script in the page; FALSE when it did not run to its end.

@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 
 #include "app/HtmlViewTestHost.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,13 @@ protected:
 
     // Every page frame goes, hidden ones too.
     static void CloseAllPages() { HtmlViewTestHost::CloseAllPages(); }
+
+    // The view shows this address, loaded to the end and no longer busy.
+    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
+    {
+        return HtmlViewTestHost::PumpUntil(
+            [&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
+    }
 
     static std::string Url(const char* path) { return s_server->Url(path); }
     static CString U(const char* path) { return CString(s_server->Url(path).c_str()); }
