@@ -4,6 +4,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramTest.h"
 #include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +16,13 @@
 
 namespace {
 
-const char kPages[] = KORVALO_TEST_DATA "/e2e";
-
-class PagesTest : public ::testing::Test {
+class PagesTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.Start());
+        ProgramTest::SetUp();
         m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
     }
-
-    HWND StartWith(const std::string& url)
-    {
-        m_process = m_folder.Start("\"" + url + "\"");
-        EXPECT_NE(m_process.dwProcessId, 0u);
-        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
-        EXPECT_NE(hWnd, nullptr);
-        return hWnd;
-    }
-
-    void Close(HWND hWnd)
-    {
-        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
-        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
-    }
-
-    CTestHttpServer m_server{kPages};
-    ProgramFolder m_folder;
-    ProgramFolder::Process m_process{};
 };
 
 TEST_F(PagesTest, AnAddressOnTheCommandLineOpensOnePageWithItsTitle)
