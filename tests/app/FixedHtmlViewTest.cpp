@@ -5,6 +5,7 @@
 #include "app/PellbrookApp.h"
 #include "engine/BuiltinEngine.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@ namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/app/htmlview";
 
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // ---- a fake engine for the own history -------------------------------------------------
 

@@ -334,4 +334,19 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     }
 }
 
+void CloseAllPages(DWORD settleMs)
+{
+    CMainFrame* pMain = MainFrame();
+    if (!pMain || !pMain->m_hWndMDIClient)
+        return;
+    std::vector<HWND> children;
+    for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        children.push_back(h);
+    for (HWND h : children) {
+        if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
+            pWnd->DestroyWindow();
+    }
+    PumpUntil([] { return false; }, settleMs);
+}
+
 } // namespace HtmlViewTestHost

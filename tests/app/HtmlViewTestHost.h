@@ -131,5 +131,8 @@ CTestHtmlView* OpenPage();
 bool BringToFront();
 // Runs the messages of this thread until done() or the time is up.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+// Destroys every page frame of the main frame, hidden ones too, then runs
+// the messages for settleMs so that what the frames left behind is handled.
+void CloseAllPages(DWORD settleMs = 30);
 
 } // namespace HtmlViewTestHost

@@ -3,8 +3,10 @@
 // in place), the owner-drawn items the builders add, and cutting titles.
 #include "app/HtmlViewTestHost.h"
 
+#include "app/HostFrameTest.h"
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
+#include "support/TempFolder.h"
 #include "win/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +63,13 @@ COLORREF DrawnColour(CImageList& list, int n)
     return cr;
 }
 
-class MainFrameMenusTest : public ::testing::Test {
+class MainFrameMenusTest : public HostFrameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(HtmlViewTestHost::Start()); }
-    static void TearDownTestSuite() { HtmlViewTestHost::Stop(); }
     void SetUp() override
     {
-        m_pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_NE(m_pMain, nullptr);
-        char szTemp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, szTemp);
-        m_strSkins = std::string(szTemp) + "kvskins" + std::to_string(::GetTickCount()) + "\\";
-        ASSERT_TRUE(::CreateDirectoryA(m_strSkins.c_str(), nullptr));
+        HostFrameTest::SetUp();
+        ASSERT_TRUE(MakeTempFolder("kvskins", m_strSkins));
+        m_strSkins += "\\";
         ASSERT_TRUE(::CreateDirectoryA((m_strSkins + "test").c_str(), nullptr));
         m_strOldSkinPath = theApp.m_strSkinPath;
         m_strOldSkinName = m_pMain->m_strSkinName;
@@ -88,7 +85,6 @@ protected:
         ::RemoveDirectoryA(m_strSkins.c_str());
     }
 
-    CTestMainFrame* m_pMain = nullptr;
     std::string m_strSkins;
     CString m_strOldSkinPath;
     CString m_strOldSkinName;

@@ -6,6 +6,7 @@
 #include "app/SettingsAccess.h"
 #include "base/IniProfile.h"
 #include "res/resource.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,7 @@ protected:
 
     void SetUp() override
     {
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvsettings-" + std::to_string(::GetTickCount()) + "-" +
-                   std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvsettings", m_folder));
         m_pszOldProfile = AfxGetApp()->m_pszProfileName;
         m_pOldFrame = g_pMainFrame;
         // The globals go back to what they were: written out here, read back in TearDown.

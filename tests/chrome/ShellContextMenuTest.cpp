@@ -3,6 +3,7 @@
 // the recycle bin is the host's.
 #include "chrome/ShellContextMenu.h"
 
+#include "support/KeyInput.h"
 #include "support/MessagePump.h"
 #include "win/Wnd.h"
 
@@ -37,15 +38,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = 5000)
         ::Sleep(20);
     }
     return true;
-}
-
-void PressKey(WORD vk)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
 }
 
 void ClickAt(POINT pt)

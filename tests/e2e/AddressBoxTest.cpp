@@ -5,6 +5,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramTest.h"
 #include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char kPages[] = KORVALO_TEST_DATA "/e2e";
 const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls";
 const int kAddressComboId = 0xE801;
 
@@ -101,28 +101,15 @@ std::vector<std::string> TypedUrls()
     return urls;
 }
 
-class AddressBoxTest : public ::testing::Test {
+class AddressBoxTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.Start());
+        ProgramTest::SetUp();
         ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey);
     }
     void TearDown() override { ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey); }
 
-    HWND StartWith(const std::string& url)
-    {
-        m_process = m_folder.Start("\"" + url + "\"");
-        EXPECT_NE(m_process.dwProcessId, 0u);
-        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
-        EXPECT_NE(hWnd, nullptr);
-        return hWnd;
-    }
-    void Close(HWND hWnd)
-    {
-        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
-        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
-    }
     static bool PagesAre(HWND hMain, const std::vector<std::string>& titles)
     {
         std::vector<std::string> shown;
@@ -134,9 +121,6 @@ protected:
         return shown == expected;
     }
 
-    CTestHttpServer m_server{kPages};
-    ProgramFolder m_folder;
-    ProgramFolder::Process m_process{};
 };
 
 TEST_F(AddressBoxTest, EnterLoadsInTheSamePageAndTheTypedAddressesComeBackNextTime)

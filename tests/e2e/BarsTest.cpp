@@ -2,6 +2,7 @@
 // the toolbar's Back button, and the band layout kept over a restart.
 #include "support/TestHttpServer.h"
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramTest.h"
 #include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char kPages[] = KORVALO_TEST_DATA "/e2e";
 const UINT kToolBarBand = 0xE800;
 const UINT kTabBand = 32792;
 const UINT kMenuBand = 32869;
@@ -84,37 +84,19 @@ RECT RemoteButtonRect(DWORD dwProcessId, HWND hToolBar, int nButton)
     return rc;
 }
 
-class BarsTest : public ::testing::Test {
+class BarsTest : public ProgramTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_server.Start()); }
-
-    HWND Start(const std::string& url)
-    {
-        m_process = m_folder.Start("\"" + url + "\"");
-        EXPECT_NE(m_process.dwProcessId, 0u);
-        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
-        EXPECT_NE(hWnd, nullptr);
-        return hWnd;
-    }
-    void Close(HWND hWnd)
-    {
-        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
-        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
-    }
     bool WaitForTitle(HWND hMain, const std::string& title)
     {
         return ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(hMain)) == title; }, 15000);
     }
 
-    CTestHttpServer m_server{kPages};
-    ProgramFolder m_folder;
-    ProgramFolder::Process m_process{};
 };
 
 TEST_F(BarsTest, ToolbarAboveTabsBelowAndBackShowsTheFirstPageAgain)
 {
     m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
-    HWND hMain = Start(m_server.Url("/back.html"));
+    HWND hMain = StartWith(m_server.Url("/back.html"));
     ASSERT_NE(hMain, nullptr);
     ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
 
@@ -154,7 +136,7 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
 {
     // Tabs at the top: the tab bar has a band beside the other bars.
     m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "[TabStyle]\r\nTabPos=1\r\n");
-    HWND hMain = Start(m_server.Url("/second.html"));
+    HWND hMain = StartWith(m_server.Url("/second.html"));
     ASSERT_NE(hMain, nullptr);
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     HWND hTop = FindReBar(hMain, true);
@@ -192,7 +174,7 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     EXPECT_EQ(saved.size(), 9u);
     EXPECT_EQ(std::set<UINT>(saved.begin(), saved.end()).size(), saved.size());
 
-    hMain = Start(m_server.Url("/second.html"));
+    hMain = StartWith(m_server.Url("/second.html"));
     ASSERT_NE(hMain, nullptr);
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     hTop = FindReBar(hMain, true);

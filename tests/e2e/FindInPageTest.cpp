@@ -16,22 +16,6 @@ namespace {
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
 const UINT kFindInPage = 33112;
 const UINT kHighlight = 33113;
-const int kSearchCombo = 0xE803;
-
-// The edit field of the search bar's combo.
-HWND SearchEdit(HWND hParent)
-{
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        if (::GetDlgCtrlID(h) == kSearchCombo) {
-            HWND hCombo = ::FindWindowExA(h, nullptr, "ComboBox", nullptr);
-            HWND hEdit = hCombo ? ::FindWindowExA(hCombo, nullptr, "Edit", nullptr) : nullptr;
-            return hEdit ? hEdit : ::FindWindowExA(h, nullptr, "Edit", nullptr);
-        }
-        if (HWND hFound = SearchEdit(h))
-            return hFound;
-    }
-    return nullptr;
-}
 
 // Where a colour shows in a window, read from the screen: the number of
 // pixels and the rows they span.

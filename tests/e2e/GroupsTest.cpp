@@ -6,6 +6,7 @@
 
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramWindows.h"
+#include "support/KeyInput.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,8 @@
 
 namespace {
 
-HWND FindTabControl(HWND hParent)
-{
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        char szClass[64];
-        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
-            return h;
-        if (HWND hFound = FindTabControl(h))
-            return hFound;
-    }
-    return nullptr;
-}
-
-void PressKey(WORD vk)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
-    ::Sleep(200);
-}
-
-bool PopupOpen(DWORD dwProcessId)
-{
-    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
-         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
-        DWORD dwOwner = 0;
-        ::GetWindowThreadProcessId(h, &dwOwner);
-        if (dwOwner == dwProcessId && ::IsWindowVisible(h))
-            return true;
-    }
-    return false;
-}
+// Time for the menu to follow each key.
+const DWORD kKeyPauseMs = 200;
 
 class GroupsTest : public ::testing::Test {
 protected:
@@ -80,33 +50,7 @@ protected:
         return nFound;
     }
 
-    std::vector<std::string> TabTexts(HWND hMain)
-    {
-        std::vector<std::string> texts;
-        HWND hTabs = FindTabControl(hMain);
-        HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                                        m_process.dwProcessId);
-        if (!hTabs || !hProcess)
-            return texts;
-        void* pRemote = ::VirtualAllocEx(hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-        int n = (int)::SendMessageA(hTabs, TCM_GETITEMCOUNT, 0, 0);
-        for (int i = 0; i < n && pRemote; i++) {
-            char* pText = (char*)pRemote + 1024;
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = pText;
-            item.cchTextMax = 512;
-            ::WriteProcessMemory(hProcess, pRemote, &item, sizeof(item), nullptr);
-            char sz[512] = "";
-            if (::SendMessageA(hTabs, TCM_GETITEMA, (WPARAM)i, (LPARAM)pRemote))
-                ::ReadProcessMemory(hProcess, pText, sz, sizeof(sz) - 1, nullptr);
-            texts.push_back(sz);
-        }
-        if (pRemote)
-            ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
-        ::CloseHandle(hProcess);
-        return texts;
-    }
+    std::vector<std::string> TabTexts(HWND hMain) { return RemoteTabs(m_process.dwProcessId, hMain).Texts(); }
 
     std::vector<std::string> RequestedPaths()
     {
@@ -148,24 +92,15 @@ TEST_F(GroupsTest, AGroupChosenFromTheGroupsMenuOpensItsSelectedMembers)
     // "Add To Group" and the separator come the groups; each group's pop-up
     // starts with "Add URL to this Group...", then "Open All Selected Group Member".
     ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        ::SetForegroundWindow(hMain);
-        return ::GetForegroundWindow() == hMain;
-    }, 5000));
-    INPUT alt[4] = {};
-    for (INPUT& key : alt)
-        key.type = INPUT_KEYBOARD;
-    alt[0].ki.wVk = alt[3].ki.wVk = VK_MENU;
-    alt[1].ki.wVk = alt[2].ki.wVk = 'G';
-    alt[2].ki.dwFlags = alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(4, alt, sizeof(INPUT));
+    ASSERT_TRUE(BringToForeground(hMain));
+    PressAltWith('G');
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000)) << "no Groups menu";
     ::Sleep(200);
     for (int i = 0; i < 3 + nReading; i++)
-        PressKey(VK_DOWN);
-    PressKey(VK_RIGHT);
-    PressKey(VK_DOWN);
-    PressKey(VK_RETURN);
+        PressKey(VK_DOWN, kKeyPauseMs);
+    PressKey(VK_RIGHT, kKeyPauseMs);
+    PressKey(VK_DOWN, kKeyPauseMs);
+    PressKey(VK_RETURN, kKeyPauseMs);
 
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain) == kThreeTabs; }, 20000))
         << TabTexts(hMain).size();

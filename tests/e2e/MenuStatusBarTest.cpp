@@ -102,19 +102,6 @@ void Click(POINT pt)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
-// A visible menu popup of the process.
-bool PopupOpen(DWORD dwProcessId)
-{
-    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
-         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
-        DWORD dwOwner = 0;
-        ::GetWindowThreadProcessId(h, &dwOwner);
-        if (dwOwner == dwProcessId && ::IsWindowVisible(h))
-            return true;
-    }
-    return false;
-}
-
 // A 1 x 1 GIF, sent in pieces with pauses: the page's images come slowly.
 CTestHttpResponse SlowImage()
 {

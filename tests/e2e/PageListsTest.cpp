@@ -6,6 +6,7 @@
 
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramWindows.h"
+#include "support/KeyInput.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,6 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-
-HWND FindTabControl(HWND hParent)
-{
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        char szClass[64];
-        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
-            return h;
-        if (HWND hFound = FindTabControl(h))
-            return hFound;
-    }
-    return nullptr;
-}
 
 bool HasPageTitled(HWND hMain, const std::string& title)
 {
@@ -80,33 +69,7 @@ protected:
     }
 
     // The tab texts, read from the program's own tab bar through its memory.
-    std::vector<std::string> TabTexts(HWND hMain)
-    {
-        std::vector<std::string> texts;
-        HWND hTabs = FindTabControl(hMain);
-        HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                                        m_process.dwProcessId);
-        if (!hTabs || !hProcess)
-            return texts;
-        void* pRemote = ::VirtualAllocEx(hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-        int n = (int)::SendMessageA(hTabs, TCM_GETITEMCOUNT, 0, 0);
-        for (int i = 0; i < n && pRemote; i++) {
-            char* pText = (char*)pRemote + 1024;
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = pText;
-            item.cchTextMax = 512;
-            ::WriteProcessMemory(hProcess, pRemote, &item, sizeof(item), nullptr);
-            char sz[512] = "";
-            if (::SendMessageA(hTabs, TCM_GETITEMA, (WPARAM)i, (LPARAM)pRemote))
-                ::ReadProcessMemory(hProcess, pText, sz, sizeof(sz) - 1, nullptr);
-            texts.push_back(sz);
-        }
-        if (pRemote)
-            ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
-        ::CloseHandle(hProcess);
-        return texts;
-    }
+    std::vector<std::string> TabTexts(HWND hMain) { return RemoteTabs(m_process.dwProcessId, hMain).Texts(); }
 
     CTestHttpServer m_server{kPages};
     ProgramFolder m_folder;
@@ -164,17 +127,8 @@ TEST_F(PageListsTest, AKilledRunIsOfferedAgainAndAltZReopensAClosedPage)
     ASSERT_NE(hThird, nullptr);
     ::PostMessageA(hThird, WM_CLOSE, 0, 0);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 2; }));
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        ::SetForegroundWindow(hMain);
-        return ::GetForegroundWindow() == hMain;
-    }, 5000));
-    INPUT keys[4] = {};
-    for (INPUT& key : keys)
-        key.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
-    keys[1].ki.wVk = keys[2].ki.wVk = 'Z';
-    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(4, keys, sizeof(INPUT));
+    ASSERT_TRUE(BringToForeground(hMain));
+    PressAltWith('Z');
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return TabTexts(hMain).size() == 3 && HasPageTitled(hMain, "Third Page"); },
                                          15000))
         << TabTexts(hMain).size();

@@ -4,6 +4,7 @@
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
+#include "e2e/ProgramTest.h"
 #include "e2e/ProgramWindows.h"
 
 #include <gtest/gtest.h>
@@ -15,108 +16,13 @@
 
 namespace {
 
-const char kPages[] = KORVALO_TEST_DATA "/e2e";
-
-// The tab bar of another process, read through memory of that process.
-class RemoteTabs {
-public:
-    RemoteTabs(DWORD dwProcessId, HWND hMain)
-    {
-        m_hTabs = FindTabControl(hMain);
-        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
-        if (m_hProcess)
-            m_pRemote = ::VirtualAllocEx(m_hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    }
-    ~RemoteTabs()
-    {
-        if (m_pRemote)
-            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
-        if (m_hProcess)
-            ::CloseHandle(m_hProcess);
-    }
-    bool Ready() const { return m_hTabs && m_pRemote; }
-    int Count() const { return (int)::SendMessageA(m_hTabs, TCM_GETITEMCOUNT, 0, 0); }
-    int Selected() const { return (int)::SendMessageA(m_hTabs, TCM_GETCURSEL, 0, 0); }
-    std::string Text(int nTab) const
-    {
-        char* pText = (char*)m_pRemote + 1024;
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = pText;
-        item.cchTextMax = 512;
-        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
-        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
-            return "<none>";
-        char sz[512] = "";
-        ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
-        return sz;
-    }
-    // The tab's image: -1 once its page finished loading in front.
-    int Image(int nTab) const
-    {
-        TCITEMA item = {};
-        item.mask = TCIF_IMAGE;
-        item.iImage = -2;
-        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
-        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
-            return -2;
-        ::ReadProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
-        return item.iImage;
-    }
-    // The centre of a tab in the tab bar's client coordinates.
-    POINT Centre(int nTab) const
-    {
-        RECT rc = {};
-        ::SendMessageA(m_hTabs, TCM_GETITEMRECT, (WPARAM)nTab, (LPARAM)m_pRemote);
-        ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
-        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    }
-    HWND Window() const { return m_hTabs; }
-
-private:
-    static HWND FindTabControl(HWND hParent)
-    {
-        for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-            char szClass[64];
-            if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_TABCONTROLA) == 0)
-                return h;
-            if (HWND hFound = FindTabControl(h))
-                return hFound;
-        }
-        return nullptr;
-    }
-    HWND m_hTabs = nullptr;
-    HANDLE m_hProcess = nullptr;
-    void* m_pRemote = nullptr;
-};
-
-
-class PagesTest : public ::testing::Test {
+class PagesTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.Start());
+        ProgramTest::SetUp();
         m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
     }
-
-    HWND StartWith(const std::string& url)
-    {
-        m_process = m_folder.Start("\"" + url + "\"");
-        EXPECT_NE(m_process.dwProcessId, 0u);
-        HWND hWnd = ProgramFolder::WaitForMainWindow(m_process);
-        EXPECT_NE(hWnd, nullptr);
-        return hWnd;
-    }
-
-    void Close(HWND hWnd)
-    {
-        ASSERT_TRUE(::PostMessageA(hWnd, WM_CLOSE, 0, 0));
-        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
-    }
-
-    CTestHttpServer m_server{kPages};
-    ProgramFolder m_folder;
-    ProgramFolder::Process m_process{};
 };
 
 TEST_F(PagesTest, AnAddressOnTheCommandLineOpensOnePageWithItsTitle)

@@ -1,11 +1,14 @@
 // What the end-to-end tests read and do to the running program's windows
 // from outside: its settings without questions, window texts, the page
-// windows, and a click once a window holds still.
+// windows, the tab bar and menu pop-ups, and a click once a window holds
+// still.
 #pragma once
 
 #include "e2e/ProgramFolder.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -34,10 +37,134 @@ inline std::vector<HWND> PageWindows(HWND hMain, bool bVisibleOnly = false)
     return pages;
 }
 
+// The first window of this class below a parent, at any depth.
+inline HWND FindChildOfClass(HWND hParent, const char* pszClass)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, pszClass) == 0)
+            return h;
+        if (HWND hFound = FindChildOfClass(h, pszClass))
+            return hFound;
+    }
+    return nullptr;
+}
+
+// The edit field of the search bar's combo box.
+inline HWND SearchEdit(HWND hMain)
+{
+    const int kSearchComboId = 0xE803;
+    for (HWND h = ::GetWindow(hMain, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
+            ::GetDlgCtrlID(h) == kSearchComboId)
+            return (HWND)::SendMessageA(h, CBEM_GETEDITCONTROL, 0, 0);
+        if (HWND hFound = SearchEdit(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+// A visible menu pop-up of the process.
+inline bool PopupOpen(DWORD dwProcessId)
+{
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(h, &dwOwner);
+        if (dwOwner == dwProcessId && ::IsWindowVisible(h))
+            return true;
+    }
+    return false;
+}
+
+// The tab bar of another process, read through memory of that process.
+class RemoteTabs {
+public:
+    RemoteTabs(DWORD dwProcessId, HWND hMain)
+    {
+        m_hTabs = FindChildOfClass(hMain, WC_TABCONTROLA);
+        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+        if (m_hProcess)
+            m_pRemote = ::VirtualAllocEx(m_hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteTabs()
+    {
+        if (m_pRemote)
+            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    RemoteTabs(const RemoteTabs&) = delete;
+    RemoteTabs& operator=(const RemoteTabs&) = delete;
+
+    bool Ready() const { return m_hTabs && m_pRemote; }
+    int Count() const { return (int)::SendMessageA(m_hTabs, TCM_GETITEMCOUNT, 0, 0); }
+    int Selected() const { return (int)::SendMessageA(m_hTabs, TCM_GETCURSEL, 0, 0); }
+    std::string Text(int nTab) const
+    {
+        char* pText = (char*)m_pRemote + 1024;
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = pText;
+        item.cchTextMax = 512;
+        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
+            return "<none>";
+        char sz[512] = "";
+        ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+        return sz;
+    }
+    // Every tab's text in order; none when the tab bar cannot be read.
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0, n = Ready() ? Count() : 0; i < n; i++)
+            texts.push_back(Text(i));
+        return texts;
+    }
+    // The tab's image: -1 once its page finished loading in front.
+    int Image(int nTab) const
+    {
+        TCITEMA item = {};
+        item.mask = TCIF_IMAGE;
+        item.iImage = -2;
+        ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        if (!::SendMessageA(m_hTabs, TCM_GETITEMA, (WPARAM)nTab, (LPARAM)m_pRemote))
+            return -2;
+        ::ReadProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+        return item.iImage;
+    }
+    // The centre of a tab in the tab bar's client coordinates.
+    POINT Centre(int nTab) const
+    {
+        RECT rc = {};
+        ::SendMessageA(m_hTabs, TCM_GETITEMRECT, (WPARAM)nTab, (LPARAM)m_pRemote);
+        ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+    HWND Window() const { return m_hTabs; }
+
+private:
+    HWND m_hTabs = nullptr;
+    HANDLE m_hProcess = nullptr;
+    void* m_pRemote = nullptr;
+};
+
 inline HWND ActivePage(HWND hMain)
 {
     HWND hClient = ::FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
     return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
+}
+
+// Makes the main window the foreground window, for keys sent as input;
+// false when it did not come in time.
+inline bool BringToForeground(HWND hMain, DWORD dwTimeoutMs = 5000)
+{
+    return ProgramFolder::WaitUntil([&] {
+        ::SetForegroundWindow(hMain);
+        return ::GetForegroundWindow() == hMain;
+    }, dwTimeoutMs);
 }
 
 // A left click, or a double click, at a client point of a window of the

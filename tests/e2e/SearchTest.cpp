@@ -19,22 +19,8 @@
 namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/e2e";
-const int kSearchComboId = 0xE803;
 const UINT kSearchCommand = 61212;
 const UINT kFirstEngineCommand = 30208;
-
-HWND FindSearchEdit(HWND hParent)
-{
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        char szClass[64];
-        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
-            ::GetDlgCtrlID(h) == kSearchComboId)
-            return (HWND)::SendMessageA(h, CBEM_GETEDITCONTROL, 0, 0);
-        if (HWND hFound = FindSearchEdit(h))
-            return hFound;
-    }
-    return nullptr;
-}
 
 class SearchTest : public ::testing::Test {
 protected:
@@ -75,7 +61,7 @@ TEST_F(SearchTest, TheSearchBoxAndTheEnginesSendTheKeywordAsEachTemplateAsks)
     HWND hMain = ProgramFolder::WaitForMainWindow(process);
     ASSERT_NE(hMain, nullptr);
     HWND hEdit = nullptr;
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hEdit = FindSearchEdit(hMain)) != nullptr; }));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hEdit = SearchEdit(hMain)) != nullptr; }));
     ::Sleep(1000);
     size_t nPages = PageWindows(hMain).size();
 

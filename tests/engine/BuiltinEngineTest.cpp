@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 
 #include "engine/BuiltinEngine.h"
+#include "support/CStringText.h"
 
 #include <wininet.h>
 
@@ -156,10 +157,6 @@ public:
     }
 };
 
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 class BuiltinEngineTest : public ::testing::Test {
 protected:

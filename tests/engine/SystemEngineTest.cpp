@@ -16,6 +16,7 @@
 #include "win/OleVariant.h"
 #include "win/Wnd.h"
 
+#include "support/CStringText.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,6 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 RECT WindowRectInParent(HWND hWnd)
 {

@@ -6,12 +6,14 @@
 #include "app/HtmlViewTestHost.h"
 
 #include "app/AppMessages.h"
+#include "app/HostFrameTest.h"
 #include "chrome/MenuBar.h"
 #include "chrome/OwnerDrawMenu.h"
 #include "favorites/MenuOrderRegistry.h"
 #include "favorites/core/MenuOrderBytes.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -132,15 +134,11 @@ std::string TipOf(CToolBar& bar, UINT nCommand)
     return sz;
 }
 
-class FavoritesMenuTest : public ::testing::Test {
+class FavoritesMenuTest : public HostFrameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(HtmlViewTestHost::Start()); }
-    static void TearDownTestSuite() { HtmlViewTestHost::Stop(); }
-
     void SetUp() override
     {
-        m_pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_NE(m_pMain, nullptr);
+        HostFrameTest::SetUp();
         if (!m_pMain->m_wndMenuBar.m_hWnd) {
             ASSERT_TRUE(m_pMain->CreateMenuBar());
         }
@@ -148,11 +146,7 @@ protected:
             ASSERT_TRUE(m_pMain->CreateLinksBar());
             ASSERT_TRUE(m_pMain->CreateFavBar());
         }
-        char szTemp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, szTemp);
-        static int counter;
-        m_fav = std::string(szTemp) + "kvfav-" + std::to_string(::GetTickCount()) + "-" + std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_fav.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvfav", m_fav));
         Url("Zeta.url", "http://127.0.0.1/zeta");
         Url("alpha.url", "http://127.0.0.1/alpha");
         Url("Upper.URL", "http://127.0.0.1/upper");
@@ -218,7 +212,6 @@ protected:
     }
     void Open(HMENU hPopup) { m_pMain->SendMessage(WM_INITMENUPOPUP, (WPARAM)hPopup, 0); }
 
-    CTestMainFrame* m_pMain = nullptr;
     std::string m_fav;
     const char* m_pszOldBaseKey = nullptr;
 };

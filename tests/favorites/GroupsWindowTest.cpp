@@ -6,15 +6,17 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
-#include "app/PellbrookApp.h"
 #include "app/core/SettingsKeys.h"
+#include "app/PellbrookApp.h"
 #include "chrome/MenuBar.h"
-#include "favorites/GroupDialogs.h"
 #include "favorites/core/GroupFile.h"
+#include "favorites/GroupDialogs.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <string>
@@ -23,11 +25,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 std::vector<std::string> g_shellOpened;
 BOOL FakeShellOpen(LPCTSTR lpszAddress)
@@ -87,12 +84,8 @@ protected:
     void SetUp() override
     {
         PageTestSuite::SetUp();
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvgroups-" + std::to_string(::GetTickCount()) + "-" +
-                   std::to_string(++counter) + "\\";
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvgroups", m_folder));
+        m_folder += "\\";
         m_strOldGroupPath = theApp.m_strGroupPath;
         theApp.m_strGroupPath = m_folder.c_str();
         if (!m_pMain->m_wndMenuBar.m_hWnd) {

@@ -1,11 +1,12 @@
 // The address and search bars in the test frame: their sizes, Enter in
 // the address box, the typed-address list in the registry and drops of an
 // own data object through OLE.
-#include "pages/PageTestSuite.h"
+#include "pages/BarsPageSuite.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -18,25 +19,6 @@ namespace {
 
 const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls";
 
-// The frame's own bar creation, reached as the program's creation reaches it.
-struct BarMaker : CMainFrame {
-    static bool Make(CMainFrame* pMain)
-    {
-        BOOL (CMainFrame::*pfnAddress)() = &BarMaker::CreateAddressBar;
-        BOOL (CMainFrame::*pfnSearch)() = &BarMaker::CreateSearchBar;
-        return (pMain->*pfnAddress)() && (pMain->*pfnSearch)();
-    }
-    static void BuildSearch(CMainFrame* pMain)
-    {
-        void (CMainFrame::*pfn)() = &BarMaker::BuildSearchButtons;
-        (pMain->*pfn)();
-    }
-};
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 int ComboWidth(CComboBoxEx* pCombo)
 {
@@ -95,18 +77,11 @@ CString WriteIconFile(const char* name)
     return path;
 }
 
-class AddressBarTest : public PageTestSuite {
+class AddressBarTest : public BarsPageSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        PageTestSuite::SetUpTestSuite();
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_TRUE(BarMaker::Make(pMain));
-        pMain->RecalcLayout();
-    }
     void SetUp() override
     {
-        PageTestSuite::SetUp();
+        BarsPageSuite::SetUp();
         m_pMain->m_bShowAddressBarButton = TRUE;
         m_pMain->m_bShowSearchBarButton = TRUE;
         m_pMain->m_nSearchMode = 0;
@@ -121,7 +96,7 @@ protected:
         m_pMain->m_listSearchEngine.RemoveAll();
         BarMaker::BuildSearch(m_pMain);
         ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey);
-        PageTestSuite::TearDown();
+        BarsPageSuite::TearDown();
     }
 
     CChildFrame* OpenPage(const char* path)

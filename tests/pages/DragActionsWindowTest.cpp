@@ -1,7 +1,7 @@
 // The drag dispatchers and their commands: what each code of each kind
 // runs, the three drag menus, and the commands that ask for a text.
 // winsock2.h (the test server's) must come before windows.h.
-#include "pages/PageTestSuite.h"
+#include "pages/BarsPageSuite.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -9,11 +9,12 @@
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
 #include "chrome/AddressBar.h"
+#include "pages/core/DragActionCodes.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
-#include "pages/core/DragActionCodes.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 #include "win/Ole.h"
 
 #include <shlobj.h>
@@ -26,11 +27,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 std::vector<std::string> g_programs;
 BOOL FakeRunProgram(LPCTSTR lpszFile, LPCTSTR lpszParameters)
@@ -64,15 +60,6 @@ int FakeTrackDragMenu(CMenu* pMenu, CPoint, CWnd*)
     return (int)g_nMenuPick;
 }
 
-// The frame's own search bar creation, reached as the program's creation reaches it.
-struct SearchBarMaker : CMainFrame {
-    static bool Make(CMainFrame* pMain)
-    {
-        BOOL (CMainFrame::*pfn)() = &SearchBarMaker::CreateSearchBar;
-        return (pMain->*pfn)() != FALSE;
-    }
-};
-
 SearchEngineEntry* UncheckedEngine()
 {
     auto* p = new SearchEngineEntry;
@@ -86,7 +73,7 @@ protected:
     static void SetUpTestSuite()
     {
         PageTestSuite::SetUpTestSuite();
-        ASSERT_TRUE(SearchBarMaker::Make(HtmlViewTestHost::MainFrame()));
+        ASSERT_TRUE(BarMaker::MakeSearch(HtmlViewTestHost::MainFrame()));
     }
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include "app/PellbrookApp.h"
 #include "pages/core/FilterLists.h"
 #include "res/resource.h"
+#include "support/TempFolder.h"
 #include "win/Controls.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,7 @@ protected:
     {
         m_pFrame = g_pMainFrame;
         ASSERT_TRUE(m_pFrame != nullptr);
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvfilters-" + std::to_string(::GetTickCount()) + "-" +
-                   std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvfilters", m_folder));
         m_strOldUserDir = theApp.m_strUserDir;
         theApp.m_strUserDir = (m_folder + "\\").c_str();
         m_pFrame->m_listPopFilter.RemoveAll();

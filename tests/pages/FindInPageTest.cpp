@@ -2,7 +2,7 @@
 // their status texts, the selection and the marks read back from the engine,
 // the match options, the commands on the selected text, and the active
 // page's selected text itself.
-#include "pages/PageTestSuite.h"
+#include "pages/BarsPageSuite.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -13,6 +13,7 @@
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <functional>
 #include <string>
@@ -21,21 +22,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-// The frame's own bar creation, reached as the program's creation reaches it.
-struct BarMaker : CMainFrame {
-    static bool Make(CMainFrame* pMain)
-    {
-        BOOL (CMainFrame::*pfnAddress)() = &BarMaker::CreateAddressBar;
-        BOOL (CMainFrame::*pfnSearch)() = &BarMaker::CreateSearchBar;
-        return (pMain->*pfnAddress)() && (pMain->*pfnSearch)();
-    }
-};
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 const char kFind[] = "Find Keyword Current/Total: ";
 const char kHighlight[] = "Highlight Keyword Count: ";
@@ -57,18 +43,11 @@ private:
     BYTE m_keys[256];
 };
 
-class FindInPageTest : public PageTestSuite {
+class FindInPageTest : public BarsPageSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        PageTestSuite::SetUpTestSuite();
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        ASSERT_TRUE(BarMaker::Make(pMain));
-        pMain->RecalcLayout();
-    }
     void SetUp() override
     {
-        PageTestSuite::SetUp();
+        BarsPageSuite::SetUp();
         m_pMain->m_bSearchMatchCase = FALSE;
         m_pMain->m_bSearchMatchWhole = FALSE;
         m_pMain->m_nSearchMode = 0;

@@ -8,17 +8,13 @@
 #include "app/HtmlViewTestHost.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <string>
 
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // Counts the right-button releases that reach the page's own window.
 WNDPROC g_pfnEngineProc = nullptr;

@@ -10,6 +10,7 @@
 #include "app/Utility.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,6 @@ namespace {
 
 const char kPages[] = KORVALO_TEST_DATA "/pages";
 
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // ---- what the tests put in place of the clock, the shell and the sound ----
 
@@ -163,11 +160,6 @@ protected:
             return nullptr;
         CPellbrookView* pView = pFrame->m_pView;
         return WaitLoaded(pView, url) ? pView : nullptr;
-    }
-
-    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
-    {
-        return PumpUntil([&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
     }
 
     // The frames the MDI client holds, hidden ones too.

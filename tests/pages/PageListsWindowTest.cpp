@@ -5,15 +5,17 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
+#include "app/core/SettingsKeys.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
-#include "app/core/SettingsKeys.h"
 #include "chrome/MenuBar.h"
+#include "pages/core/PageLists.h"
 #include "pages/ModalScript.h"
 #include "pages/PageManagerDlg.h"
 #include "pages/PellbrookView.h"
-#include "pages/core/PageLists.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
+#include "support/TempFolder.h"
 
 #include <commctrl.h>
 
@@ -26,21 +28,12 @@ using HtmlViewTestHost::PumpUntil;
 
 namespace {
 
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
-
 class PageListsWindowTest : public PageTestSuite {
 protected:
     void SetUp() override
     {
         PageTestSuite::SetUp();
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvpagelists-" + std::to_string(::GetTickCount()) + "-" + std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvpagelists", m_folder));
         m_strOldUserDir = theApp.m_strUserDir;
         theApp.m_strUserDir = (m_folder + "\\").c_str();
         m_pMain->m_nUndoCloseFirst = m_pMain->m_nUndoCloseEnd = 0;
@@ -88,10 +81,6 @@ protected:
             return nullptr;
         CPellbrookView* pView = pFrame->m_pView;
         return WaitLoaded(pView, url) ? pView : nullptr;
-    }
-    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
-    {
-        return PumpUntil([&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
     }
     void Close(CPellbrookView* pView) { pView->GetChildFrame()->SendMessage(WM_CLOSE); }
     // The page addresses of the tabs, in tab-bar order.

@@ -13,6 +13,7 @@
 #include "pages/PageDropTarget.h"
 #include "pages/TabDropTarget.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <shlobj.h>
 
@@ -23,11 +24,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 HGLOBAL GlobalFromBytes(const void* p, size_t n)
 {
@@ -215,9 +211,7 @@ protected:
         if (!pFrame || !pFrame->m_pView)
             return nullptr;
         CPellbrookView* pView = pFrame->m_pView;
-        bool bLoaded = PumpUntil(
-            [&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
-        return bLoaded ? pView : nullptr;
+        return WaitLoaded(pView, url) ? pView : nullptr;
     }
 
     // Runs a script in the page; FALSE when it did not run to its end.

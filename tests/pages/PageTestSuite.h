@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 
 #include "app/HtmlViewTestHost.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,13 @@ protected:
     void TearDown() override { CloseAllPages(); }
 
     // Every page frame goes, hidden ones too.
-    static void CloseAllPages()
+    static void CloseAllPages() { HtmlViewTestHost::CloseAllPages(); }
+
+    // The view shows this address, loaded to the end and no longer busy.
+    static bool WaitLoaded(CPellbrookView* pView, const std::string& url)
     {
-        CMainFrame* pMain = HtmlViewTestHost::MainFrame();
-        if (!pMain || !pMain->m_hWndMDIClient)
-            return;
-        std::vector<HWND> children;
-        for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-            children.push_back(h);
-        for (HWND h : children) {
-            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
-                pWnd->DestroyWindow();
-        }
-        HtmlViewTestHost::PumpUntil([] { return false; }, 30);
+        return HtmlViewTestHost::PumpUntil(
+            [&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
     }
 
     static std::string Url(const char* path) { return s_server->Url(path); }

@@ -12,6 +12,7 @@
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
+#include "support/TempFolder.h"
 #include "win/ComModule.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,7 @@ protected:
     void SetUp() override
     {
         PageTestSuite::SetUp();
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvpopup-" + std::to_string(::GetTickCount()) + "-" + std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvpopup", m_folder));
         ASSERT_TRUE(::CreateDirectoryA((m_folder + "\\Resource").c_str(), nullptr));
         std::ofstream(m_folder + "\\Resource\\PopFilter.wav", std::ios::binary) << "RIFF";
         m_strOldAppDir = theApp.m_strAppDir;

@@ -4,7 +4,7 @@
 // controls, the engine menus, and SearchEngine.ini written by a writer that
 // races the dialog and the close.
 // winsock2.h (the test server's) must come before windows.h.
-#include "pages/PageTestSuite.h"
+#include "pages/BarsPageSuite.h"
 
 #include "app/ChildFrm.h"
 #include "app/PellbrookApp.h"
@@ -12,10 +12,12 @@
 #include "chrome/AddressBar.h"
 #include "chrome/MenuBar.h"
 #include "pages/AllocationCount.h"
+#include "pages/core/SearchRules.h"
 #include "pages/ModalScript.h"
 #include "pages/StubCalls.h"
-#include "pages/core/SearchRules.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
+#include "support/TempFolder.h"
 
 #include <commctrl.h>
 
@@ -31,20 +33,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-struct BarMaker : CMainFrame {
-    static bool Make(CMainFrame* pMain)
-    {
-        BOOL (CMainFrame::*pfnAddress)() = &BarMaker::CreateAddressBar;
-        BOOL (CMainFrame::*pfnSearch)() = &BarMaker::CreateSearchBar;
-        return (pMain->*pfnAddress)() && (pMain->*pfnSearch)();
-    }
-};
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 SearchEngineEntry* Engine(const char* name, const std::string& url, int checked = 0)
 {
@@ -105,12 +93,7 @@ protected:
     void SetUp() override
     {
         PageTestSuite::SetUp();
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        static int counter;
-        m_folder = std::string(temp) + "kvsearch-" + std::to_string(::GetTickCount()) + "-" +
-                   std::to_string(++counter);
-        ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeTempFolder("kvsearch", m_folder));
         m_strOldUserDir = theApp.m_strUserDir;
         theApp.m_strUserDir = (m_folder + "\\").c_str();
         m_pszOldProfile = AfxGetApp()->m_pszProfileName;

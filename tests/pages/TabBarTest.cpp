@@ -8,6 +8,7 @@
 #include "app/HtmlViewTestHost.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 class TabBarTest : public PageTestSuite {
 protected:

@@ -14,6 +14,7 @@
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@
 using HtmlViewTestHost::PumpUntil;
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // The message text of a message box (the system's static for it).
 const int kMessageBoxText = 0xFFFF;

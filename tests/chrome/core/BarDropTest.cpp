@@ -1,5 +1,7 @@
 #include "chrome/core/BarDrop.h"
 
+#include "support/CStringText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,11 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // An ANSI file group descriptor block: the count, then one descriptor per
 // name (332 bytes each, the name 72 bytes in).

@@ -65,18 +65,6 @@ bool Complete(CChildFrame* pFrame)
     return pFrame && pFrame->m_pView && pFrame->m_pView->m_nProgress == -10;
 }
 
-void CloseAllPages(CMainFrame* pMain)
-{
-    std::vector<HWND> children;
-    for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-        children.push_back(h);
-    for (HWND h : children) {
-        if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
-            pWnd->DestroyWindow();
-    }
-    HtmlViewTestHost::PumpUntil([] { return false; }, 200);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +110,7 @@ int main(int argc, char** argv)
     // A first page warms the engine and the connection up.
     CChildFrame* pWarm = pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(0, "warm").c_str(), nullptr, FALSE);
     HtmlViewTestHost::PumpUntil([&] { return Complete(pWarm); }, 20000);
-    CloseAllPages(pMain);
+    HtmlViewTestHost::CloseAllPages(200);
 
     // The group by its command.
     HtmlViewTestHost::PumpUntil([] { return false; }, 500);
@@ -153,7 +141,7 @@ int main(int argc, char** argv)
     double dGroup = Seconds(groupStart, Clock::now());
     SIZE_T nAfter = PrivateBytes();
 
-    CloseAllPages(pMain);
+    HtmlViewTestHost::CloseAllPages(200);
 
     // One after another.
     Clock::time_point seqStart = Clock::now();
@@ -165,7 +153,7 @@ int main(int argc, char** argv)
             nSeqDone++;
     }
     double dSequential = Seconds(seqStart, Clock::now());
-    CloseAllPages(pMain);
+    HtmlViewTestHost::CloseAllPages(200);
 
     int nGroupDone = 0;
     double dSlowest = 0;
@@ -185,7 +173,7 @@ int main(int argc, char** argv)
     bool bMet = nGroupDone == nPages && dSlowest <= 2.0 && dPerTab <= 2.0 && dGroup <= dSequential;
     std::printf("goals (every page within 2 s, 2 MiB a tab, group at most 1.0 x): %s\n", bMet ? "met" : "missed");
 
-    CloseAllPages(pMain);
+    HtmlViewTestHost::CloseAllPages(200);
     HtmlViewTestHost::Stop();
     ::DeleteFileA(groupFile.c_str());
     ::RemoveDirectoryA(folder.c_str());

@@ -1,5 +1,6 @@
 // GDI wrappers: owners and temporaries, selection, painting read back from
 // a memory DC, and the window DCs inside a real WM_PAINT.
+#include "framework/win/ControlTestSupport.h"
 #include "win/Gdi.h"
 #include "win/WinApp.h"
 
@@ -16,19 +17,7 @@ const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kGreen = RGB(0, 160, 0);
 
-// A 32-bit DIB section makes GetPixel give back exactly the colour drawn.
-HBITMAP NewDib(int cx, int cy)
-{
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    return ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-}
+using controltest::NewDib;
 
 // A white 40x40 memory DC.
 class MemoryDCTest : public ::testing::Test {

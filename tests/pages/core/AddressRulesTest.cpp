@@ -1,15 +1,12 @@
 #include "pages/core/AddressRules.h"
 
+#include "support/CStringText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Text(const CString& s)
-{
-    return std::string((LPCTSTR)s);
-}
 
 // The settings' defaults, one alias and three engines.
 struct GoFixture {
