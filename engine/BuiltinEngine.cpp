@@ -2034,20 +2034,7 @@ void CBuiltinEngine::ScriptPartChanged(Document* pDoc, NodeId node)
         return;
     if (!(m_dwDownloadControl & DLCTL_DLIMAGES))
         return;
-    std::string url = pDoc->ResolvedUrlAttribute(node, "src");
-    if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
-        return;
-    for (const SubLoad& s : m_subLoads)
-        if (s.kind == SubKind::Image && s.url == url)
-            return;
-    SubLoad load;
-    load.kind = SubKind::Image;
-    load.pDoc = pDoc;
-    load.url = url;
-    load.bFrameNavigation = true;  // no document waits for it
-    m_subLoads.push_back(std::move(load));
-    ++m_nSubTotal;
-    PumpSubLoads();
+    ShowPicture(pDoc, node);
 }
 
 long CBuiltinEngine::ScriptImageInfo(Document* pDoc, NodeId node, int* pcx, int* pcy)
