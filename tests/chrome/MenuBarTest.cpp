@@ -46,7 +46,7 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
     {
         if (nID > 1000 && nID < 1100) {
-            if (nCode == CN_UPDATE_COMMAND_UI)
+            if (nCode == (int)CN_UPDATE_COMMAND_UI)
                 static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
             else if (nCode == CN_COMMAND)
                 m_commands.push_back(nID);
