@@ -5,6 +5,8 @@
 // - the selected members of the menu walk are the first members the open
 //   walk opens, with the same addresses and download values (both walks
 //   read the same keys);
+// - a page added to the file itself by Add To Group follows its members
+//   (in the first gap), with the state and download value it was added with;
 // - the members written again one by one by Add To Group read back as they
 //   were read, less the repeats Add To Group refuses.
 #include "app/core/GroupFileAppend.h"
@@ -12,6 +14,10 @@
 #include "framework/base/IniFuzzFile.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <vector>
 
 using fuzzini::Check;
@@ -21,6 +27,31 @@ namespace {
 bool Same(const GroupEntry& a, const GroupEntry& b)
 {
     return a.strName == b.strName && a.strUrl == b.strUrl && a.bSelected == b.bSelected && a.nDownload == b.nDownload;
+}
+
+// Whether any line of the file names what another line names (its text
+// before any '=', trimmed, in any case): a conservative test for repeated
+// keys, lines without '=' among them.
+bool HasRepeatedKeys(const uint8_t* data, size_t size)
+{
+    std::set<std::string> seen;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(pos, std::min(end, text.find('=', pos)) - pos);
+        pos = end + 1;
+        size_t b = name.find_first_not_of(" \t\v\f\x1A"), e = name.find_last_not_of(" \t\v\f\x1A");
+        if (b == std::string::npos)
+            continue;
+        name = name.substr(b, e - b + 1);
+        for (char& c : name)
+            c = (char)tolower((unsigned char)c);
+        if (!seen.insert(name).second)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -50,6 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(open[k].strUrl == e.strUrl && open[k].nDownload == e.nDownload,
               "the open walk and the menu walk disagree on a member");
         k++;
+    }
+
+    // A NUL ends a value for the menus but not for Add To Group's search of
+    // the last member, and of a key written twice only the first is read and
+    // changed; such files are not held to this.
+    if (!memchr(data, 0, size) && !HasRepeatedKeys(data, size)) {
+        uint8_t choice = size ? data[size - 1] : 0;
+        GroupEntry added;
+        added.strName = "Added page";
+        added.strUrl = "http://added.example/";
+        added.bSelected = (choice & 1) ? FALSE : TRUE;
+        added.nDownload = (choice & 2) ? (int)(choice >> 2) : -1;
+        bool bRepeat = false;
+        for (const GroupEntry& e : menu)
+            bRepeat = bRepeat || (e.strName == added.strName && e.strUrl == added.strUrl && e.nDownload == added.nDownload);
+        BOOL bAdded = AddToGroupFile(added.strName, added.strUrl, added.bSelected, added.nDownload, file.c_str());
+        Check(bAdded == !bRepeat, "Add To Group refused a new page or took a repeat");
+        std::vector<GroupEntry> after = ReadGroupMenuMembers(file.c_str());
+        // The page fills the first gap: members past it count again.
+        Check(bRepeat ? after.size() == menu.size() : after.size() > menu.size(), "the added page is not listed");
+        for (size_t i = 0; i < menu.size(); i++)
+            Check(Same(after[i], menu[i]), "a member changed when a page was added");
+        if (!bRepeat)
+            Check(Same(after[menu.size()], added), "the added page reads back otherwise");
     }
 
     // Add To Group rereads the whole file for each member: keep it short.
