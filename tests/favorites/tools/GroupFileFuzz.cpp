@@ -14,10 +14,6 @@
 #include "framework/base/IniFuzzFile.h"
 
 #include <cstdint>
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <set>
 #include <vector>
 
 using fuzzini::Check;
@@ -27,31 +23,6 @@ namespace {
 bool Same(const GroupEntry& a, const GroupEntry& b)
 {
     return a.strName == b.strName && a.strUrl == b.strUrl && a.bSelected == b.bSelected && a.nDownload == b.nDownload;
-}
-
-// Whether any line of the file names what another line names (its text
-// before any '=', trimmed, in any case): a conservative test for repeated
-// keys, lines without '=' among them.
-bool HasRepeatedKeys(const uint8_t* data, size_t size)
-{
-    std::set<std::string> seen;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string name = text.substr(pos, std::min(end, text.find('=', pos)) - pos);
-        pos = end + 1;
-        size_t b = name.find_first_not_of(" \t\v\f\x1A"), e = name.find_last_not_of(" \t\v\f\x1A");
-        if (b == std::string::npos)
-            continue;
-        name = name.substr(b, e - b + 1);
-        for (char& c : name)
-            c = (char)tolower((unsigned char)c);
-        if (!seen.insert(name).second)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -83,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         k++;
     }
 
-    // A NUL ends a value for the menus but not for Add To Group's search of
-    // the last member, and of a key written twice only the first is read and
-    // changed; such files are not held to this.
-    if (!memchr(data, 0, size) && !HasRepeatedKeys(data, size)) {
+    // Files with a NUL or repeated names are not held to this (EditsAsItReads).
+    if (fuzzini::EditsAsItReads(data, size)) {
         uint8_t choice = size ? data[size - 1] : 0;
         GroupEntry added;
         added.strName = "Added page";

@@ -6,9 +6,13 @@
 #include "base/CString.h"
 #include "base/IniProfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -86,6 +90,45 @@ inline bool ReadsBackOtherwise(const char* value, size_t n)
 inline bool ReadsBackOtherwise(const CString& value)
 {
     return ReadsBackOtherwise((LPCTSTR)value, (size_t)value.GetLength());
+}
+
+// Whether any line of the file names what another line names (a header up
+// to its last ']', a key up to its '=', trimmed, in any case): a conservative test for repeated
+// keys and sections, lines without '=' among them.
+inline bool HasRepeatedNames(const uint8_t* data, size_t size)
+{
+    std::set<std::string> seen;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(pos, end - pos);
+        pos = end + 1;
+        // A header names what lies before its last ']'; a key what lies before its '='.
+        size_t b0 = name.find_first_not_of(" \t\v\f\x1A");
+        if (b0 != std::string::npos && name[b0] == '[' && name.rfind(']') != std::string::npos && name.rfind(']') > b0)
+            name = name.substr(0, name.rfind(']') + 1);
+        else
+            name = name.substr(0, name.find('='));
+        size_t b = name.find_first_not_of(" \t\v\f\x1A"), e = name.find_last_not_of(" \t\v\f\x1A");
+        if (b == std::string::npos)
+            continue;
+        name = name.substr(b, e - b + 1);
+        for (char& c : name)
+            c = (char)tolower((unsigned char)c);
+        if (!seen.insert(name).second)
+            return true;
+    }
+    return false;
+}
+
+// Whether a writer's edit of the file reads back as written: a NUL ends a
+// value for one reader and not for another, and of a key or section written
+// twice only the first is read and edited, as with the system's functions.
+inline bool EditsAsItReads(const uint8_t* data, size_t size)
+{
+    return !memchr(data, 0, size) && !HasRepeatedNames(data, size);
 }
 
 } // namespace fuzzini

@@ -4,7 +4,8 @@
 //   characters;
 // - the list's icon count, icon buttons and name lookup agree with the
 //   engines read;
-// - the engines written again read back as they were read;
+// - the engines written again, into a new file and into the file itself,
+//   read back as they were read;
 // - every engine's template expands for a keyword taken from the input.
 #include "framework/base/IniFuzzFile.h"
 #include "pages/core/SearchEngineList.h"
@@ -15,18 +16,33 @@
 
 using fuzzini::Check;
 
+namespace {
+
+void CheckRoundTrip(const std::string& out, const std::vector<SearchEngineEntry>& engines)
+{
+    Check(WriteSearchEngineFile(out.c_str(), engines), "the engines could not be written");
+    std::vector<SearchEngineEntry> back = ReadSearchEngineFile(out.c_str());
+    Check(back.size() == engines.size(), "the engines written read back as another number");
+    for (size_t i = 0; i < back.size(); i++)
+        Check(back[i].strName == engines[i].strName && back[i].strUrl == engines[i].strUrl &&
+                  back[i].bChecked == engines[i].bChecked && back[i].strIcon == engines[i].strIcon,
+              "an engine written reads back otherwise");
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string file = fuzzini::InputFile(data, size);
     std::vector<SearchEngineEntry> engines = ReadSearchEngineFile(file.c_str());
 
-    bool bQuoted = false;
+    bool bRereadsOtherwise = false;
     int nIcons = 0;
     for (const SearchEngineEntry& e : engines) {
         Check(!e.strName.IsEmpty(), "an engine without a name");
         for (const CString* p : {&e.strName, &e.strUrl, &e.strIcon}) {
             Check(p->GetLength() <= 1023, "a value longer than the format allows");
-            bQuoted = bQuoted || fuzzini::ReadsBackOtherwise(*p);
+            bRereadsOtherwise = bRereadsOtherwise || fuzzini::ReadsBackOtherwise(*p);
         }
         nIcons += e.strIcon.IsEmpty() ? 0 : 1;
     }
@@ -52,15 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < engines.size() && i < 16; i++)
         ExpandSearchTemplate(keyword, engines[i].strUrl);
 
-    if (bQuoted)
+    if (bRereadsOtherwise)
         return 0;
-    std::string out = fuzzini::EmptyOutputFile();
-    Check(WriteSearchEngineFile(out.c_str(), engines), "the engines could not be written");
-    std::vector<SearchEngineEntry> back = ReadSearchEngineFile(out.c_str());
-    Check(back.size() == engines.size(), "the engines written read back as another number");
-    for (size_t i = 0; i < back.size(); i++)
-        Check(back[i].strName == engines[i].strName && back[i].strUrl == engines[i].strUrl &&
-                  back[i].bChecked == engines[i].bChecked && back[i].strIcon == engines[i].strIcon,
-              "an engine written reads back otherwise");
+    // Into a new file, and into the file itself as the engine dialog saves it.
+    CheckRoundTrip(fuzzini::EmptyOutputFile(), engines);
+    if (fuzzini::EditsAsItReads(data, size))
+        CheckRoundTrip(file, engines);
     return 0;
 }
