@@ -38,12 +38,15 @@ BOOL AddToGroupFile(LPCTSTR name, CString url, BOOL state, int download, LPCTSTR
     CIniWriteBatch batch;
     BOOL bOk = IniWritePrivateProfileString(kGroup, Key("name", n), strName, groupFile);
     bOk = bOk && IniWritePrivateProfileString(kGroup, Key("url", n), url, groupFile);
-    if (bOk && !state)
-        bOk = IniWritePrivateProfileString(kGroup, Key("state", n), "0", groupFile);
-    if (bOk && download != -1) {
+    // The defaults are stored as no key: one left at this index by an
+    // earlier member goes, or the page would take its state or download value.
+    if (bOk)
+        bOk = IniWritePrivateProfileString(kGroup, Key("state", n), state ? nullptr : "0", groupFile);
+    if (bOk) {
         CString value;
         value.Format("%u", (unsigned)download);
-        bOk = IniWritePrivateProfileString(kGroup, Key("download", n), value, groupFile);
+        bOk = IniWritePrivateProfileString(kGroup, Key("download", n), download != -1 ? (LPCTSTR)value : nullptr,
+                                           groupFile);
     }
     return IniFlush(groupFile) && bOk;
 }

@@ -3,6 +3,7 @@
 #include "UtilityTestFolder.h"
 
 #include "base/IniProfile.h"
+#include "favorites/core/GroupFile.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,35 @@ TEST_F(AddToGroupFileTest, TheNewMemberTakesTheFirstIndexWithoutNameOrAddress)
     EXPECT_TRUE(AddToGroupFile("Page", "http://page/", TRUE, -1, S("gap.cgp").c_str()));
     EXPECT_EQ(Read("gap.cgp"),
               "[Group]\r\nname0=A\r\nurl0=http://a/\r\nname1=Page\r\nname2=C\r\nurl2=http://c/\r\nurl1=http://page/\r\n");
+}
+
+TEST_F(AddToGroupFileTest, LeftoverStateAndDownloadKeysOfTheNewIndexDoNotStickToThePage)
+{
+    // A hand-edited file can hold keys of a member whose name and address are gone.
+    struct Case {
+        const char* name;
+        const char* leftovers;
+        BOOL state;
+        int download;
+    } cases[] = {
+        {"a state of 0", "state1=0\r\n", TRUE, -1},
+        {"a state that reads as 0", "state1=no\r\n", TRUE, -1},
+        {"a download value", "download1=7\r\n", TRUE, -1},
+        {"both, the page not selected", "state1=1\r\ndownload1=7\r\n", FALSE, -1},
+        {"both, the page with its own download value", "state1=0\r\ndownload1=7\r\n", TRUE, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = "leftover" + std::to_string(++n) + ".cgp";
+        Write(file, std::string("[Group]\r\nname0=A\r\nurl0=http://a/\r\n") + c.leftovers);
+        ASSERT_TRUE(AddToGroupFile("Page", "http://page/", c.state, c.download, S(file).c_str()));
+        std::vector<GroupEntry> members = ReadGroupMenuMembers(S(file).c_str());
+        ASSERT_EQ(members.size(), 2u);
+        EXPECT_EQ(members[1].strUrl, "http://page/");
+        EXPECT_EQ(members[1].bSelected, c.state);
+        EXPECT_EQ(members[1].nDownload, c.download);
+    }
 }
 
 TEST_F(AddToGroupFileTest, ANewFileGetsTheGroupSection)
