@@ -1605,6 +1605,28 @@ TEST_F(ScriptedPageTest, AFunctionsTextIsThePagesOwn)
     EXPECT_EQ(std::string::npos, Text("t").find("__korvalo")) << Text("t");
 }
 
+TEST_F(ScriptedPageTest, ATimersTextIsGuardedToo)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    struct Limit {
+        DWORD old = CPageScripts::RunawayLimit();
+        ~Limit() { CPageScripts::SetRunawayLimit(old); }
+    } limit;
+    CPageScripts::SetRunawayLimit(300);
+    m_host.errors.clear();
+    // The interval ends itself on its second turn: a timer that is always
+    // due would leave no turn to the test's message loop.
+    EXPECT_EQ(S_OK, Exec("window.k = 0; setTimeout('var __korvaloGuard = 0, __korvaloLoopTurns = 1e300; while (true) {}', 1);"
+                         "window.spin = setInterval('if (++window.k == 2) clearInterval(window.spin); for (;;) {}', 1)"));
+    DWORD start = ::GetTickCount();
+    EXPECT_TRUE(PumpUntil([&] { return m_host.errors.size() >= 3; }, 10000));
+    EXPECT_LT(::GetTickCount() - start, 5000u);
+    for (const std::string& e : m_host.errors)
+        EXPECT_NE(std::string::npos, e.find("ran too long")) << e;
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = 'after ' + window.k"));
+    EXPECT_EQ("after 2", Text("r"));
+}
+
 TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
 {
     std::string same = Url("/plain.html");
