@@ -42,9 +42,11 @@ bool IsWord(char c)
 // Plain text: words, blanks and the punctuation that needs no scanner.
 bool IsPlain(const std::string& code)
 {
+    if (code.find("<!--") != std::string::npos || code.find("-->") != std::string::npos)
+        return false;  // the HTML comment marks
     std::vector<char> open;
     for (char c : code) {
-        if (!IsWord(c) && !std::strchr(" \t\r\n(){}[];,.=+-*%!&|?:^~", c))
+        if (!IsWord(c) && !std::strchr(" \t\r\n(){}[];,.=+-*%!&|?:^~<>", c))
             return false;
         if (c == '(' || c == '[' || c == '{') {
             open.push_back(c);
