@@ -1603,6 +1603,10 @@ TEST_F(ScriptedPageTest, AFunctionsTextIsThePagesOwn)
     EXPECT_EQ(f, Text("s")) << "the text the host reads of a function";
     EXPECT_NE(std::string::npos, Text("t").find("while (a) a--")) << Text("t");
     EXPECT_EQ(std::string::npos, Text("t").find("__korvalo")) << Text("t");
+    // VBScript reads a JScript function's text the same way.
+    EXPECT_EQ(S_OK, Exec("window.f = f"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById(\"s\").innerText = \"vb \" & CStr(window.f)", "vbscript"));
+    EXPECT_EQ("vb " + f, Text("s"));
 }
 
 TEST_F(ScriptedPageTest, ATimersTextIsGuardedToo)
