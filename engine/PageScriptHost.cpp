@@ -75,13 +75,269 @@ ScriptLanguage ScriptLanguageOf(std::string_view name)
     return ScriptLanguage::None;
 }
 
+// ---- the guard's host side ----------------------------------------------------------
+
+namespace {
+
+// The JScript prelude: it sets the guard (engine/core/LoopGuard.h), and
+// puts the host's entries in front of what compiles text at run time
+// (eval, Function, a function's constructor) and of a function's text. The
+// host keeps the engine's own functions; the page reaches none of them.
+// The global object is out of page script's reach here ("this" at the top
+// is the window), so the guard's global is reached only by its name, which
+// the page's own text never holds. The turn count lives in the closure:
+// once the host refuses, the guard asks again each time and fails again,
+// until the host's run ends.
+const wchar_t kGuardPrelude[] =
+    L"(function (h, e) {"
+    L" var n = 0, O = Object, F = Function, P = F.prototype, s = P.toString, v = eval;"
+    L" var guard = function () { if (--n > 0) return true; n = h.g(); return true; };"
+    L" var W = function Function() { return h.F(arguments); };"
+    L" var t = function toString() { return h.t(this); };"
+    L" h.k(F, s, v, W, t);"
+    L" W.prototype = P;"
+    L" var fix = O.defineProperty ? function (o, k, x, w) {"
+    L" O.defineProperty(o, k, {value: x, writable: w, configurable: w, enumerable: false}); }"
+    L" : function (o, k, x) { o[k] = x; };"
+    L" fix(guard, 'w', function (o) {"
+    L" if (o == null) return o; o = O(o); try { O.defineProperty(o, '__korvaloGuard', {value: guard, writable: false, configurable: false,"
+    L" enumerable: false}); } catch (x) { if ('__korvaloGuard' in o && o.__korvaloGuard !== guard) throw x; }"
+    L" return o; }, false);"
+    L" fix(P, 'toString', t, true);"
+    L" fix(P, 'constructor', W, true);"
+    L" __korvaloGuard = guard;"
+    L" Function = W;"
+    L" eval = e;"
+    L"})";
+
+bool SameObject(IDispatch* a, IDispatch* b)
+{
+    if (!a || !b)
+        return false;
+    IUnknown* pa = nullptr;
+    IUnknown* pb = nullptr;
+    a->QueryInterface(IID_IUnknown, (void**)&pa);
+    b->QueryInterface(IID_IUnknown, (void**)&pb);
+    bool same = pa && pa == pb;
+    if (pa)
+        pa->Release();
+    if (pb)
+        pb->Release();
+    return same;
+}
+
+}  // namespace
+
+// What the guard's closures and VBScript's named item call.
+class CScriptGuard : public CScriptObject {
+public:
+    CScriptGuard() = default;
+
+    // The engine's functions the prelude handed over go (they hold the engine).
+    void Drop()
+    {
+        for (IDispatch** pp : {&m_pFunction, &m_pToString, &m_pEval, &m_pWrapper, &m_pText}) {
+            if (*pp) {
+                IDispatch* p = *pp;
+                *pp = nullptr;
+                p->Release();
+            }
+        }
+    }
+
+    // eval(text): the text guarded, then the engine's eval (in the caller's scope).
+    HRESULT Eval(const CScriptArgs& args, VARIANT* pResult)
+    {
+        if (!m_pEval)
+            return E_UNEXPECTED;
+        std::vector<VARIANT> rg(1);
+        VariantInit(&rg[0]);
+        if (VARIANT* pv = args.At(0)) {
+            if (pv->vt == VT_BSTR) {
+                std::wstring code = GuardLoops(ScriptToString(pv));
+                rg[0].vt = VT_BSTR;
+                rg[0].bstrVal = SysAllocStringLen(code.data(), (UINT)code.size());
+            } else {
+                VariantCopy(&rg[0], pv);
+            }
+        }
+        HRESULT hr = CallScriptFunction(m_pEval, nullptr, rg, pResult);
+        VariantClear(&rg[0]);
+        return hr;
+    }
+
+    STDMETHOD(InvokeEx)(DISPID id, LCID lcid, WORD wFlags, DISPPARAMS* pdp, VARIANT* pvarRes, EXCEPINFO* pei,
+                        IServiceProvider* pspCaller) override
+    {
+        // Whether the time is up is the one thing still answered past it.
+        if (id == kOverdue) {
+            if (pvarRes)
+                VariantInit(pvarRes);
+            return ScriptReturnBool(pvarRes, ScriptOverdue());
+        }
+        return CScriptObject::InvokeEx(id, lcid, wFlags, pdp, pvarRes, pei, pspCaller);
+    }
+
+protected:
+    ~CScriptGuard() override { Drop(); }
+
+    enum { kTurn = 1, kOverdue, kText, kFunctionText, kVBScriptText, kKeep };
+
+    const Member* Members(size_t* pCount) const override
+    {
+        static const Member kMembers[] = {
+            {L"g", kTurn}, {L"o", kOverdue}, {L"t", kText}, {L"F", kFunctionText}, {L"v", kVBScriptText},
+            {L"k", kKeep},
+        };
+        *pCount = sizeof(kMembers) / sizeof(kMembers[0]);
+        return kMembers;
+    }
+
+    HRESULT Call(DISPID id, WORD, const CScriptArgs& args, VARIANT* pResult) override
+    {
+        switch (id) {
+        case kTurn:
+            // Reached only while the script is in its time (InvokeEx refuses an overdue one).
+            return ScriptReturnInt(pResult, kLoopGuardStride);
+        case kKeep: {
+            if (m_pFunction)
+                return E_ACCESSDENIED;  // once, by the prelude
+            IDispatch** slots[] = {&m_pFunction, &m_pToString, &m_pEval, &m_pWrapper, &m_pText};
+            for (size_t i = 0; i < 5; ++i) {
+                IDispatch* p = args.Disp(i);
+                if (p)
+                    p->AddRef();
+                *slots[i] = p;
+            }
+            return S_OK;
+        }
+        case kText: {
+            // A function's text as the page wrote it.
+            IDispatch* pFn = args.Disp(0);
+            if (SameObject(pFn, m_pWrapper))
+                return ScriptReturn(pResult, std::wstring(L"\nfunction Function() {\n    [native code]\n}\n"));
+            if (SameObject(pFn, m_pText))
+                return ScriptReturn(pResult, std::wstring(L"\nfunction toString() {\n    [native code]\n}\n"));
+            if (!m_pToString)
+                return E_UNEXPECTED;
+            VARIANT text;
+            HRESULT hr = CallScriptFunction(m_pToString, pFn, {}, &text);
+            if (FAILED(hr))
+                return hr;
+            std::wstring s = UnguardLoops(ScriptToString(&text));
+            VariantClear(&text);
+            return ScriptReturn(pResult, s);
+        }
+        case kFunctionText:
+            return NewFunction(args.Disp(0), pResult);
+        case kVBScriptText:
+            return ScriptReturn(pResult, GuardVBScriptLoops(args.Str(0)));
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    // new Function(p1, ..., body): the whole text guarded (parameters may
+    // close the function early), compiled by the engine's own Function.
+    HRESULT NewFunction(IDispatch* pArguments, VARIANT* pResult)
+    {
+        if (!m_pFunction || !pArguments)
+            return E_UNEXPECTED;
+        std::vector<std::wstring> parts;
+        VARIANT v;
+        VariantInit(&v);
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        LPOLESTR length[] = {(LPOLESTR)L"length"};
+        DISPID id = DISPID_UNKNOWN;
+        if (FAILED(pArguments->GetIDsOfNames(IID_NULL, length, 1, 0, &id)) ||
+            FAILED(pArguments->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr)))
+            return E_UNEXPECTED;
+        long n = 0;
+        VARIANT count;
+        VariantInit(&count);
+        if (SUCCEEDED(VariantChangeType(&count, &v, 0, VT_I4)))
+            n = count.lVal;
+        VariantClear(&v);
+        for (long i = 0; i < n; ++i) {
+            std::wstring index = std::to_wstring(i);
+            LPOLESTR names[] = {(LPOLESTR)index.c_str()};
+            VARIANT item;
+            VariantInit(&item);
+            if (FAILED(pArguments->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) ||
+                FAILED(pArguments->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &item, nullptr, nullptr)))
+                return E_UNEXPECTED;
+            parts.push_back(ScriptToString(&item));
+            VariantClear(&item);
+        }
+        std::wstring params;
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            params += (i ? L"," : L"") + parts[i];
+        std::wstring body = parts.empty() ? std::wstring() : parts.back();
+        std::wstring code = L"return " + GuardLoops(L"function anonymous(" + params + L") {\n" + body + L"\n}");
+        std::vector<VARIANT> rg(1);
+        rg[0].vt = VT_BSTR;
+        rg[0].bstrVal = SysAllocStringLen(code.data(), (UINT)code.size());
+        VARIANT outer;
+        HRESULT hr = CallScriptFunction(m_pFunction, nullptr, rg, &outer);
+        VariantClear(&rg[0]);
+        if (FAILED(hr))
+            return hr;
+        if (outer.vt != VT_DISPATCH || !outer.pdispVal) {
+            VariantClear(&outer);
+            return E_UNEXPECTED;
+        }
+        hr = CallScriptFunction(outer.pdispVal, nullptr, {}, pResult);
+        VariantClear(&outer);
+        return hr;
+    }
+
+    IDispatch* m_pFunction = nullptr;  // the engine's Function
+    IDispatch* m_pToString = nullptr;  // Function.prototype.toString
+    IDispatch* m_pEval = nullptr;
+    IDispatch* m_pWrapper = nullptr;   // the prelude's Function
+    IDispatch* m_pText = nullptr;      // the prelude's toString
+};
+
+namespace {
+
+// The page's eval: the guard's entry.
+class CScriptEvalEntry : public CScriptObject {
+public:
+    explicit CScriptEvalEntry(CScriptGuard* pGuard) : m_pGuard(pGuard) { m_pGuard->AddRef(); }
+
+protected:
+    ~CScriptEvalEntry() override { m_pGuard->Release(); }
+    const Member* Members(size_t* pCount) const override
+    {
+        *pCount = 0;
+        return nullptr;
+    }
+    HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
+    {
+        if (id == DISPID_VALUE && flags == DISPATCH_METHOD)
+            return m_pGuard->Eval(args, pResult);
+        if (id == DISPID_VALUE)
+            return ScriptReturn(pResult, std::wstring(L"\nfunction eval() {\n    [native code]\n}\n"));
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    CScriptGuard* m_pGuard;
+};
+
+}  // namespace
+
 // ---- one document's host ----------------------------------------------------------------
 
 class CPageScriptHost : public IActiveScriptSite,
                         public IActiveScriptSiteWindow,
                         public IActiveScriptSiteInterruptPoll {
 public:
-    CPageScriptHost(CPageScripts* pScripts, Document* pDoc) : m_pScripts(pScripts), m_pDoc(pDoc) {}
+    CPageScriptHost(CPageScripts* pScripts, Document* pDoc)
+        : m_pScripts(pScripts), m_pDoc(pDoc), m_pGuard(new CScriptGuard)
+    {
+    }
 
     HRESULT Run(const std::wstring& code, ScriptLanguage language, VARIANT* pResult);
     void Close();
@@ -126,6 +382,13 @@ public:
             *ppti = nullptr;
         if (ppiunkItem)
             *ppiunkItem = nullptr;
+        if (pstrName && ScriptWide(kVBScriptLoopGuardName) == pstrName) {
+            if ((dwReturnMask & SCRIPTINFO_IUNKNOWN) && ppiunkItem) {
+                m_pGuard->AddRef();
+                *ppiunkItem = static_cast<IDispatchEx*>(m_pGuard);
+            }
+            return S_OK;
+        }
         if (!pstrName || wcscmp(pstrName, L"window") != 0)
             return TYPE_E_ELEMENTNOTFOUND;
         if ((dwReturnMask & SCRIPTINFO_IUNKNOWN) && ppiunkItem) {
@@ -206,12 +469,17 @@ private:
         IActiveScript* pScript = nullptr;
         IActiveScriptParse* pParse = nullptr;
     };
-    virtual ~CPageScriptHost() { Close(); }
+    virtual ~CPageScriptHost()
+    {
+        Close();
+        m_pGuard->Release();
+    }
     Engine* EngineFor(ScriptLanguage language);
 
     LONG m_nRef = 1;
     CPageScripts* m_pScripts;
     Document* m_pDoc;
+    CScriptGuard* m_pGuard;
     std::vector<Engine> m_engines;
     DWORD m_nStarted = 0;
     bool m_bInterrupted = false;
@@ -253,16 +521,36 @@ CPageScriptHost::Engine* CPageScriptHost::EngineFor(ScriptLanguage language)
         hr = e.pParse->InitNew();
     if (SUCCEEDED(hr))
         hr = e.pScript->AddNamedItem(L"window", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS);
+    // VBScript reaches the guard as a named item of its own: a page's
+    // names of the same spelling are renamed (engine/core/LoopGuard.h).
+    if (SUCCEEDED(hr) && language == ScriptLanguage::VBScript)
+        hr = e.pScript->AddNamedItem(ScriptWide(kVBScriptLoopGuardName).c_str(), SCRIPTITEM_ISVISIBLE);
     if (SUCCEEDED(hr))
         hr = e.pScript->SetScriptState(SCRIPTSTATE_CONNECTED);
     if (SUCCEEDED(hr) && language == ScriptLanguage::JScript) {
-        // The turn counter of the loop guard (engine/core/LoopGuard.h).
-        std::wstring prelude = ScriptWide(kLoopGuardPrelude);
+        VARIANT fn;
+        VariantInit(&fn);
         EXCEPINFO ei = {};
-        hr = e.pParse->ParseScriptText(prelude.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &ei);
+        hr = e.pParse->ParseScriptText(kGuardPrelude, nullptr, nullptr, nullptr, 0, 0, SCRIPTTEXT_ISEXPRESSION, &fn,
+                                       &ei);
         SysFreeString(ei.bstrSource);
         SysFreeString(ei.bstrDescription);
         SysFreeString(ei.bstrHelpFile);
+        if (SUCCEEDED(hr) && (fn.vt != VT_DISPATCH || !fn.pdispVal))
+            hr = E_UNEXPECTED;
+        if (SUCCEEDED(hr)) {
+            CScriptEvalEntry* pEval = new CScriptEvalEntry(m_pGuard);
+            std::vector<VARIANT> args(2);
+            args[0].vt = VT_DISPATCH;
+            args[0].pdispVal = static_cast<IDispatchEx*>(m_pGuard);
+            args[1].vt = VT_DISPATCH;
+            args[1].pdispVal = static_cast<IDispatchEx*>(pEval);
+            VARIANT result;
+            hr = CallScriptFunction(fn.pdispVal, nullptr, args, &result);
+            VariantClear(&result);
+            pEval->Release();
+        }
+        VariantClear(&fn);
     }
     if (FAILED(hr)) {
         if (e.pParse)
@@ -343,6 +631,7 @@ HRESULT CPageScriptHost::Run(const std::wstring& code, ScriptLanguage language, 
 void CPageScriptHost::Close()
 {
     m_bClosed = true;
+    m_pGuard->Drop();
     std::vector<Engine> engines;
     engines.swap(m_engines);
     for (Engine& e : engines) {

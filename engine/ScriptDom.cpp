@@ -2,7 +2,6 @@
 
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
-#include "engine/core/LoopGuard.h"
 #include "engine/core/Url.h"
 
 #include <wininet.h>
@@ -1582,7 +1581,7 @@ enum {
     kOpen, kClose, kAlert, kConfirm, kPrompt, kShowModalDialog, kSetTimeout, kSetInterval, kClearTimeout,
     kClearInterval, kExternal, kStatus, kDefaultStatus, kScrollBy, kScrollTo, kScroll, kEvent, kLength, kName,
     kAttachEvent, kDetachEvent, kAddEventListener, kRemoveEventListener, kExecScript, kFocus, kBlur, kClosed,
-    kNavigate, kClientInformation, kLoopGuard, kDialogWidth, kDialogHeight, kDialogLeft, kDialogTop, kResizeTo,
+    kNavigate, kClientInformation, kDialogWidth, kDialogHeight, kDialogLeft, kDialogTop, kResizeTo,
     kResizeBy, kMoveTo, kMoveBy,
 };
 }  // namespace
@@ -1649,8 +1648,7 @@ const CScriptObject::Member* CScriptWindow::Members(size_t* pCount) const
         {L"name", kName}, {L"attachEvent", kAttachEvent}, {L"detachEvent", kDetachEvent},
         {L"addEventListener", kAddEventListener}, {L"removeEventListener", kRemoveEventListener},
         {L"execScript", kExecScript}, {L"focus", kFocus}, {L"blur", kBlur}, {L"closed", kClosed},
-        {L"navigate", kNavigate}, {kvengine::kLoopGuardCall, kLoopGuard},
-        {kvengine::kVBScriptLoopGuardCall, kLoopGuard}, {L"dialogWidth", kDialogWidth},
+        {L"navigate", kNavigate}, {L"dialogWidth", kDialogWidth},
         {L"dialogHeight", kDialogHeight}, {L"dialogLeft", kDialogLeft}, {L"dialogTop", kDialogTop},
         {L"resizeTo", kResizeTo}, {L"resizeBy", kResizeBy}, {L"moveTo", kMoveTo}, {L"moveBy", kMoveBy},
     };
@@ -1900,9 +1898,6 @@ HRESULT CScriptWindow::Call(DISPID id, WORD flags, const CScriptArgs& args, VARI
         v->ScriptSetDialogRect(to);
         return S_OK;
     }
-    case kLoopGuard:
-        // Reached only while the script is in its time (InvokeEx refuses an overdue one).
-        return ScriptReturnInt(pResult, kvengine::kLoopGuardStride);
     case DISPID_VALUE:
         return ScriptReturn(pResult, std::string("[object Window]"));
     default:

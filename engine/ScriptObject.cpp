@@ -1,5 +1,7 @@
 #include "engine/ScriptObject.h"
 
+#include "engine/core/LoopGuard.h"
+
 #include <cwctype>
 #include <new>
 
@@ -232,7 +234,8 @@ std::wstring ScriptToString(const VARIANT* pv)
             return L"[object]";
         std::wstring s = v.vt == VT_DISPATCH ? std::wstring(L"[object]") : ScriptToString(&v);
         VariantClear(&v);
-        return s;
+        // A function's value is its text: as the page wrote it, without the guards.
+        return kvengine::UnguardLoops(s);
     }
     if (pv->vt == VT_R8 && pv->dblVal == (double)(long long)pv->dblVal && pv->dblVal < 1e15 && pv->dblVal > -1e15)
         return std::to_wstring((long long)pv->dblVal);  // as a script prints a whole number
@@ -344,6 +347,12 @@ static bool SameName(const wchar_t* a, const wchar_t* b, bool bCaseSensitive)
 DISPID CScriptObject::Lookup(const wchar_t* name, bool bCaseSensitive, bool bEnsure)
 {
     if (!name)
+        return DISPID_UNKNOWN;
+    // No object of the model answers to the guard's names: a page's "with"
+    // over it would hide the guard.
+    static const std::wstring kGuard = ScriptWide(kvengine::kLoopGuardName);
+    static const std::wstring kVbGuard = ScriptWide(kvengine::kVBScriptLoopGuardName);
+    if (SameName(name, kGuard.c_str(), false) || SameName(name, kVbGuard.c_str(), false))
         return DISPID_UNKNOWN;
     size_t n = 0;
     const Member* members = Members(&n);

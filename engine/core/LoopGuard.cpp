@@ -4,14 +4,24 @@
 
 namespace kvengine {
 
-const wchar_t kLoopGuardCall[] = L"__korvaloLoopGuard";
-const wchar_t kVBScriptLoopGuardCall[] = L"korvaloLoopGuard";
-const char kLoopGuardPrelude[] = "var __korvaloLoopTurns = 0;";
+const char kLoopGuardName[] = "__korvaloGuard";
+const char kVBScriptLoopGuardName[] = "korvaloGuard";
 
 namespace {
 
-const char kGuard[] = "(--__korvaloLoopTurns>0||(__korvaloLoopTurns=__korvaloLoopGuard()))";
-const char kVbGuard[] = ": korvaloLoopGuard";
+// In a loop's condition, and first in a function's body.
+const char kLoopCall[] = "__korvaloGuard()";
+const char kEntryCall[] = "__korvaloGuard(0);";
+// VBScript's, after a loop's or procedure's first statement: past its time
+// the script resumes after no error more, and the guard fails.
+const char kVbGuard[] = ": If korvaloGuard.o Then: On Error GoTo 0: korvaloGuard.g: End If";
+// Around the object of a with statement: the host gives it the guard as an
+// own property that cannot change, so that the object hides no other.
+const char kWithOpen[] = "__korvaloGuard.w((";
+const char kWithClose[] = "),__korvaloGuard)";
+// The page's own identifiers of the guard's name get this behind them.
+const char kRenamed[] = "$p";
+const char kVbRenamed[] = "_p";
 
 template <class S>
 class Guarder {
@@ -96,7 +106,7 @@ public:
 
 private:
     enum class Kind { None, Value, Word, Punct };
-    enum class Open { Paren, CondParen, ForParen, Bracket, Brace };
+    enum class Open { Paren, CondParen, ForParen, FuncParen, WithParen, Bracket, Brace };
     struct Frame {
         Open open;
         bool bSemicolon = false;  // a for's first ';' seen
@@ -116,6 +126,8 @@ private:
         m_lastPunct = punct;
         m_lastWord.clear();
         m_pending = Pending::None;
+        m_function = 0;
+        m_bBodyNext = false;
     }
 
     void SkipLine()
@@ -239,16 +251,43 @@ private:
         return true;
     }
 
+    // The guard's name with "$p" after it none or more times.
+    bool IsGuardName(size_t b, size_t e) const
+    {
+        size_t n = sizeof(kLoopGuardName) - 1;
+        if (e - b < n)
+            return false;
+        for (size_t k = 0; k < n; ++k)
+            if (m_s[b + k] != (C)kLoopGuardName[k])
+                return false;
+        for (b += n; b < e; b += 2)
+            if (e - b < 2 || m_s[b] != (C)kRenamed[0] || m_s[b + 1] != (C)kRenamed[1])
+                return false;
+        return true;
+    }
+
     void Word(size_t b, size_t e)
     {
         bool bProperty = m_last == Kind::Punct && m_lastPunct == '.';
         m_pending = Pending::None;
+        m_bBodyNext = false;
+        int function = m_function;
+        m_function = 0;
+        // A page's own variable of the guard's name would hide the guard: it becomes another name.
+        if (!bProperty && IsGuardName(b, e))
+            Insert(kRenamed);
+        if (!bProperty && WordIs(b, e, "function"))
+            m_function = 1;
+        else if (function == 1)
+            m_function = 2;  // its name
         if (!bProperty) {
             if (WordIs(b, e, "while"))
                 m_pending = Pending::While;
             else if (WordIs(b, e, "for"))
                 m_pending = Pending::For;
-            else if (WordIs(b, e, "if") || WordIs(b, e, "with"))
+            else if (WordIs(b, e, "with"))
+                m_pending = Pending::With;
+            else if (WordIs(b, e, "if"))
                 m_pending = Pending::Cond;
         }
         m_last = Kind::Word;
@@ -292,6 +331,10 @@ private:
     {
         Pending pending = m_pending;
         m_pending = Pending::None;
+        int function = m_function;
+        m_function = 0;
+        bool bBody = m_bBodyNext;
+        m_bBodyNext = false;
         ++m_i;  // past the character; an insertion goes right after it
         int code = (int)c;
         if ((c == '+' || c == '-') && At(0) == c) {
@@ -303,8 +346,13 @@ private:
         case '(':
             if (pending == Pending::While) {
                 m_stack.push_back({Open::CondParen});
-                Insert(kGuard);
+                Insert(kLoopCall);
                 Insert(",");
+            } else if (pending == Pending::With) {
+                m_stack.push_back({Open::WithParen});
+                Insert(kWithOpen);
+            } else if (function) {
+                m_stack.push_back({Open::FuncParen});
             } else if (pending == Pending::For) {
                 m_stack.push_back({Open::ForParen});
             } else {
@@ -316,14 +364,31 @@ private:
             break;
         case '{':
             m_stack.push_back({Open::Brace});
+            // A function's body starts with the guard: recursion ends in time too.
+            if (bBody)
+                Insert(kEntryCall);
             break;
-        case ')':
+        case ')': {
             if (m_stack.empty() || (m_stack.back().open != Open::Paren && m_stack.back().open != Open::CondParen &&
-                                    m_stack.back().open != Open::ForParen))
+                                    m_stack.back().open != Open::ForParen && m_stack.back().open != Open::FuncParen &&
+                                    m_stack.back().open != Open::WithParen))
                 return false;
-            bCondClosed = m_stack.back().open != Open::Paren;
+            Open open = m_stack.back().open;
+            if (open == Open::WithParen) {
+                // Before the ')'.
+                --m_i;
+                Insert(kWithClose);
+                ++m_i;
+            }
+            bCondClosed = open == Open::CondParen || open == Open::ForParen || open == Open::WithParen;
             m_stack.pop_back();
-            break;
+            m_last = Kind::Punct;
+            m_lastPunct = ')';
+            m_lastWord.clear();
+            m_bCondClosed = bCondClosed;
+            m_bBodyNext = open == Open::FuncParen;
+            return true;
+        }
         case ']':
             if (m_stack.empty() || m_stack.back().open != Open::Bracket)
                 return false;
@@ -337,12 +402,9 @@ private:
         case ';':
             if (!m_stack.empty() && m_stack.back().open == Open::ForParen && !m_stack.back().bSemicolon) {
                 m_stack.back().bSemicolon = true;
-                if (NextSignificant() == ';') {
-                    Insert(kGuard);
-                } else {
-                    Insert(kGuard);
+                Insert(kLoopCall);
+                if (NextSignificant() != ';')
                     Insert(",");
-                }
             }
             break;
         default:
@@ -357,7 +419,7 @@ private:
         return true;
     }
 
-    enum class Pending { None, While, For, Cond };
+    enum class Pending { None, While, For, Cond, With };
 
     const S& m_s;
     size_t m_i = 0;
@@ -370,6 +432,8 @@ private:
     S m_lastWord;
     bool m_bCondClosed = false;
     Pending m_pending = Pending::None;
+    int m_function = 0;  // 1 after "function", 2 after its name
+    bool m_bBodyNext = false;  // a function's parameters closed: its body comes
     std::vector<Frame> m_stack;
 };
 
@@ -382,6 +446,68 @@ S Guard(const S& code)
     return g.Result();
 }
 
+template <class S>
+bool Follows(const S& s, size_t at, const char* text)
+{
+    for (size_t k = 0; text[k]; ++k)
+        if (at + k >= s.size() || s[at + k] != (typename S::value_type)text[k])
+            return false;
+    return true;
+}
+
+template <class S>
+S Unguard(const S& s)
+{
+    using C = typename S::value_type;
+    auto isWordChar = [](C c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+               c == '\\' || (unsigned)c >= 0x80;
+    };
+    const size_t n = sizeof(kLoopGuardName) - 1;
+    S out;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (!isWordChar(s[i])) {
+            out += s[i++];
+            continue;
+        }
+        size_t e = i;
+        while (e < s.size() && isWordChar(s[e]))
+            ++e;
+        bool bName = e - i >= n && Follows(s, i, kLoopGuardName);
+        size_t renames = 0;
+        for (size_t k = i + n; bName && k < e; k += 2, ++renames)
+            bName = Follows(s, k, kRenamed) && k + 2 <= e;
+        if (bName && renames == 0) {
+            // A guard the guarder put in.
+            if (Follows(s, e, kWithOpen + n)) {
+                i = e + sizeof(kWithOpen) - 1 - n;
+                continue;
+            }
+            if (Follows(s, e, ")") && out.size() >= 2 && out[out.size() - 2] == ')' && out.back() == ',') {
+                out.resize(out.size() - 2);  // kWithClose
+                i = e + 1;
+                continue;
+            }
+            if (Follows(s, e, "(0);")) {
+                i = e + 4;
+                continue;
+            }
+            if (Follows(s, e, "(),")) {
+                i = e + 3;
+                continue;
+            }
+            if (Follows(s, e, "()")) {
+                i = e + 2;
+                continue;
+            }
+        }
+        out.append(s, i, bName && renames ? e - i - 2 : e - i);
+        i = e;
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace {
@@ -391,6 +517,22 @@ bool IsVbWordChar(typename S::value_type c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            (unsigned)c >= 0x80;
+}
+
+template <class S>
+bool WordIsNoCase(const S& s, size_t b, size_t e, const char* w);
+
+// The VBScript guard's name with "_p" after it none or more times, in any case.
+template <class S>
+bool IsVbGuardName(const S& s, size_t b, size_t e)
+{
+    size_t n = sizeof(kVBScriptLoopGuardName) - 1;
+    if (e - b < n || !WordIsNoCase(s, b, b + n, "korvaloguard"))
+        return false;
+    for (b += n; b < e; b += 2)
+        if (e - b < 2 || s[b] != '_' || (s[b + 1] != 'p' && s[b + 1] != 'P'))
+            return false;
+    return true;
 }
 
 template <class S>
@@ -409,10 +551,11 @@ bool WordIsNoCase(const S& s, size_t b, size_t e, const char* w)
     return b + n == e;
 }
 
-// VBScript: a call of the guard at the start of the body of every Do and
-// While loop (For loops count to their end). Statements split at line ends
-// (not continued by " _") and at ':'; strings double their quotes; comments
-// run from ' or Rem to the line's end.
+// VBScript: the guard at the start of the body of every loop and
+// procedure. Statements split at line ends (not continued by " _") and at
+// ':'; strings double their quotes; comments run from ' or Rem to the
+// line's end. The text Execute, ExecuteGlobal and Eval run passes through
+// the host's guard first.
 template <class S>
 S GuardVb(const S& s)
 {
@@ -421,22 +564,36 @@ S GuardVb(const S& s)
     size_t copied = 0;
     bool bChanged = false;
     bool bStatementStart = true;
-    bool bInHeader = false;  // between a loop's keyword and its statement's end
-    size_t i = 0;
-    auto insertAt = [&](size_t at) {
+    bool bProcStart = true;   // a procedure may start here (after Public, Private, Default too)
+    bool bInHeader = false;   // between a loop's or procedure's keyword and its statement's end
+    bool bExecute = false;    // an Execute statement's text runs to the statement's end
+    bool bEval = false;       // Eval: its '(' comes
+    int depth = 0;
+    std::vector<int> evalDepths;  // the depths at which an Eval's argument closes
+    auto insertAt = [&](size_t at, const char* text) {
         out.append(s, copied, at - copied);
         copied = at;
-        for (const char* p = kVbGuard; *p; ++p)
+        for (const char* p = text; *p; ++p)
             out += (C)*p;
         bChanged = true;
-        bInHeader = false;
     };
+    auto endStatement = [&](size_t at) {
+        if (bExecute)
+            insertAt(at, ")");
+        bExecute = false;
+        if (bInHeader)
+            insertAt(at, kVbGuard);
+        bInHeader = false;
+        bEval = false;
+        depth = 0;
+        evalDepths.clear();
+    };
+    size_t i = 0;
     while (i < s.size()) {
         C c = s[i];
         if (c == '\n' || c == '\r' || c == ':') {
-            if (bInHeader)
-                insertAt(i);
-            bStatementStart = true;
+            endStatement(i);
+            bStatementStart = bProcStart = true;
             ++i;
             continue;
         }
@@ -458,8 +615,7 @@ S GuardVb(const S& s)
             }
         }
         if (c == '\'') {
-            if (bInHeader)
-                insertAt(i);
+            endStatement(i);
             while (i < s.size() && s[i] != '\n' && s[i] != '\r')
                 ++i;
             continue;
@@ -479,31 +635,67 @@ S GuardVb(const S& s)
             if (i >= s.size())
                 return s;
             ++i;
-            bStatementStart = false;
+            bStatementStart = bProcStart = bEval = false;
             continue;
         }
         if (IsVbWordChar<S>(c)) {
             size_t b = i;
             while (i < s.size() && IsVbWordChar<S>(s[i]))
                 ++i;
+            bool bProperty = b > 0 && s[b - 1] == '.';
             if (WordIsNoCase(s, b, i, "rem") && (bStatementStart || bInHeader)) {
-                if (bInHeader)
-                    insertAt(b);
+                endStatement(b);
                 while (i < s.size() && s[i] != '\n' && s[i] != '\r')
                     ++i;
                 continue;
             }
-            if (bStatementStart && (WordIsNoCase(s, b, i, "do") || WordIsNoCase(s, b, i, "while")))
-                bInHeader = true;
+            bEval = false;
+            if (!bProperty && IsVbGuardName(s, b, i)) {
+                // A page's own name like the guard's would hide it: it becomes another name.
+                insertAt(i, kVbRenamed);
+            } else if (bProcStart && (WordIsNoCase(s, b, i, "do") || WordIsNoCase(s, b, i, "while") ||
+                                      WordIsNoCase(s, b, i, "for") || WordIsNoCase(s, b, i, "sub") ||
+                                      WordIsNoCase(s, b, i, "function") || WordIsNoCase(s, b, i, "property"))) {
+                bool bProc = !WordIsNoCase(s, b, i, "do") && !WordIsNoCase(s, b, i, "while") &&
+                             !WordIsNoCase(s, b, i, "for");
+                if (bStatementStart || bProc)
+                    bInHeader = true;
+            } else if (!bProperty && (WordIsNoCase(s, b, i, "execute") || WordIsNoCase(s, b, i, "executeglobal"))) {
+                if (bExecute)
+                    insertAt(b, ")");
+                insertAt(i, " korvaloGuard.v(");
+                bExecute = true;
+            } else if (!bProperty && WordIsNoCase(s, b, i, "eval")) {
+                bEval = true;
+            } else if (bExecute && WordIsNoCase(s, b, i, "else")) {
+                insertAt(b, ")");  // If a Then Execute x Else ...
+                bExecute = false;
+            }
+            bool bModifier = WordIsNoCase(s, b, i, "public") || WordIsNoCase(s, b, i, "private") ||
+                             WordIsNoCase(s, b, i, "default");
+            bProcStart = (bStatementStart || bProcStart) && bModifier;
             // A statement may follow Then or Else on the same line.
             bStatementStart = WordIsNoCase(s, b, i, "then") || WordIsNoCase(s, b, i, "else");
+            bProcStart = bProcStart || bStatementStart;
             continue;
         }
-        bStatementStart = false;
+        if (c == '(') {
+            ++depth;
+            if (bEval) {
+                insertAt(i + 1, "korvaloGuard.v(");
+                evalDepths.push_back(depth);
+            }
+        } else if (c == ')') {
+            if (!evalDepths.empty() && evalDepths.back() == depth) {
+                insertAt(i, ")");
+                evalDepths.pop_back();
+            }
+            --depth;
+        }
+        bStatementStart = bProcStart = bEval = false;
         ++i;
     }
-    if (bInHeader)
-        insertAt(s.size());
+    endStatement(s.size());
     if (!bChanged)
         return s;
     out.append(s, copied, S::npos);
@@ -520,6 +712,16 @@ std::string GuardLoops(const std::string& code)
 std::wstring GuardLoops(const std::wstring& code)
 {
     return Guard(code);
+}
+
+std::string UnguardLoops(const std::string& code)
+{
+    return Unguard(code);
+}
+
+std::wstring UnguardLoops(const std::wstring& code)
+{
+    return Unguard(code);
 }
 
 std::string GuardVBScriptLoops(const std::string& code)

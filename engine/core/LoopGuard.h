@@ -1,41 +1,47 @@
-// A guard in every loop of a page's JScript, so that a runaway loop ends.
+// A guard in every loop and function of a page's script, so that a runaway
+// script ends.
 //
 // The system's JScript polls its host (QueryContinue) and takes
 // InterruptScriptThread; Wine's does neither, so a loop that never calls
-// out would hold the window for ever. The guard is an expression put in
-// front of each loop's condition: it counts down a script variable and,
-// every kLoopGuardStride turns, calls the window's member kLoopGuardCall,
-// which fails once the script is past its time. The condition keeps its
-// value (a comma expression), line numbers stay as they were.
+// out would hold the window for ever. The guard is a call of
+// kLoopGuardName put in front of each loop's condition (a comma
+// expression: the condition keeps its value) and first into each
+// function's body (recursion that catches the guard's error ends too).
+// The host's prelude sets that global, which page script reaches only by
+// its name: a page's own identifiers of that name are renamed in all text
+// it runs, so that no variable, parameter or assignment of the page hides
+// or changes it, and a with statement's object gets the guard as an own
+// property that cannot change. Line numbers stay as they were.
 //
-// VBScript has no expression to hide a guard in: a call of
-// kVBScriptLoopGuardCall starts the body of each Do and While loop (For
-// loops count to their end). A script that resumes after every error (On
-// Error Resume Next) runs past it.
-//
-// Only the page's own text is guarded: code a script builds at run time
-// (eval, new Function, Execute) runs as it is.
+// VBScript: the guard starts the body of every Do, While, For and For Each
+// loop and every procedure. Once the script is past its time it switches
+// resuming after errors (On Error Resume Next) off and fails, so that the
+// error ends the script. The text that Execute, ExecuteGlobal and Eval run
+// passes through the host's guard (kVBScriptLoopGuardName.v) first.
 #pragma once
 
 #include <string>
 
 namespace kvengine {
 
-// The window's member the guard calls (it answers a number, or fails).
-extern const wchar_t kLoopGuardCall[];
-extern const wchar_t kVBScriptLoopGuardCall[];
-// The script variable that counts the turns; declared once per engine by
-// kLoopGuardPrelude.
-extern const char kLoopGuardPrelude[];
+// The guard's name in JScript ("__korvaloGuard": called with no argument in
+// a loop's condition, with 0 first in a function) and the VBScript named
+// item's ("korvaloGuard": its "o" tells the script is past its time, its
+// "g" then fails, its "v" guards text for Execute and Eval).
+extern const char kLoopGuardName[];
+extern const char kVBScriptLoopGuardName[];
+// How many turns the JScript guard counts before it asks the host.
 const long kLoopGuardStride = 1000;
 
-// The code with the guard in the condition of every while, do-while and
-// three-part for loop. Text the scanner cannot follow (an unterminated
-// string, comment or pattern, brackets that do not match) comes back as it
-// is, for the engine to report.
+// The code with the guards in. Text the scanner cannot follow (an
+// unterminated string, comment or pattern, brackets that do not match)
+// comes back as it is, for the engine to report.
 std::string GuardLoops(const std::string& code);
 std::wstring GuardLoops(const std::wstring& code);
 std::string GuardVBScriptLoops(const std::string& code);
 std::wstring GuardVBScriptLoops(const std::wstring& code);
+// The page's own text again from guarded JScript (what a function's text shows).
+std::string UnguardLoops(const std::string& guarded);
+std::wstring UnguardLoops(const std::wstring& guarded);
 
 }  // namespace kvengine

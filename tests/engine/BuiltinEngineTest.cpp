@@ -1517,6 +1517,120 @@ TEST_F(ScriptedPageTest, ARunawayLoopIsInterruptedAndReported)
     EXPECT_TRUE(m_sink.Has("Title sum 12497500")) << "a loop in its time runs to its end";
 }
 
+TEST_F(ScriptedPageTest, APageCanNeitherSwitchOffNorRunAroundTheLimit)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    struct Limit {
+        DWORD old = CPageScripts::RunawayLimit();
+        ~Limit() { CPageScripts::SetRunawayLimit(old); }
+    } limit;
+    CPageScripts::SetRunawayLimit(300);
+    // What a page may try against the guard: its names (those of earlier
+    // guards too) given other values, by declaration, by computed name or
+    // redefined; code made at run time; recursion that catches the error.
+    const struct {
+        const char* name;
+        const char* language;
+        const char* code;
+    } cases[] = {
+        {"globals declared", "javascript",
+         "var __korvaloGuard = function () { return true }, __korvaloLoopTurns = 1e300,"
+         " __korvaloLoopGuard = function () { return 1e300 }; for (;;) {}"},
+        {"globals by computed name", "javascript",
+         "var k = '__korvalo', g = Function('return this')(), f = function () { return true };"
+         " for (var o in {a: 0, b: 0}) { try { g[k + 'Guard'] = f } catch (e) {} try { g[k + 'LoopTurns'] = 1e300 } catch (e) {}"
+         " try { g[k + 'LoopGuard'] = function () { return 1e300 } } catch (e) {} g = this }"
+         " while (true) {}"},
+        {"parameters", "javascript",
+         "(function (__korvaloGuard, __korvaloLoopTurns, __korvaloLoopGuard) { while (true) {} })"
+         "(function () { return true }, 1e300, function () { return 1e300 })"},
+        {"property redefined", "javascript",
+         "var f = function () { return true }; try { Object.defineProperty(Object.prototype, '__korvaloGuard', {value: f}) } "
+         "catch (e) {} try { Object.defineProperty(this, '__korvaloGuard', {value: f}) } catch (e) {} "
+         "try { delete Object.prototype.__korvaloGuard } catch (e) {} try { delete this.__korvaloGuard } catch (e) {} "
+         "do {} while (true)"},
+        {"with an object of that name", "javascript",
+         "var o = {}, k = '__korvalo'; o[k + 'Guard'] = function () { return true }; o[k + 'LoopTurns'] = 1e300;"
+         " with (o) { while (true) {} }"},
+        {"with a host object of that name", "javascript",
+         "var k = '__korvalo'; try { document[k + 'Guard'] = function () { return true } } catch (e) {} "
+         "with (document) { while (true) {} }"},
+        {"eval", "javascript", "eval('while (true) {}')"},
+        {"new Function", "javascript", "new Function('a', 'for (;;) {}')(1)"},
+        {"Function", "javascript", "Function('while (true) {}')()"},
+        {"a function's constructor", "javascript", "(function () {}).constructor('while (true) {}')()"},
+        {"execScript", "javascript", "execScript('for (;;) {}')"},
+        {"recursion that catches", "javascript", "function f() { try { f() } catch (e) { f() } } f()"},
+        {"For", "vbscript", "Dim i\nFor i = 1 To 2\ni = 1\nNext"},
+        {"For Each", "vbscript", "Dim a(2000), x, y, n\nFor Each x In a\nFor Each y In a\nn = n + 1\nNext\nNext"},
+        {"On Error Resume Next", "vbscript", "On Error Resume Next\nDim m\nDo\nm = m + 1\nLoop"},
+        {"On Error Resume Next in a procedure", "vbscript",
+         "Sub Spin\nOn Error Resume Next\nWhile True\nWend\nEnd Sub\nOn Error Resume Next\nSpin\nDo: Spin: Loop"},
+        {"guards declared", "vbscript",
+         "On Error Resume Next\nSub korvaloLoopGuard\nEnd Sub\nSub korvaloGuard\nEnd Sub\nDo\nLoop"},
+        {"execScript of VBScript", "javascript", "execScript('Do: Loop', 'VBScript')"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.errors.clear();
+        DWORD start = ::GetTickCount();
+        HRESULT hr = Exec(c.code, c.language);
+        DWORD took = ::GetTickCount() - start;
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_LT(took, 5000u);
+        ASSERT_FALSE(m_host.errors.empty());
+        EXPECT_NE(std::string::npos, m_host.errors.back().find("ran too long")) << m_host.errors.back();
+        // The page goes on running scripts in their time.
+        std::string after = "after " + std::to_string(++n);
+        EXPECT_EQ(S_OK, Exec("var k = 0; for (var j = 0; j < 100; j++) k += j; "
+                             "document.getElementById('r').innerText = '" + after + "'"));
+        EXPECT_EQ(after, Text("r"));
+    }
+}
+
+TEST_F(ScriptedPageTest, AFunctionsTextIsThePagesOwn)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p><p id=s></p><p id=t></p>"));
+    const std::string f = "function f(a) { while (a) { a-- } for (;;) { break } with (document) {} return a }";
+    const std::string g = "function (b) { do { b++ } while (b < 3) }";
+    EXPECT_EQ(S_OK, Exec(f + "\nvar g = " + g + ";\n"
+                         "document.getElementById('r').innerText = [String(f), f.toString(), '' + f, "
+                         "Function.prototype.toString.call(f), g, eval('(' + g + ')')].join('|');"
+                         "document.getElementById('s').innerText = f;"
+                         "document.getElementById('t').innerText = new Function('a', 'while (a) a--');"));
+    EXPECT_EQ(f + "|" + f + "|" + f + "|" + f + "|" + g + "|" + g, Text("r"));
+    EXPECT_EQ(f, Text("s")) << "the text the host reads of a function";
+    EXPECT_NE(std::string::npos, Text("t").find("while (a) a--")) << Text("t");
+    EXPECT_EQ(std::string::npos, Text("t").find("__korvalo")) << Text("t");
+    // VBScript reads a JScript function's text the same way.
+    EXPECT_EQ(S_OK, Exec("window.f = f"));
+    EXPECT_EQ(S_OK, Exec("document.getElementById(\"s\").innerText = \"vb \" & CStr(window.f)", "vbscript"));
+    EXPECT_EQ("vb " + f, Text("s"));
+}
+
+TEST_F(ScriptedPageTest, ATimersTextIsGuardedToo)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    struct Limit {
+        DWORD old = CPageScripts::RunawayLimit();
+        ~Limit() { CPageScripts::SetRunawayLimit(old); }
+    } limit;
+    CPageScripts::SetRunawayLimit(300);
+    m_host.errors.clear();
+    // The interval ends itself on its second turn: a timer that is always
+    // due would leave no turn to the test's message loop.
+    EXPECT_EQ(S_OK, Exec("window.k = 0; setTimeout('var __korvaloGuard = 0, __korvaloLoopTurns = 1e300; while (true) {}', 1);"
+                         "window.spin = setInterval('if (++window.k == 2) clearInterval(window.spin); for (;;) {}', 1)"));
+    DWORD start = ::GetTickCount();
+    EXPECT_TRUE(PumpUntil([&] { return m_host.errors.size() >= 3; }, 10000));
+    EXPECT_LT(::GetTickCount() - start, 5000u);
+    for (const std::string& e : m_host.errors)
+        EXPECT_NE(std::string::npos, e.find("ran too long")) << e;
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = 'after ' + window.k"));
+    EXPECT_EQ("after 2", Text("r"));
+}
+
 TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
 {
     std::string same = Url("/plain.html");

@@ -6,15 +6,20 @@ using namespace kvengine;
 
 namespace {
 
-// The guard as the tables write it: "G" stands for it.
-const std::string kG = "(--__korvaloLoopTurns>0||(__korvaloLoopTurns=__korvaloLoopGuard()))";
-
+// The guards as the tables write them: '@' in a loop's condition, '#' first
+// in a function, '`' and '~' around a with statement's object.
 std::string Expand(const char* pattern)
 {
     std::string out;
     for (const char* p = pattern; *p; ++p) {
         if (*p == '@')
-            out += kG;
+            out += "__korvaloGuard()";
+        else if (*p == '#')
+            out += "__korvaloGuard(0);";
+        else if (*p == '`')
+            out += "__korvaloGuard.w((";
+        else if (*p == '~')
+            out += "),__korvaloGuard)";
         else
             out += *p;
     }
@@ -35,7 +40,7 @@ TEST(LoopGuard, EveryLoopConditionGetsTheGuardAndKeepsItsValue)
         {"for (i = 0; /* c */ ; i++) {}", "for (i = 0;@ /* c */ ; i++) {}"},
         {"for (var k in o) {}", nullptr},
         {"for (var f = function () { while (a) {} }; b; ) {}",
-         "for (var f = function () { while (@,a) {} };@, b; ) {}"},
+         "for (var f = function () {# while (@,a) {} };@, b; ) {}"},
         {"while (a) { for (;;) { while (b) {} } }", "while (@,a) { for (;@;) { while (@,b) {} } }"},
         {"x = a.while + o.for; o.while(1);", nullptr},
         {"s = 'while (1) {}'; t = \"for (;;)\";", nullptr},
@@ -53,6 +58,31 @@ TEST(LoopGuard, EveryLoopConditionGetsTheGuardAndKeepsItsValue)
     for (const auto& c : cases) {
         std::string expected = c.guarded ? Expand(c.guarded) : c.code;
         EXPECT_EQ(expected, GuardLoops(std::string(c.code))) << c.code;
+        EXPECT_EQ(c.code, UnguardLoops(expected)) << c.code;
+    }
+}
+
+TEST(LoopGuard, FunctionsWithObjectsAndThePagesOwnGuardNames)
+{
+    const struct {
+        const char* code;
+        const char* guarded;
+    } cases[] = {
+        {"function f(a, b) { return a }", "function f(a, b) {# return a }"},
+        {"x = function () {}; y = function g() { f() };", "x = function () {#}; y = function g() {# f() };"},
+        {"o.function(1); s = 'function () {}';", nullptr},
+        {"with (a, b) x = 1;", "with (`a, b~) x = 1;"},
+        {"with (f(g(1))) { y }", "with (`f(g(1))~) { y }"},
+        {"with (o) /x/.test(s)", "with (`o~) /x/.test(s)"},
+        // Renamed: a page's own variables of the guard's name hide nothing.
+        {"var __korvaloGuard = 1; __korvaloGuard$p++;", "var __korvaloGuard$p = 1; __korvaloGuard$p$p++;"},
+        {"function __korvaloGuard(__korvaloGuard) {}", "function __korvaloGuard$p(__korvaloGuard$p) {#}"},
+        {"o.__korvaloGuard = __korvaloGuardX;", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string expected = c.guarded ? Expand(c.guarded) : c.code;
+        EXPECT_EQ(expected, GuardLoops(std::string(c.code))) << c.code;
+        EXPECT_EQ(c.code, UnguardLoops(expected)) << c.code;
     }
 }
 
@@ -64,26 +94,56 @@ TEST(LoopGuard, TextTheScannerCannotFollowComesBackAsItIs)
     }
 }
 
-TEST(LoopGuard, VBScriptLoopBodiesStartWithTheGuard)
+TEST(LoopGuard, VBScriptLoopAndProcedureBodiesStartWithTheGuard)
 {
     const struct {
         const char* code;
-        const char* guarded;  // '@' is ": korvaloLoopGuard"
+        const char* guarded;  // '@' is the guard statement
     } cases[] = {
         {"Do\nn = n + 1\nLoop", "Do@\nn = n + 1\nLoop"},
         {"Do While n < 3: n = n + 1: Loop", "Do While n < 3@: n = n + 1: Loop"},
         {"do until x ' why\r\nloop", "do until x @' why\r\nloop"},
         {"While a And _\n b\nWend", "While a And _\n b@\nWend"},
         {"If a Then\nWhile b: Wend\nEnd If", "If a Then\nWhile b@: Wend\nEnd If"},
-        {"s = \"Do: While\": Exit Do: Loop While x", nullptr},
-        {"' Do\nRem While\nFor i = 1 To 3: Next", nullptr},
+        {"For i = 1 To 3: Next", "For i = 1 To 3@: Next"},
+        {"For Each x In a\nNext", "For Each x In a@\nNext"},
+        {"Sub F(a)\nEnd Sub", "Sub F(a)@\nEnd Sub"},
+        {"Private Function G: G = 1: End Function", "Private Function G@: G = 1: End Function"},
+        {"Public Default Property Get P\nEnd Property", "Public Default Property Get P@\nEnd Property"},
+        {"s = \"Do: While\": Exit Do: Loop While x: Exit For: Exit Sub: End Function", nullptr},
+        {"' Do\nRem While\nx = 1", nullptr},
         {"Do", "Do@"},
         {"s = \"open\nDo\nLoop", nullptr},
     };
     for (const auto& c : cases) {
         std::string expected;
         for (const char* p = c.guarded ? c.guarded : c.code; *p; ++p)
-            expected += *p == '@' ? std::string(": korvaloLoopGuard") : std::string(1, *p);
+            expected += *p == '@' ? std::string(": If korvaloGuard.o Then: On Error GoTo 0: korvaloGuard.g: End If")
+                                  : std::string(1, *p);
+        EXPECT_EQ(expected, GuardVBScriptLoops(std::string(c.code))) << c.code;
+    }
+}
+
+TEST(LoopGuard, VBScriptTextMadeAtRunTimeAndThePagesOwnGuardNames)
+{
+    const struct {
+        const char* code;
+        const char* guarded;
+    } cases[] = {
+        {"Execute s", "Execute korvaloGuard.v( s)"},
+        {"ExecuteGlobal \"x = 1\": y = 2", "ExecuteGlobal korvaloGuard.v( \"x = 1\"): y = 2"},
+        {"If a Then Execute(s) Else Execute t ' c", "If a Then Execute korvaloGuard.v((s) )Else Execute korvaloGuard.v( t )' c"},
+        {"x = Eval(\"1 + \" & f(2)) + 1", "x = Eval(korvaloGuard.v(\"1 + \" & f(2))) + 1"},
+        {"o.Execute s: x = o.Eval(1)", nullptr},
+        {"Dim korvaloGuard, KorvaloGuard_p\nSub korvaloguard: End Sub",
+         "Dim korvaloGuard_p, KorvaloGuard_p_p\nSub korvaloguard_p@: End Sub"},
+        {"x = o.korvaloGuard + korvaloGuardX", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string expected;
+        for (const char* p = c.guarded ? c.guarded : c.code; *p; ++p)
+            expected += *p == '@' ? std::string(": If korvaloGuard.o Then: On Error GoTo 0: korvaloGuard.g: End If")
+                                  : std::string(1, *p);
         EXPECT_EQ(expected, GuardVBScriptLoops(std::string(c.code))) << c.code;
     }
 }
@@ -92,8 +152,8 @@ TEST(LoopGuard, WideTextIsGuardedAlike)
 {
     std::wstring code = L"s = '\u00e9t\u00e9'; while (s) {}";
     std::wstring guarded = GuardLoops(code);
-    std::wstring g(kG.begin(), kG.end());
-    EXPECT_EQ(L"s = '\u00e9t\u00e9'; while (" + g + L",s) {}", guarded);
+    EXPECT_EQ(L"s = '\u00e9t\u00e9'; while (__korvaloGuard(),s) {}", guarded);
+    EXPECT_EQ(code, UnguardLoops(guarded));
 }
 
 }  // namespace
