@@ -83,9 +83,10 @@ public:
     void AddUndoCloseEntry(const CString& strUrl, const CString& strTitle);
     // View/Undo Close of the main menu; NULL while there is none.
     CMenu* GetUndoCloseMenu();
-    void SaveUndoCloseList();
+    // The two writers: TRUE when the file is on disk.
+    BOOL SaveUndoCloseList();
     void LoadUndoCloseList();
-    void SaveOpenPages(BOOL bVisiting);
+    BOOL SaveOpenPages(BOOL bVisiting);
     void OnUndoClose();
     void OnUpdateUndoClose(CCmdUI* pCmdUI);
     void OnUndoCloseItem(UINT nID);
