@@ -337,9 +337,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
 
     m_bLockToolbar = ReadSetting(Settings::LockToolbar);
+    // A skin whose folder is missing (on a drive that is not there, say)
+    // loads the bitmaps of "default", to which each one falls back, but the
+    // setting keeps the user's choice for when the folder is back.
     m_strSkinName = ReadSetting(Settings::SkinName);
-    if (!PathExists(theApp.m_strSkinPath + m_strSkinName + "\\"))
-        m_strSkinName = "default";
     m_dwFullScreenShow = (DWORD)ReadSetting(Settings::FullScreenShow);
     m_dwAutoHideShow = (DWORD)ReadSetting(Settings::AutoHideShow);
 

@@ -83,9 +83,10 @@ public:
     void AddUndoCloseEntry(const CString& strUrl, const CString& strTitle);
     // View/Undo Close of the main menu; NULL while there is none.
     CMenu* GetUndoCloseMenu();
-    void SaveUndoCloseList();
+    // The two writers: TRUE when the file is on disk.
+    BOOL SaveUndoCloseList();
     void LoadUndoCloseList();
-    void SaveOpenPages(BOOL bVisiting);
+    BOOL SaveOpenPages(BOOL bVisiting);
     void OnUndoClose();
     void OnUpdateUndoClose(CCmdUI* pCmdUI);
     void OnUndoCloseItem(UINT nID);
@@ -688,6 +689,8 @@ public:
     void SetNewWindowDefaultItem(int nPosition);
     void LoadQuickKeys();
     void LoadMouseGestures();
+    // Writes the gestures to the profile; a failed write is reported.
+    BOOL SaveMouseGestures();
     void ShowMonitorWindow();
     void ToggleCollector(BOOL bShow);
     void SaveSearchKeywords();
@@ -716,8 +719,11 @@ public:
     CString m_strHostName;
     CString m_strLocalPrefix;         // "http://a.b." of the host's address, empty when unknown
     // Writes the address history as Internet Explorer's typed addresses: the
-    // result of closing the key, or the error that kept it from opening.
+    // result of closing the key, or the error that kept the list from being
+    // written, which is reported and leaves the list saved before.
     LONG SaveTypedUrls();
+    // Writes one typed address; tests put a failing writer here.
+    static LONG (*s_pfnSetTypedUrl)(HKEY hKey, LPCTSTR lpszName, const CString& strUrl);
     void UrlToSiteFolder(CString& str);
     afx_msg void OnAddressGo();
     afx_msg void OnAddressSelect();

@@ -434,13 +434,18 @@ void CPellbrookApp::SaveSettings()
         ReportSettingsSaveFailure();
 }
 
-// The file the save could not write keeps what it had; the user hears of it.
 void CPellbrookApp::ReportSettingsSaveFailure()
+{
+    ReportSaveFailure(IDS_SETTINGS_SAVE_FAILED);
+}
+
+// The file the save could not write keeps what it had; the user hears of it.
+void CPellbrookApp::ReportSaveFailure(UINT nIDText)
 {
     if (!g_pMainFrame)
         return;
     CString strMessage;
-    LoadLngString(strMessage, IDS_SETTINGS_SAVE_FAILED);
+    LoadLngString(strMessage, nIDText);
     g_pMainFrame->SetStatusText(strMessage);
 }
 

@@ -39,6 +39,8 @@ public:
     void WaitForSettingsSave();
     // The status text that a save did not reach the file.
     void ReportSettingsSaveFailure();
+    // The same for any save: the status text nIDText, main thread only.
+    static void ReportSaveFailure(UINT nIDText);
     // Copies Resource\<name>.default onto User\<name> when the user file
     // cannot be read; a missing default is not reported.
     void CopyDefaultFile(LPCTSTR lpszName);

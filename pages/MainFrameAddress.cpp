@@ -8,9 +8,13 @@
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
+#include "app/PellbrookApp.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/AddressRules.h"
+#include "res/resource.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,7 +53,43 @@ bool ReadStringValue(HKEY hKey, const char* pszName, CString& strValue)
     return true;
 }
 
+LONG SetTypedUrl(HKEY hKey, LPCTSTR lpszName, const CString& strUrl)
+{
+    return ::RegSetValueExA(hKey, lpszName, 0, REG_SZ, (const BYTE*)(LPCTSTR)strUrl, (DWORD)strUrl.GetLength() + 1);
+}
+
+struct RegistryValue {
+    std::string strName;
+    DWORD dwType = 0;
+    std::vector<BYTE> data;
+};
+
+// Every value of the key as it stands.
+std::vector<RegistryValue> ReadAllValues(HKEY hKey)
+{
+    std::vector<RegistryValue> values;
+    DWORD nValues = 0, cchMaxName = 0, cbMaxData = 0;
+    if (::RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValues, &cchMaxName,
+                           &cbMaxData, nullptr, nullptr) != ERROR_SUCCESS)
+        return values;
+    std::vector<char> name((size_t)cchMaxName + 1);
+    for (DWORD i = 0; i < nValues; i++) {
+        RegistryValue value;
+        value.data.resize((size_t)cbMaxData + 1);
+        DWORD cchName = (DWORD)name.size(), cbData = (DWORD)value.data.size();
+        if (::RegEnumValueA(hKey, i, name.data(), &cchName, nullptr, &value.dwType, value.data.data(), &cbData) !=
+            ERROR_SUCCESS)
+            continue;
+        value.strName.assign(name.data(), cchName);
+        value.data.resize(cbData);
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
 } // namespace
+
+LONG (*CMainFrame::s_pfnSetTypedUrl)(HKEY hKey, LPCTSTR lpszName, const CString& strUrl) = SetTypedUrl;
 
 // ---- Enter, Go and the history list ------------------------------------------------------
 
@@ -218,32 +258,60 @@ LONG CMainFrame::SaveTypedUrls()
 {
     if (!m_pAddressCombo || !m_pAddressCombo->m_hWnd)
         return ERROR_SUCCESS;
-    // Open (or create) first: the old list goes only once the new one can be written.
     HKEY hKey = nullptr;
     LONG lResult = ::RegCreateKeyExA(HKEY_CURRENT_USER, kTypedUrlsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &hKey, nullptr);
-    if (lResult != ERROR_SUCCESS)
+    if (lResult != ERROR_SUCCESS) {
+        CPellbrookApp::ReportSaveFailure(IDS_TYPED_URLS_SAVE_FAILED);
         return lResult;
-    for (;;) {
-        char szName[256];
-        DWORD cch = sizeof(szName);
-        if (::RegEnumValueA(hKey, 0, szName, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-            ::RegDeleteValueA(hKey, szName) != ERROR_SUCCESS)
-            break;
     }
+    // The new list over the old one, then what is left of the old one goes;
+    // when a value cannot be written the old list is put back as it was.
+    std::vector<RegistryValue> old = ReadAllValues(hKey);
     int nCount = m_pAddressCombo->GetCount();
     if (nCount > kMaxTypedUrls)
         nCount = kMaxTypedUrls;
     int nWritten = 0;
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount && lResult == ERROR_SUCCESS; i++) {
         CString strText;
         m_wndAddressBar.GetItemText(i, strText);
         if (strText.IsEmpty())
             continue;
-        ::RegSetValueExA(hKey, TypedUrlValueName(++nWritten), 0, REG_SZ, (const BYTE*)(LPCTSTR)strText,
-                         (DWORD)strText.GetLength() + 1);
+        lResult = s_pfnSetTypedUrl(hKey, TypedUrlValueName(nWritten + 1), strText);
+        if (lResult == ERROR_SUCCESS)
+            nWritten++;
     }
-    return ::RegCloseKey(hKey);
+    // Value names compare without case.
+    auto IsWritten = [&](const std::string& strName) {
+        for (int i = 1; i <= nWritten; i++) {
+            if (TypedUrlValueName(i).CompareNoCase(strName.c_str()) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (lResult == ERROR_SUCCESS) {
+        for (const RegistryValue& value : old) {
+            if (!IsWritten(value.strName))
+                ::RegDeleteValueA(hKey, value.strName.c_str());
+        }
+    } else {
+        for (int i = 1; i <= nWritten; i++) {
+            CString strName = TypedUrlValueName(i);
+            auto it = std::find_if(old.begin(), old.end(), [&](const RegistryValue& value) {
+                return strName.CompareNoCase(value.strName.c_str()) == 0;
+            });
+            if (it == old.end())
+                ::RegDeleteValueA(hKey, strName);
+            else
+                ::RegSetValueExA(hKey, it->strName.c_str(), 0, it->dwType, it->data.data(), (DWORD)it->data.size());
+        }
+    }
+    LONG lClose = ::RegCloseKey(hKey);
+    if (lResult == ERROR_SUCCESS)
+        lResult = lClose;
+    if (lResult != ERROR_SUCCESS)
+        CPellbrookApp::ReportSaveFailure(IDS_TYPED_URLS_SAVE_FAILED);
+    return lResult;
 }
 
 // ---- address helpers -----------------------------------------------------------------------

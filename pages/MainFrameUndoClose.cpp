@@ -78,12 +78,12 @@ void CMainFrame::BuildUndoCloseMenu()
     }
 }
 
-void CMainFrame::SaveUndoCloseList()
+BOOL CMainFrame::SaveUndoCloseList()
 {
     std::vector<ClosedPage> pages;
     for (int nSlot : UndoCloseSlots(m_nUndoCloseFirst, m_nUndoCloseEnd))
         pages.push_back(ClosedPage{m_strUndoCloseTitle[nSlot], m_strUndoCloseUrl[nSlot]});
-    WriteClosedPages(theApp.m_strUserDir + "LastClose.ini", pages);
+    return WriteClosedPages(theApp.m_strUserDir + "LastClose.ini", pages) ? TRUE : FALSE;
 }
 
 void CMainFrame::LoadUndoCloseList()
@@ -100,7 +100,7 @@ void CMainFrame::AddUndoCloseEntry(const CString& strUrl, const CString& strTitl
     m_strUndoCloseTitle[nSlot] = strTitle;
 }
 
-void CMainFrame::SaveOpenPages(BOOL bVisiting)
+BOOL CMainFrame::SaveOpenPages(BOOL bVisiting)
 {
     m_nTabCount = m_wndTabBar.m_hWnd ? m_wndTabBar.GetItemCount() : 0;
     std::vector<OpenPage> pages;
@@ -119,12 +119,15 @@ void CMainFrame::SaveOpenPages(BOOL bVisiting)
         pages.push_back(OpenPage{nState, strTitle, pView->m_strUrl});
     }
     CString strVisiting = theApp.m_strUserDir + "Visiting.ini";
-    WriteOpenPages(bVisiting ? strVisiting : theApp.m_strUserDir + "LastVisit.ini", pages);
+    if (!WriteOpenPages(bVisiting ? strVisiting : theApp.m_strUserDir + "LastVisit.ini", pages))
+        return FALSE;
     // After a clean close the pages of this run are in LastVisit.ini; an old
     // Visiting.ini would replace them after a later crash. Only the first
-    // copy recovers from crashes, and only its Visiting.ini counts.
+    // copy recovers from crashes, and only its Visiting.ini counts. When
+    // LastVisit.ini could not be written, Visiting.ini is all that is left.
     if (!bVisiting && theApp.m_bFirstInstance)
         std::remove(strVisiting);
+    return TRUE;
 }
 
 void CMainFrame::SetFrameLocked(CChildFrame* pChildFrame, BOOL bLocked)

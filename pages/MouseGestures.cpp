@@ -179,6 +179,14 @@ void CMainFrame::LoadMouseGestures()
     m_listMouseGesture.Load(theApp.m_pszProfileName);
 }
 
+BOOL CMainFrame::SaveMouseGestures()
+{
+    if (m_listMouseGesture.Save(theApp.m_pszProfileName))
+        return TRUE;
+    CPellbrookApp::ReportSaveFailure(IDS_GESTURE_SAVE_FAILED);
+    return FALSE;
+}
+
 void CMainFrame::OnToolsMouseDragPage()
 {
     m_bRMouseDrag = !m_bRMouseDrag;

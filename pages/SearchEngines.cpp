@@ -221,9 +221,14 @@ void CMainFrame::SaveSearchKeywords()
     if (!lpszFile || !*lpszFile)
         return;
     // The section is replaced in one rewrite of the file.
-    CIniWriteBatch batch;
-    IniWritePrivateProfileSection(kSearchKeySection, text.c_str(), lpszFile);
-    IniFlush(lpszFile);
+    BOOL bWritten;
+    {
+        CIniWriteBatch batch;
+        bWritten = IniWritePrivateProfileSection(kSearchKeySection, text.c_str(), lpszFile);
+        bWritten = IniFlush(lpszFile) && bWritten;
+    }
+    if (!bWritten)
+        CPellbrookApp::ReportSaveFailure(IDS_SEARCH_KEYWORD_SAVE_FAILED);
 }
 
 void CMainFrame::AddSearchKeyword(const CString& strKeyword)

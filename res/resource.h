@@ -35,6 +35,11 @@
 // The status text when Filter.ini could not be replaced.
 #define IDS_FILTER_SAVE_FAILED 61470
 #define IDS_SETTINGS_SAVE_FAILED 61471
+// The status texts when the search keywords, the mouse gestures or the
+// typed addresses could not be written.
+#define IDS_SEARCH_KEYWORD_SAVE_FAILED 61472
+#define IDS_GESTURE_SAVE_FAILED 61473
+#define IDS_TYPED_URLS_SAVE_FAILED 61474
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -1018,6 +1019,11 @@ const Clock::duration kReadCheckInterval = std::chrono::milliseconds(100);
 const size_t kMaxCachedFiles = 64;
 const size_t kMaxCachedBytes = 4u << 20;
 
+struct PendingOp {
+    std::thread::id owner;
+    Op op;
+};
+
 struct CachedFile {
     std::string path;
     std::string key;
@@ -1028,8 +1034,9 @@ struct CachedFile {
     Clock::time_point checked;
     size_t bytes = 0;
     // Writes made while a batch lives, applied again when the file turns out
-    // to have changed on disk before they are written.
-    std::vector<Op> journal;
+    // to have changed on disk before they are written; each belongs to the
+    // thread whose batch made it.
+    std::vector<PendingOp> journal;
     bool dirty = false;
     std::string written;      // the bytes to write, when not the model's text (see ApplyOp)
     bool hasWritten = false;
@@ -1040,9 +1047,11 @@ struct Engine {
     std::list<CachedFile> files;  // most recently used first
     std::unordered_map<std::string, std::list<CachedFile>::iterator> byKey;
     size_t bytes = 0;
-    int batchDepth = 0;
     unsigned tempSeq = 0;
 };
+
+// Batches are the thread's own: another thread's writes never wait for them.
+thread_local int t_batchDepth = 0;
 
 Engine& TheEngine()
 {
@@ -1089,8 +1098,8 @@ void Reload(Engine& e, CachedFile& cf, const Stamp& st)
     cf.dirty = false;
     cf.hasWritten = false;
     cf.written.clear();
-    for (const Op& op : cf.journal)
-        if (ApplyOp(cf.model, op, &cf.written, &cf.hasWritten))
+    for (const PendingOp& pending : cf.journal)
+        if (ApplyOp(cf.model, pending.op, &cf.written, &cf.hasWritten))
             cf.dirty = true;
     Account(e, cf, bytes.size());
 }
@@ -1185,12 +1194,75 @@ bool Flush(Engine& e, std::list<CachedFile>::iterator it)
     return WriteOut(e, it);
 }
 
-bool FlushAll(Engine& e)
+bool HasOpsOf(const CachedFile& cf, std::thread::id owner)
+{
+    for (const PendingOp& pending : cf.journal)
+        if (pending.owner == owner)
+            return true;
+    return false;
+}
+
+bool HasOpsOfOthers(const CachedFile& cf, std::thread::id owner)
+{
+    for (const PendingOp& pending : cf.journal)
+        if (pending.owner != owner)
+            return true;
+    return false;
+}
+
+// Writes the file as it is on disk with these writes applied, leaving the
+// pending writes of other threads' batches pending: they are applied again
+// to what is then on disk.
+bool WriteThrough(Engine& e, CachedFile& cf, const std::vector<Op>& ops)
+{
+    Stamp st = StatFile(cf.path);
+    std::string bytes;
+    bool ok = !st.exists || ReadWholeFile(cf.path, bytes);
+    if (ok) {
+        Model disk;
+        disk.encoding = Decode(bytes, disk.text);
+        ParseText(disk);
+        std::string written;
+        bool hasWritten = false, changed = false;
+        for (const Op& op : ops)
+            if (ApplyOp(disk, op, &written, &hasWritten))
+                changed = true;
+        if (changed) {
+            ok = ReplaceFile(cf.path, hasWritten ? written : Encode(disk.text, disk.encoding), e.tempSeq);
+            st = StatFile(cf.path);
+        }
+    }
+    Reload(e, cf, st);
+    cf.checked = Clock::now();
+    return ok;
+}
+
+// Writes the pending writes that the owner's batches made to the file.
+bool FlushOwn(Engine& e, std::list<CachedFile>::iterator it, std::thread::id owner)
+{
+    CachedFile& cf = *it;
+    if (!HasOpsOf(cf, owner))
+        return true;
+    if (!HasOpsOfOthers(cf, owner))
+        return Flush(e, it);
+    std::vector<Op> mine;
+    std::vector<PendingOp> others;
+    for (PendingOp& pending : cf.journal) {
+        if (pending.owner == owner)
+            mine.push_back(std::move(pending.op));
+        else
+            others.push_back(std::move(pending));
+    }
+    cf.journal = std::move(others);
+    return WriteThrough(e, cf, mine);
+}
+
+bool FlushAllOwn(Engine& e, std::thread::id owner)
 {
     bool ok = true;
     for (auto it = e.files.begin(); it != e.files.end();) {
         auto next = std::next(it);
-        if (!it->journal.empty() && !Flush(e, it))
+        if (!FlushOwn(e, it, owner))
             ok = false;
         it = next;
     }
@@ -1208,9 +1280,12 @@ BOOL Change(LPCTSTR file, const Op& op)
     Refresh(e, cf, true);
     if (cf.readFailed)
         return FALSE;
+    std::thread::id self = std::this_thread::get_id();
+    if (t_batchDepth == 0 && !cf.journal.empty())
+        return WriteThrough(e, cf, {op}) ? TRUE : FALSE;
     bool changed = ApplyOp(cf.model, op, &cf.written, &cf.hasWritten);
-    if (e.batchDepth > 0) {
-        cf.journal.push_back(op);
+    if (t_batchDepth > 0) {
+        cf.journal.push_back(PendingOp{self, op});
         if (changed)
             cf.dirty = true;
         return TRUE;
@@ -1291,13 +1366,18 @@ BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR 
     if (!lpAppName && !lpKeyName && !lpString) {
         Engine& e = TheEngine();
         std::lock_guard<std::mutex> lock(e.mutex);
+        // Another thread's batch keeps its file's copy, which holds its writes.
+        std::thread::id self = std::this_thread::get_id();
         if (!lpFileName) {
-            FlushAll(e);
-            while (!e.files.empty())
-                Drop(e, e.files.begin());
+            for (auto it = e.files.begin(); it != e.files.end();) {
+                auto next = std::next(it);
+                if (FlushOwn(e, it, self) && !HasOpsOfOthers(*it, self))
+                    Drop(e, it);
+                it = next;
+            }
         } else {
             auto it = Lookup(e, lpFileName, false);
-            if (it != e.files.end() && (!it->dirty || Flush(e, it)))
+            if (it != e.files.end() && FlushOwn(e, it, self) && !HasOpsOfOthers(*it, self))
                 Drop(e, it);
         }
         return FALSE;
@@ -1345,12 +1425,13 @@ BOOL IniFlush(LPCTSTR lpFileName)
 {
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> lock(e.mutex);
+    std::thread::id self = std::this_thread::get_id();
     if (!lpFileName)
-        return FlushAll(e) ? TRUE : FALSE;
+        return FlushAllOwn(e, self) ? TRUE : FALSE;
     auto it = Lookup(e, lpFileName, false);
-    if (it == e.files.end() || it->journal.empty())
+    if (it == e.files.end())
         return TRUE;
-    return Flush(e, it) ? TRUE : FALSE;
+    return FlushOwn(e, it, self) ? TRUE : FALSE;
 }
 
 bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName)
@@ -1387,15 +1468,14 @@ bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName)
 
 CIniWriteBatch::CIniWriteBatch()
 {
-    Engine& e = TheEngine();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    e.batchDepth++;
+    t_batchDepth++;
 }
 
 CIniWriteBatch::~CIniWriteBatch()
 {
+    if (--t_batchDepth > 0)
+        return;
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> lock(e.mutex);
-    if (--e.batchDepth == 0)
-        FlushAll(e);
+    FlushAllOwn(e, std::this_thread::get_id());
 }

@@ -35,17 +35,19 @@ DWORD IniGetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR l
 UINT IniGetPrivateProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault, LPCTSTR lpFileName);
 DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize,
                                   LPCTSTR lpFileName);
-// All three NULL: writes what is pending for the file and forgets the cached
-// copy; returns FALSE, as the system does.
+// All three NULL: writes what this thread's batches left pending for the
+// file and forgets the cached copy (kept while another thread's batch has
+// writes pending in it); returns FALSE, as the system does.
 BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString,
                                   LPCTSTR lpFileName);
 // lpString: "key=value" strings, each NUL-terminated, the list ended by an
 // empty string. Replaces the keys of the section; NULL deletes the section.
 BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName);
 
-// Writes pending changes (see CIniWriteBatch) of the file, or of every file
-// when lpFileName is NULL. FALSE when a file could not be written; its
-// pending changes are then dropped and it is read again from disk.
+// Writes the pending changes that this thread's batches made (see
+// CIniWriteBatch) to the file, or to every file when lpFileName is NULL.
+// FALSE when a file could not be written; those changes are then dropped
+// and it is read again from disk.
 BOOL IniFlush(LPCTSTR lpFileName);
 
 // The value of the key, without the length limit of a buffer and with the
@@ -55,10 +57,13 @@ bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPC
 // True when IniGetPrivateProfileSection would list at least one line.
 bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName);
 
-// While any batch lives, writes of every thread go to memory only (reads see
-// them); the last batch to end writes the changed files. Meant for saves of
-// many keys at once. A file that changed on disk meanwhile is read again and
-// the batch's writes are applied to it, so no other writer's change is lost.
+// While a batch lives, the writes of its thread go to memory only (reads of
+// every thread see them); the thread's last batch to end writes the changed
+// files. Meant for saves of many keys at once. Other threads' writes are not
+// held back: one outside a batch is on disk when it returns, without the
+// batch's pending writes. A file that changed on disk meanwhile is read
+// again and the batch's writes are applied to it, so no other writer's
+// change is lost.
 class CIniWriteBatch {
 public:
     CIniWriteBatch();

@@ -76,17 +76,19 @@ void CMouseGestureList::Load(const CString& strProfile)
     }
 }
 
-void CMouseGestureList::Save(const CString& strProfile) const
+bool CMouseGestureList::Save(const CString& strProfile) const
 {
+    // One rewrite of the file: a failed one leaves the list saved before.
     CIniWriteBatch batch;
-    IniWritePrivateProfileString(kSection, nullptr, nullptr, strProfile);
-    for (size_t i = 0; i < m_entries.size(); i++) {
+    bool bOk = IniWritePrivateProfileString(kSection, nullptr, nullptr, strProfile) != FALSE;
+    for (size_t i = 0; bOk && i < m_entries.size(); i++) {
         std::string strIndex = std::to_string(i);
-        IniWritePrivateProfileString(kSection, ("N" + strIndex).c_str(), m_entries[i]->strGesture, strProfile);
-        IniWritePrivateProfileString(kSection, ("C" + strIndex).c_str(), std::to_string(m_entries[i]->nCommand).c_str(),
-                                     strProfile);
+        bOk = IniWritePrivateProfileString(kSection, ("N" + strIndex).c_str(), m_entries[i]->strGesture, strProfile) &&
+              IniWritePrivateProfileString(kSection, ("C" + strIndex).c_str(),
+                                           std::to_string(m_entries[i]->nCommand).c_str(), strProfile);
     }
-    IniWritePrivateProfileString(kSection, ("N" + std::to_string(m_entries.size())).c_str(), "", strProfile);
+    bOk = bOk && IniWritePrivateProfileString(kSection, ("N" + std::to_string(m_entries.size())).c_str(), "", strProfile);
+    return IniFlush(strProfile) && bOk;
 }
 
 void CMouseGestureList::RemoveAll()

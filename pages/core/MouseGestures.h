@@ -46,8 +46,9 @@ public:
 
     // Replaces the list by the section of the profile file.
     void Load(const CString& strProfile);
-    // Writes the list, then an empty N<count> that ends it.
-    void Save(const CString& strProfile) const;
+    // Writes the list, then an empty N<count> that ends it; true when it is
+    // on disk.
+    bool Save(const CString& strProfile) const;
     void RemoveAll();
     void Add(const CString& strGesture, UINT nCommand);
     // The command of the first entry whose letters equal these exactly; 0 when none.

@@ -20,9 +20,9 @@ CString ReadValue(const char* pszSection, const std::string& strKey, const CStri
     return CString(szValue);
 }
 
-void WriteValue(const char* pszSection, const std::string& strKey, const CString& strValue, const CString& strFile)
+bool WriteValue(const char* pszSection, const std::string& strKey, const CString& strValue, const CString& strFile)
 {
-    IniWritePrivateProfileString(pszSection, strKey.c_str(), PageListText(strValue), strFile);
+    return IniWritePrivateProfileString(pszSection, strKey.c_str(), PageListText(strValue), strFile) != FALSE;
 }
 
 } // namespace
@@ -100,16 +100,17 @@ std::vector<ClosedPage> ReadClosedPages(const CString& strFile)
     return pages;
 }
 
-void WriteClosedPages(const CString& strFile, const std::vector<ClosedPage>& pages)
+bool WriteClosedPages(const CString& strFile, const std::vector<ClosedPage>& pages)
 {
     // One write of the whole list: a crash leaves the old list or the new.
     CIniWriteBatch batch;
-    IniWritePrivateProfileString(kLastCloseSection, nullptr, nullptr, strFile);
-    for (size_t i = 0; i < pages.size(); i++) {
+    bool bOk = IniWritePrivateProfileString(kLastCloseSection, nullptr, nullptr, strFile) != FALSE;
+    for (size_t i = 0; bOk && i < pages.size(); i++) {
         std::string strIndex = std::to_string(i);
-        WriteValue(kLastCloseSection, "name" + strIndex, pages[i].strTitle, strFile);
-        WriteValue(kLastCloseSection, "url" + strIndex, pages[i].strUrl, strFile);
+        bOk = WriteValue(kLastCloseSection, "name" + strIndex, pages[i].strTitle, strFile) &&
+              WriteValue(kLastCloseSection, "url" + strIndex, pages[i].strUrl, strFile);
     }
+    return IniFlush(strFile) && bOk;
 }
 
 std::vector<OpenPage> ReadOpenPages(const CString& strFile)
@@ -126,14 +127,16 @@ std::vector<OpenPage> ReadOpenPages(const CString& strFile)
     return pages;
 }
 
-void WriteOpenPages(const CString& strFile, const std::vector<OpenPage>& pages)
+bool WriteOpenPages(const CString& strFile, const std::vector<OpenPage>& pages)
 {
     CIniWriteBatch batch;
-    IniWritePrivateProfileString(kLastVisitSection, nullptr, nullptr, strFile);
-    for (size_t i = 0; i < pages.size(); i++) {
+    bool bOk = IniWritePrivateProfileString(kLastVisitSection, nullptr, nullptr, strFile) != FALSE;
+    for (size_t i = 0; bOk && i < pages.size(); i++) {
         std::string strIndex = std::to_string(i);
-        WriteValue(kLastVisitSection, "state" + strIndex, CString(std::to_string(pages[i].nState).c_str()), strFile);
-        WriteValue(kLastVisitSection, "name" + strIndex, pages[i].strTitle, strFile);
-        WriteValue(kLastVisitSection, "url" + strIndex, pages[i].strUrl, strFile);
+        bOk = WriteValue(kLastVisitSection, "state" + strIndex, CString(std::to_string(pages[i].nState).c_str()),
+                         strFile) &&
+              WriteValue(kLastVisitSection, "name" + strIndex, pages[i].strTitle, strFile) &&
+              WriteValue(kLastVisitSection, "url" + strIndex, pages[i].strUrl, strFile);
     }
+    return IniFlush(strFile) && bOk;
 }

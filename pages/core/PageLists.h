@@ -48,9 +48,11 @@ CString PageListText(const CString& str);
 // stops at the first missing or empty name; an entry whose url is missing
 // or empty is the last one read, with an empty address.
 std::vector<ClosedPage> ReadClosedPages(const CString& strFile);
-void WriteClosedPages(const CString& strFile, const std::vector<ClosedPage>& pages);
+// The writers replace the section in one rewrite of the file; true when the
+// new list is on disk.
+bool WriteClosedPages(const CString& strFile, const std::vector<ClosedPage>& pages);
 
 // Section "LastVisit": "state" + i, "name" + i, "url" + i; reading stops at
 // the first missing or empty url.
 std::vector<OpenPage> ReadOpenPages(const CString& strFile);
-void WriteOpenPages(const CString& strFile, const std::vector<OpenPage>& pages);
+bool WriteOpenPages(const CString& strFile, const std::vector<OpenPage>& pages);

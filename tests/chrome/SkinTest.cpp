@@ -155,6 +155,18 @@ TEST_F(SkinTest, ASkinWithOnlyGoTakesEveryOtherBitmapFromTheDefaultSkin)
     m_pFrame->m_bColorIcon = TRUE;
 }
 
+TEST_F(SkinTest, ASkinWhoseFolderIsMissingLoadsTheDefaultBitmapsAndKeepsItsName)
+{
+    WriteBitmap(m_root / "default" / "Go.bmp", 1, 16, 16, [](int) { return kDefaultColour; });
+    m_pFrame->m_strSkinName = "OnTheStick";
+    m_pFrame->ReloadSkin();
+    HBITMAP hGo = m_pFrame->LoadSkinBitmap("Go.bmp");
+    ASSERT_NE(hGo, nullptr);
+    EXPECT_EQ(BitmapPixel(hGo, 3, 3), kDefaultColour);
+    ::DeleteObject(hGo);
+    EXPECT_EQ(std::string((LPCTSTR)m_pFrame->m_strSkinName), "OnTheStick");
+}
+
 TEST_F(SkinTest, TabImagesAreElevenPixelsWide)
 {
     WriteBitmap(m_root / "default" / "TaskBar.bmp", 11, 11, 16, [](int i) { return RGB(20 * i, 40, 90); });

@@ -158,6 +158,16 @@ TEST_F(StartupTest, SettingsOfFeaturesStillToComeSurviveARun)
     EXPECT_NE(m_folder.ReadFile("User\\Korvalo.ini").find("ExpBar=Folder"), std::string::npos);
 }
 
+TEST_F(StartupTest, ASkinWhoseFolderIsMissingKeepsItsNameInTheSettings)
+{
+    // The skin lives on a drive that is not there this time.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "SkinName=OnTheStick\r\n");
+    Process process = StartAndWait();
+    CloseAndWait(process, m_hWnd);
+    std::string settings = m_folder.ReadFile("User\\Korvalo.ini");
+    EXPECT_NE(settings.find("\nSkinName=OnTheStick\r\n"), std::string::npos) << settings;
+}
+
 TEST_F(StartupTest, RectangleOffEveryScreenIsIgnored)
 {
     m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) +

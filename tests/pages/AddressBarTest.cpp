@@ -418,6 +418,56 @@ TEST_F(AddressBarTest, TypedUrlsWithAMissingThirdValueLoadTwoAndSaveAtMostTwenty
     EXPECT_EQ(values[23].second, "http://n21.example/");
 }
 
+// Fails the write of one value name, as a full or locked registry would.
+std::string g_strFailingTypedUrl;
+LONG SetTypedUrlFailingAt(HKEY hKey, LPCTSTR lpszName, const CString& strUrl)
+{
+    if (g_strFailingTypedUrl == lpszName)
+        return ERROR_ACCESS_DENIED;
+    return ::RegSetValueExA(hKey, lpszName, 0, REG_SZ, (const BYTE*)(LPCTSTR)strUrl, (DWORD)strUrl.GetLength() + 1);
+}
+
+TEST_F(AddressBarTest, ATypedUrlThatCannotBeWrittenLeavesTheOldListWholeAndIsReported)
+{
+    const std::vector<std::pair<std::string, std::string>> old = {
+        {"url1", "http://old1.example/"}, {"url2", "http://old2.example/"}, {"url3", "http://old3.example/"}};
+    for (const char* failing : {"url1", "url3", "url4"}) {
+        HKEY hKey = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kTypedUrlsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        for (const auto& value : old)
+            SetValue(hKey, value.first.c_str(), value.second);
+        ::RegCloseKey(hKey);
+        ClearCombo(m_pMain->m_pAddressCombo);
+        for (const char* url : {"http://new1.example/", "http://new2.example/", "http://new3.example/",
+                                "http://new4.example/"}) {
+            COMBOBOXEXITEMA item = {};
+            item.mask = CBEIF_TEXT;
+            item.iItem = -1;
+            item.pszText = const_cast<LPSTR>(url);
+            m_pMain->m_pAddressCombo->InsertItem(&item);
+        }
+        m_pMain->ResetHooks();
+        g_strFailingTypedUrl = failing;
+        auto pfnSetTypedUrl = CMainFrame::s_pfnSetTypedUrl;
+        CMainFrame::s_pfnSetTypedUrl = SetTypedUrlFailingAt;
+        LONG lResult = m_pMain->SaveTypedUrls();
+        CMainFrame::s_pfnSetTypedUrl = pfnSetTypedUrl;
+        EXPECT_EQ(lResult, ERROR_ACCESS_DENIED) << failing;
+        EXPECT_EQ(ReadTypedUrls(), old) << failing;
+        CString strExpected;
+        ASSERT_TRUE(strExpected.LoadString(IDS_TYPED_URLS_SAVE_FAILED));
+        EXPECT_EQ(m_pMain->m_pageCalls, std::vector<std::string>{"Status " + Text(strExpected)}) << failing;
+        ::RegDeleteKeyA(HKEY_CURRENT_USER, kTypedUrlsKey);
+    }
+    // Written whole, the new list replaces the old one and nothing is reported.
+    m_pMain->ResetHooks();
+    ASSERT_EQ(m_pMain->SaveTypedUrls(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadTypedUrls().size(), 4u);
+    EXPECT_TRUE(m_pMain->m_pageCalls.empty());
+}
+
 // ---- drops --------------------------------------------------------------------------------
 
 // A data object with the formats a drop reads, in global memory.

@@ -6,10 +6,14 @@
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/HtmlViewTestHost.h"
+#include "app/PellbrookApp.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 #include "support/CStringText.h"
+#include "support/TempFolder.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using HtmlViewTestHost::PumpUntil;
@@ -106,6 +110,36 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MouseGesturesWindowTest, AGestureSaveThatCannotWriteTheProfileIsReported)
+{
+    std::string strFolder;
+    ASSERT_TRUE(MakeTempFolder("kvgestures", strFolder));
+    std::string strProfile = strFolder + "\\Korvalo.ini", strBlocked = strFolder + "\\Blocked.ini";
+    // A folder where the profile should be: nothing can replace it.
+    ASSERT_TRUE(::CreateDirectoryA(strBlocked.c_str(), nullptr));
+    CString strExpected;
+    ASSERT_TRUE(strExpected.LoadString(IDS_GESTURE_SAVE_FAILED));
+    struct {
+        std::string strProfile;
+        BOOL bSaved;
+        std::vector<std::string> told;
+    } const cases[] = {{strBlocked, FALSE, {"Status " + Text(strExpected)}}, {strProfile, TRUE, {}}};
+    LPCTSTR pszProfile = theApp.m_pszProfileName;
+    for (const auto& c : cases) {
+        theApp.m_pszProfileName = c.strProfile.c_str();
+        m_pMain->ResetHooks();
+        EXPECT_EQ(m_pMain->SaveMouseGestures(), c.bSaved) << c.strProfile;
+        EXPECT_EQ(m_pMain->m_pageCalls, c.told) << c.strProfile;
+    }
+    theApp.m_pszProfileName = pszProfile;
+    std::stringstream ss;
+    ss << std::ifstream(strProfile, std::ios::binary).rdbuf();
+    EXPECT_EQ(ss.str(), "[MouseGesture]\r\nN0=RD\r\nC0=" + std::to_string(ID_TOOLS_MOUSE_DRAG_PAGE) + "\r\nN1=\r\n");
+    ::DeleteFileA(strProfile.c_str());
+    ::RemoveDirectoryA(strBlocked.c_str());
+    ::RemoveDirectoryA(strFolder.c_str());
+}
 
 TEST_F(MouseGesturesWindowTest, ARightThenDownGestureRunsItsCommandWithoutAContextMenu)
 {

@@ -8,6 +8,7 @@
 #include "app/core/SettingsKeys.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
+#include "base/IniProfile.h"
 #include "chrome/MenuBar.h"
 #include "pages/core/PageLists.h"
 #include "pages/ModalScript.h"
@@ -20,7 +21,9 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,53 @@ TEST_F(PageListsWindowTest, OpenPagesSkipBlankAndProtectedTabsAndKeepTheLock)
 
     m_pMain->SaveOpenPages(TRUE);
     EXPECT_EQ(ReadOpenPages(theApp.m_strUserDir + "Visiting.ini").size(), 3u);
+}
+
+TEST_F(PageListsWindowTest, VisitingGoesOnlyOnceLastVisitIsOnDisk)
+{
+    ASSERT_TRUE(OpenAndWait(Url("/start.html")));
+    m_pMain->AddUndoCloseEntry("http://closed/", "Closed");
+    const std::string strVisiting = "[LastVisit]\r\nurl0=http://crash/\r\n";
+    BOOL bFirstInstance = theApp.m_bFirstInstance;
+    theApp.m_bFirstInstance = TRUE;
+
+    // The settings save of the worker thread holds its batch open meanwhile.
+    std::promise<void> opened, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::string strSettings = m_folder + "\\Korvalo.ini";
+    std::thread saver([&] {
+        CIniWriteBatch batch;
+        IniWritePrivateProfileString("Settings", "Running", "0", strSettings.c_str());
+        opened.set_value();
+        released.wait();
+    });
+    opened.get_future().wait();
+    Write("Visiting.ini", strVisiting);
+    EXPECT_TRUE(m_pMain->SaveOpenPages(FALSE));
+    std::vector<OpenPage> pages = ReadOpenPages(theApp.m_strUserDir + "LastVisit.ini");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Text(pages[0].strUrl), Url("/start.html"));
+    EXPECT_EQ(Read("Visiting.ini"), "<missing>");
+    EXPECT_TRUE(m_pMain->SaveUndoCloseList());
+    EXPECT_EQ(Read("LastClose.ini"), "[LastClose]\r\nname0=Closed\r\nurl0=http://closed/\r\n");
+    release.set_value();
+    saver.join();
+
+    // Folders where the files should be: neither can be written, and
+    // Visiting.ini stays for the next start to recover from.
+    for (const char* name : {"LastVisit.ini", "LastClose.ini"}) {
+        std::string path = m_folder + "\\" + name;
+        ::DeleteFileA(path.c_str());
+        EXPECT_TRUE(::CreateDirectoryA(path.c_str(), nullptr)) << name;
+    }
+    Write("Visiting.ini", strVisiting);
+    EXPECT_FALSE(m_pMain->SaveOpenPages(FALSE));
+    EXPECT_EQ(Read("Visiting.ini"), strVisiting);
+    EXPECT_FALSE(m_pMain->SaveUndoCloseList());
+    for (const char* name : {"LastVisit.ini", "LastClose.ini"})
+        ::RemoveDirectoryA((m_folder + "\\" + name).c_str());
+    ::DeleteFileA(strSettings.c_str());
+    theApp.m_bFirstInstance = bFirstInstance;
 }
 
 TEST_F(PageListsWindowTest, TheUiTimerWritesVisitingOnlyOnItsFortyFirstTickWhileActive)

@@ -318,6 +318,30 @@ TEST_F(SearchWindowTest, KeywordHistoryComesBackFromTheProfileAndKeepsTwenty)
     EXPECT_EQ(Text(GetComboEditText(m_pMain->m_pSearchCombo)), "twolines") << "item 0 is chosen";
 }
 
+TEST_F(SearchWindowTest, AKeywordSaveIsReportedOnlyWhenTheProfileCannotBeWritten)
+{
+    m_pMain->AddSearchKeyword("kept");
+    CString strExpected;
+    ASSERT_TRUE(strExpected.LoadString(IDS_SEARCH_KEYWORD_SAVE_FAILED));
+    // A folder where the profile should be: nothing can replace it.
+    std::string strBlocked = m_folder + "\\Blocked.ini";
+    ASSERT_TRUE(::CreateDirectoryA(strBlocked.c_str(), nullptr));
+    struct {
+        std::string strProfile;
+        std::vector<std::string> told;
+    } const cases[] = {{strBlocked, {"Status " + Text(strExpected)}}, {m_folder + "\\Korvalo.ini", {}}};
+    LPCTSTR pszProfile = AfxGetApp()->m_pszProfileName;
+    for (const auto& c : cases) {
+        AfxGetApp()->m_pszProfileName = c.strProfile.c_str();
+        m_pMain->ResetHooks();
+        m_pMain->SaveSearchKeywords();
+        EXPECT_EQ(m_pMain->m_pageCalls, c.told) << c.strProfile;
+    }
+    AfxGetApp()->m_pszProfileName = pszProfile;
+    ::RemoveDirectoryA(strBlocked.c_str());
+    EXPECT_NE(ReadFile(AfxGetApp()->m_pszProfileName).find("[SearchKey]\r\nkey0=kept\r\n"), std::string::npos);
+}
+
 TEST_F(SearchWindowTest, TheSearchMenusListTheFirst512EnginesAndRebuildWithoutLeaks)
 {
     for (int i = 0; i < 515; i++) {

@@ -801,10 +801,16 @@ TEST_F(IniProfileTest, ABatchWritesWhenItEnds)
         {
             CIniWriteBatch inner;
             EXPECT_TRUE(IniWritePrivateProfileString("S", "a", "1", file.c_str()));
-            // Another thread's writes wait too.
-            std::thread([&] { EXPECT_TRUE(IniWritePrivateProfileString("S", "b", "2", file.c_str())); }).join();
+            // Another thread's write outside a batch is on disk when it
+            // returns, without this batch's.
+            std::string onDisk;
+            std::thread([&] {
+                EXPECT_TRUE(IniWritePrivateProfileString("S", "b", "2", file.c_str()));
+                onDisk = Bytes("batch.ini");
+            }).join();
+            EXPECT_EQ(onDisk, "[S]\r\na=0\r\nb=2\r\n");
         }
-        EXPECT_EQ(Bytes("batch.ini"), "[S]\r\na=0\r\n");
+        EXPECT_EQ(Bytes("batch.ini"), "[S]\r\na=0\r\nb=2\r\n");
         EXPECT_EQ(Value(Str("S", "a", "", 64, file)), "1");
         EXPECT_EQ(Value(Str("S", "b", "", 64, file)), "2");
     }
@@ -819,6 +825,37 @@ TEST_F(IniProfileTest, ABatchWritesWhenItEnds)
         EXPECT_TRUE(IniFlush(NULL));
         EXPECT_EQ(Bytes("batch.ini"), "[S]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n");
     }
+}
+
+TEST_F(IniProfileTest, EachThreadsBatchWritesItsOwnChangesOnly)
+{
+    std::string file = Put("two.ini", "[S]\r\n");
+    std::string other = Put("other.ini", "");
+    {
+        CIniWriteBatch batch;
+        EXPECT_TRUE(IniWritePrivateProfileString("S", "a", "1", file.c_str()));
+        std::vector<std::string> seen;
+        std::thread([&] {
+            CIniWriteBatch workerBatch;
+            EXPECT_TRUE(IniWritePrivateProfileString("S", "b", "2", file.c_str()));
+            EXPECT_TRUE(IniWritePrivateProfileString("O", "o", "1", other.c_str()));
+            EXPECT_TRUE(IniFlush(NULL));
+            seen.push_back(Bytes("two.ini"));
+            seen.push_back(Bytes("other.ini"));
+            EXPECT_TRUE(IniWritePrivateProfileString("S", "c", "3", file.c_str()));
+            // Flushing and forgetting the file keeps the writes the other
+            // thread's batch has pending in it.
+            EXPECT_FALSE(IniWritePrivateProfileString(NULL, NULL, NULL, file.c_str()));
+            seen.push_back(Bytes("two.ini"));
+            EXPECT_TRUE(IniWritePrivateProfileString("S", "d", "4", file.c_str()));
+        }).join();
+        EXPECT_EQ(seen, (std::vector<std::string>{"[S]\r\nb=2\r\n", "[O]\r\no=1\r\n", "[S]\r\nb=2\r\nc=3\r\n"}));
+        EXPECT_EQ(Bytes("two.ini"), "[S]\r\nb=2\r\nc=3\r\nd=4\r\n");
+        // Reads see every thread's writes, pending or not.
+        for (const char* key : {"a", "b", "c", "d"})
+            EXPECT_NE(Value(Str("S", key, "", 64, file)), "") << key;
+    }
+    EXPECT_EQ(Bytes("two.ini"), "[S]\r\nb=2\r\nc=3\r\nd=4\r\na=1\r\n");
 }
 
 TEST_F(IniProfileTest, ABatchKeepsAnOutsideChangeMadeMeanwhile)

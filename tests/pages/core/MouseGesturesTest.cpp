@@ -84,7 +84,7 @@ TEST(MouseGestureListTest, SaveWritesTheListAndAnEmptyTerminator)
     }
     CMouseGestureList list;
     list.Add("DR", 32776);
-    list.Save(path.string().c_str());
+    EXPECT_TRUE(list.Save(path.string().c_str()));
     std::stringstream ss;
     {
         std::ifstream in(path, std::ios::binary);
@@ -95,6 +95,11 @@ TEST(MouseGestureListTest, SaveWritesTheListAndAnEmptyTerminator)
     CMouseGestureList read;
     read.Load(path.string().c_str());
     EXPECT_EQ(read.GetCount(), 1);
+    std::filesystem::remove(path);
+
+    // A folder where the file should be: the save says it did not write.
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(list.Save(path.string().c_str()));
     std::filesystem::remove(path);
 }
 

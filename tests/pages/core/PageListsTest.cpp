@@ -1,13 +1,16 @@
 #include "pages/core/PageLists.h"
 
+#include "base/IniProfile.h"
 #include "pages/core/PageRules.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -180,4 +183,40 @@ TEST_F(PageListFileTest, OpenPagesKeepTheirOrderAndTitlesCannotAddKeys)
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].nState, TAB_IMAGE_LOCKED);
     EXPECT_EQ(S(read[1].strUrl), "http://e/");
+}
+
+TEST_F(PageListFileTest, WritersSayWhetherTheListIsOnDisk)
+{
+    const std::vector<OpenPage> open = {{TAB_IMAGE_READ, "News", "http://n/"}};
+    const std::vector<ClosedPage> closed = {{"Gone", "http://g/"}};
+    const std::string openText = "[LastVisit]\r\nstate0=9\r\nname0=News\r\nurl0=http://n/\r\n";
+    const std::string closedText = "[LastClose]\r\nname0=Gone\r\nurl0=http://g/\r\n";
+
+    // A settings save on another thread holds its batch open meanwhile.
+    std::promise<void> opened, release;
+    std::shared_future<void> released = release.get_future().share();
+    CString strSettings = Path("Korvalo.ini");
+    std::thread saver([&] {
+        CIniWriteBatch batch;
+        IniWritePrivateProfileString("Settings", "Running", "0", strSettings);
+        opened.set_value();
+        released.wait();
+    });
+    opened.get_future().wait();
+    EXPECT_TRUE(WriteOpenPages(Path("LastVisit.ini"), open));
+    EXPECT_EQ(Read("LastVisit.ini"), openText);
+    EXPECT_TRUE(WriteClosedPages(Path("LastClose.ini"), closed));
+    EXPECT_EQ(Read("LastClose.ini"), closedText);
+    release.set_value();
+    saver.join();
+    EXPECT_EQ(Read("Korvalo.ini"), "[Settings]\r\nRunning=0\r\n");
+
+    // A folder where the file should be: nothing can replace it.
+    for (const char* name : {"LastVisit.ini", "LastClose.ini"}) {
+        std::filesystem::remove(m_dir / name);
+        std::filesystem::create_directory(m_dir / name);
+    }
+    EXPECT_FALSE(WriteOpenPages(Path("LastVisit.ini"), open));
+    EXPECT_FALSE(WriteClosedPages(Path("LastClose.ini"), closed));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "LastVisit.ini"));
 }
