@@ -210,15 +210,17 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
     ASSERT_NE(m_process.dwProcessId, 0u);
     m_hMain = ProgramFolder::WaitForMainWindow(m_process);
     ASSERT_NE(m_hMain, nullptr);
-    // The frame's creation has ended once it answers.
-    DWORD_PTR dwResult = 0;
-    ASSERT_TRUE(::SendMessageTimeoutA(m_hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult));
+    // The window is found as it is created: the status bar comes after,
+    // before the first page.
+    HWND hStatus = nullptr;
+    HWND hProgress = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hStatus = ::GetDlgItem(m_hMain, 0xE801);
+        hProgress = hStatus ? ::GetDlgItem(hStatus, kProgressId) : nullptr;
+        return hProgress != nullptr;
+    }, 30000)) << "status bar " << hStatus << ", no progress control";
 
     // ---- the progress display, read every 50 ms while the images come in
-    HWND hStatus = ::GetDlgItem(m_hMain, 0xE801);
-    ASSERT_NE(hStatus, nullptr) << "no status bar";
-    HWND hProgress = ::GetDlgItem(hStatus, kProgressId);
-    ASSERT_NE(hProgress, nullptr) << "no progress control";
     std::vector<int> positions;
     std::vector<std::string> titles;
     bool bShown = false;
