@@ -102,6 +102,19 @@ void Click(POINT pt)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+// The visible menu pop-ups of the process.
+int PopupCount(DWORD dwProcessId)
+{
+    int n = 0;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(h, &dwOwner);
+        n += dwOwner == dwProcessId && ::IsWindowVisible(h);
+    }
+    return n;
+}
+
 // A 1 x 1 GIF, sent in pieces with pauses: the page's images come slowly.
 CTestHttpResponse SlowImage()
 {
@@ -307,11 +320,13 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
     // View / Toolbars / Status Bar by keys hides the status bar, and again shows it.
     ASSERT_TRUE(::IsWindowVisible(hStatus));
     for (bool bVisibleAfter : {false, true}) {
+        BringToFront();
         AltWith('V');
-        ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000);
-        ::Sleep(200);
+        EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupCount(m_process.dwProcessId) == 1; }, 10000))
+            << "View did not open";
         PressKey(VK_RIGHT);   // Toolbars, selected first, opens
-        ::Sleep(200);
+        EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupCount(m_process.dwProcessId) == 2; }, 10000))
+            << "Toolbars did not open";
         PressKey(VK_RETURN);  // on its first item, Status Bar
         EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return (::IsWindowVisible(hStatus) != FALSE) == bVisibleAfter; },
                                              5000))
