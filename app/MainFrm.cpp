@@ -7,6 +7,7 @@
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/Utility.h"
+#include "app/core/DownloadSwitches.h"
 #include "app/core/FileUtil.h"
 #include "app/core/StartupRules.h"
 #include "pages/core/PageLists.h"
@@ -647,10 +648,10 @@ void CMainFrame::SetIEStartPage(CString strUrl)
 
 DWORD CMainFrame::GetIEDownloadFlags()
 {
+    // A profile without the key has none of the values: everything is on.
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kIEMainKey, 0, KEY_QUERY_VALUE, &hKey) !=
-        ERROR_SUCCESS)
-        return 0;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kIEMainKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+        hKey = nullptr;
     struct {
         const char* name;
         DWORD flag;
@@ -664,14 +665,16 @@ DWORD CMainFrame::GetIEDownloadFlags()
         char szValue[260] = "";
         DWORD cb = sizeof(szValue) - 1;
         DWORD dwType = 0;
-        if (::RegQueryValueExA(hKey, value.name, nullptr, &dwType, (BYTE*)szValue, &cb) == ERROR_SUCCESS &&
-            (dwType == REG_SZ || dwType == REG_EXPAND_SZ)) {
+        bool bStored = hKey &&
+                       ::RegQueryValueExA(hKey, value.name, nullptr, &dwType, (BYTE*)szValue, &cb) == ERROR_SUCCESS &&
+                       (dwType == REG_SZ || dwType == REG_EXPAND_SZ);
+        if (bStored)
             szValue[cb < sizeof(szValue) ? cb : sizeof(szValue) - 1] = 0;
-            if (std::strcmp(szValue, "yes") == 0)
-                dwFlags |= value.flag;
-        }
+        if (DownloadSwitchOn(bStored ? szValue : nullptr))
+            dwFlags |= value.flag;
     }
-    ::RegCloseKey(hKey);
+    if (hKey)
+        ::RegCloseKey(hKey);
     return dwFlags;
 }
 

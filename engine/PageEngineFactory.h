@@ -1,28 +1,23 @@
-// Which engine stands behind a page view, decided in this one place.
-//
-// The system's HTML control where it can render: on Windows, and under Wine
-// when Wine's HTML library loads and its renderer is installed. The built-in
-// engine everywhere else. The environment variable KORVALO_PAGE_ENGINE
-// ("builtin" or "system") overrides the choice; the tests use it.
+// Which engine stands behind a page view, decided in this one place: the
+// facts of this system gathered here, the rule in engine/core/PageEngineChoice.
 #pragma once
 
 #include "engine/PageEngine.h"
+#include "engine/core/PageEngineChoice.h"
 
 #include <memory>
+#include <vector>
 
-enum class PageEngineKind {
-    System,
-    Builtin,
+// Where a prefix keeps what its HTML library needs: the system folder and
+// the Wine installation's shared gecko folders.
+struct PrefixFolders {
+    CString strSystem;
+    std::vector<CString> sharedGecko;
 };
+PrefixFolders ThisPrefixFolders();
 
-// What the choice depends on.
-struct PageEngineFacts {
-    bool bWine = false;          // the process runs under Wine
-    bool bWineRenderer = false;  // Wine's HTML library loads and finds its renderer
-    CString strOverride;         // KORVALO_PAGE_ENGINE, as set
-};
-
-PageEngineKind ChoosePageEngine(const PageEngineFacts& facts);
+// What these folders and this process's registry hold of the renderer.
+PrefixFacts ReadPrefixFacts(const PrefixFolders& folders);
 
 // The facts of this process; the Wine probe runs once, the override is read each time.
 PageEngineFacts ReadPageEngineFacts();

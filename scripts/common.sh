@@ -59,6 +59,23 @@ kv_wine_prefix() {
     fi
 }
 
+# A prefix as a new user's plain wineboot leaves it, for the first-start test:
+# no overrides, no settings, and no display (which only the renderer's
+# download question would use). Created once per build folder; the lock keeps
+# a second caller waiting until the first has made it.
+kv_plain_prefix() {
+    local prefix=${1:-$KV_BUILD/x86_64/plainprefix}
+    mkdir -p "$(dirname "$prefix")"
+    (
+        flock 9
+        if [ ! -f "$prefix/system.reg" ]; then
+            env -u DISPLAY -u WINEDLLOVERRIDES WINEPREFIX="$prefix" WINEDEBUG=-all \
+                "$KV_WINE" wineboot -i >/dev/null 2>&1 </dev/null
+            WINEPREFIX="$prefix" "$KV_WINESERVER" -w
+        fi
+    ) 9>"$prefix.lock"
+}
+
 # Starts the prefix's wineserver and background services for a run, with
 # their output away from the caller's pipes (ctest waits for every holder).
 kv_wine_start() {

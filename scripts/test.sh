@@ -6,16 +6,19 @@ set -euo pipefail
 
 kv_ensure_packages
 
-# The prefix is created while the compilers run.
+# The prefixes are created while the compilers run.
 kv_wine_env
 ( kv_wine_prefix ) &
 prefix_pid=$!
+( kv_plain_prefix ) &
+plain_prefix_pid=$!
 
 kv_build native -DKORVALO_TESTS=ON
 kv_build x86_64 -DKORVALO_TESTS=ON
 kv_build i686 -DKORVALO_TESTS=ON
 
 wait "$prefix_pid"
+wait "$plain_prefix_pid"
 
 cleanup() {
     "$KV_WINESERVER" -k >/dev/null 2>&1 || true

@@ -440,7 +440,8 @@ TEST_F(MenuBarTest, EnterOnAnItemSendsItsCommandToTheFrame)
         PressKey('F');
         SendKey(VK_MENU, true);
         EXPECT_SOON(OpenPopupMenu() == Popup(0), "File after Alt+F");
-        ::Sleep(100);   // the first item is selected by the posted Down
+        // The first item is selected by the posted Down.
+        EXPECT_SOON(::GetMenuState(Popup(0), 0, MF_BYPOSITION) & MF_HILITE, "Open selected");
         PressKey(VK_RETURN);
         EXPECT_SOON(CountOpenPopups() == 0, "the popup closing on Enter");
         EXPECT_SOON(Bar().m_nTrackingState == 0, "no keyboard mode after a command");

@@ -141,7 +141,8 @@ TEST_F(AddressBoxTest, EnterLoadsInTheSamePageAndTheTypedAddressesComeBackNextTi
         << PageWindows(hMain).size() << " pages";
     box.Enter(third);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Third Page"}); }));
-    EXPECT_EQ(box.Items(), (std::vector<std::string>{third, second}));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return box.Items() == std::vector<std::string>{third, second}; }))
+        << box.Items().size() << " items";
     Close(hMain);
     EXPECT_EQ(TypedUrls(), (std::vector<std::string>{third, second}));
 
@@ -150,8 +151,9 @@ TEST_F(AddressBoxTest, EnterLoadsInTheSamePageAndTheTypedAddressesComeBackNextTi
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PagesAre(hMain, {"Start Page"}); }));
     RemoteAddressBox again(m_process.dwProcessId, hMain);
     ASSERT_TRUE(again.Ready());
-    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return again.Items().size() == 2; }));
-    EXPECT_EQ(again.Items(), (std::vector<std::string>{third, second}));
+    // The list is read in the second half of the start-up.
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return again.Items() == std::vector<std::string>{third, second}; }))
+        << again.Items().size() << " items";
     Close(hMain);
 }
 

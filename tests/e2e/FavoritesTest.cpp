@@ -144,15 +144,24 @@ TEST_F(FavoritesTest, TheBarsShowTheFavoritesInTheStoredOrderAndKeepTheirBands)
     m_process = m_folder.Start("\"" + m_server.Url("/second.html") + "\"");
     HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
     ASSERT_NE(hMain, nullptr);
-    HWND hFavBar = BandChild(hMain, kFavoritesBand);
-    HWND hLinksBar = BandChild(hMain, kLinksBand);
-    ASSERT_NE(hFavBar, nullptr);
-    ASSERT_NE(hLinksBar, nullptr);
+    // The window is found as it is created: its rebar and bars come after.
+    HWND hFavBar = nullptr;
+    HWND hLinksBar = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hFavBar = BandChild(hMain, kFavoritesBand);
+        hLinksBar = BandChild(hMain, kLinksBand);
+        return hFavBar && hLinksBar;
+    })) << "favorites bar " << hFavBar << ", links bar " << hLinksBar;
     const std::vector<std::string> kStored = {"Zebra", "Work", "Apple", "Music", "Links", "Mango"};
     EXPECT_TRUE(ProgramFolder::WaitUntil(
-        [&] { return RemoteButtonTexts(m_process.dwProcessId, hFavBar) == kStored; }, 10000))
+        [&] { return RemoteButtonTexts(m_process.dwProcessId, hFavBar) == kStored; }))
         << RemoteButtonTexts(m_process.dwProcessId, hFavBar).size();
-    EXPECT_EQ((std::vector<std::string>{"Beta", "Alpha"}), RemoteButtonTexts(m_process.dwProcessId, hLinksBar));
+    const std::vector<std::string> kLinks = {"Beta", "Alpha"};
+    EXPECT_TRUE(ProgramFolder::WaitUntil(
+        [&] { return RemoteButtonTexts(m_process.dwProcessId, hLinksBar) == kLinks; }))
+        << RemoteButtonTexts(m_process.dwProcessId, hLinksBar).size();
+    // Closed once the start-up has ended, as a user would.
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
 
     ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));

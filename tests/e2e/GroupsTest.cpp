@@ -84,8 +84,9 @@ TEST_F(GroupsTest, AGroupChosenFromTheGroupsMenuOpensItsSelectedMembers)
     m_process = m_folder.Start("");
     HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
     ASSERT_NE(hMain, nullptr);
-    DWORD_PTR dwResult = 0;
-    ASSERT_TRUE(::SendMessageTimeoutA(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult));
+    // The Groups menu is built in the second half of the start-up, which
+    // runs before the keys below.
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
     EXPECT_TRUE(TabTexts(hMain).empty());
 
     // Alt+G opens Groups on "Set Groups..."; past "Save Windows As Group...",

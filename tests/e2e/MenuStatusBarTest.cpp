@@ -102,6 +102,19 @@ void Click(POINT pt)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+// The visible menu pop-ups of the process.
+int PopupCount(DWORD dwProcessId)
+{
+    int n = 0;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(h, &dwOwner);
+        n += dwOwner == dwProcessId && ::IsWindowVisible(h);
+    }
+    return n;
+}
+
 // A 1 x 1 GIF, sent in pieces with pauses: the page's images come slowly.
 CTestHttpResponse SlowImage()
 {
@@ -210,15 +223,17 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
     ASSERT_NE(m_process.dwProcessId, 0u);
     m_hMain = ProgramFolder::WaitForMainWindow(m_process);
     ASSERT_NE(m_hMain, nullptr);
-    // The frame's creation has ended once it answers.
-    DWORD_PTR dwResult = 0;
-    ASSERT_TRUE(::SendMessageTimeoutA(m_hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult));
+    // The window is found as it is created: the status bar comes after,
+    // before the first page.
+    HWND hStatus = nullptr;
+    HWND hProgress = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hStatus = ::GetDlgItem(m_hMain, 0xE801);
+        hProgress = hStatus ? ::GetDlgItem(hStatus, kProgressId) : nullptr;
+        return hProgress != nullptr;
+    }, 30000)) << "status bar " << hStatus << ", no progress control";
 
     // ---- the progress display, read every 50 ms while the images come in
-    HWND hStatus = ::GetDlgItem(m_hMain, 0xE801);
-    ASSERT_NE(hStatus, nullptr) << "no status bar";
-    HWND hProgress = ::GetDlgItem(hStatus, kProgressId);
-    ASSERT_NE(hProgress, nullptr) << "no progress control";
     std::vector<int> positions;
     std::vector<std::string> titles;
     bool bShown = false;
@@ -305,11 +320,13 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
     // View / Toolbars / Status Bar by keys hides the status bar, and again shows it.
     ASSERT_TRUE(::IsWindowVisible(hStatus));
     for (bool bVisibleAfter : {false, true}) {
+        BringToFront();
         AltWith('V');
-        ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000);
-        ::Sleep(200);
+        EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupCount(m_process.dwProcessId) == 1; }, 10000))
+            << "View did not open";
         PressKey(VK_RIGHT);   // Toolbars, selected first, opens
-        ::Sleep(200);
+        EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupCount(m_process.dwProcessId) == 2; }, 10000))
+            << "Toolbars did not open";
         PressKey(VK_RETURN);  // on its first item, Status Bar
         EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return (::IsWindowVisible(hStatus) != FALSE) == bVisibleAfter; },
                                              5000))

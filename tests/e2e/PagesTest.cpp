@@ -35,7 +35,9 @@ TEST_F(PagesTest, AnAddressOnTheCommandLineOpensOnePageWithItsTitle)
     })) << "page windows: " << PageWindows(hMain, false).size();
     EXPECT_EQ(PageWindows(hMain, false).size(), 1u);
     EXPECT_EQ(ActivePage(hMain), PageWindows(hMain, true)[0]);
-    EXPECT_NE(WindowText(hMain).find("Second Page"), std::string::npos) << WindowText(hMain);
+    // The frame's title follows the page's.
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hMain).find("Second Page") != std::string::npos; }))
+        << WindowText(hMain);
     Close(hMain);
 }
 
@@ -86,17 +88,20 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     HWND hPage = ::GetDlgItem(::GetWindow(hFirst, GW_CHILD), 100);
     ASSERT_NE(hPage, nullptr);
 
+    // One link after the other: the second click once the first one's tab is there.
     for (int y : {16, 66}) {
+        int nBefore = tabs.Count();
         ASSERT_TRUE(ClickAt(hMain, hPage, POINT{40, y}));
-        ::Sleep(300);  // two clicks, not a double click
+        ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == nBefore + 1; }, 15000)) << tabs.Count();
     }
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 3; }, 15000)) << tabs.Count();
+    ASSERT_EQ(tabs.Count(), 3);
     // Each new tab goes right after the active one: the later link's page comes first.
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
         return tabs.Text(0) == "1-Start Page" && tabs.Text(1) == "2-Third Page" && tabs.Text(2) == "3-Second Page";
     })) << tabs.Text(0) << " | " << tabs.Text(1) << " | " << tabs.Text(2);
     EXPECT_EQ(ActivePage(hMain), hFirst);
-    EXPECT_EQ(WindowText(hMain), "Korvalo - [Start Page]");
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hMain) == "Korvalo - [Start Page]"; }))
+        << WindowText(hMain);
 
     // A click on a tab brings its page forward, and the window title follows.
     ASSERT_TRUE(ClickAt(hMain, tabs.Window(), tabs.Centre(2)));
@@ -106,8 +111,9 @@ TEST_F(PagesTest, TwoLinksGiveThreeTabsThatShowTheirPagesAndClose)
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hMain) == "Korvalo - [Second Page]"; }))
         << WindowText(hMain);
 
-    // A double click on a tab closes its page.
-    ::Sleep(600);
+    // A double click on a tab closes its page; the click before is past the
+    // double-click time, so that the two do not pair.
+    ::Sleep(::GetDoubleClickTime() + 100);
     ASSERT_TRUE(ClickAt(hMain, tabs.Window(), tabs.Centre(1), true));
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2 && PageWindows(hMain, false).size() == 2; }))
         << tabs.Count();
@@ -138,8 +144,9 @@ TEST_F(PagesTest, ABannerOnTheContentFilterIsNotFetchedUntilTheFilterIsSwitchedO
         ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
             return tabs.Ready() && tabs.Count() == 1 && tabs.Text(0) == "1-Banner Page" && tabs.Image(0) == -1;
         })) << tabs.Text(0);
-        ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return Requested(m_server, "/other.gif"); }, 15000));
-        ::Sleep(500);
+        // The page is complete once its pictures have come or failed: the
+        // banner had its chance by then.
+        EXPECT_TRUE(Requested(m_server, "/other.gif"));
         EXPECT_FALSE(Requested(m_server, "/banner.gif"));
     }
     // The content filter's command turns it off, and the setting stays off.

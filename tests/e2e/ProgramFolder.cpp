@@ -173,6 +173,17 @@ HWND ProgramFolder::WaitForMainWindow(const Process& process, DWORD dwTimeoutMs)
     return hWnd;
 }
 
+bool ProgramFolder::WaitForStartUpEnd(HWND hMain, DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = ::GetTickCount();
+    if (!WaitUntil([&] { return ReadSetting("Settings", "Running", 0) == 1; }, dwTimeoutMs))
+        return false;
+    DWORD dwElapsed = ::GetTickCount() - dwStart;
+    DWORD_PTR dwResult = 0;
+    return hMain && ::SendMessageTimeoutA(hMain, WM_NULL, 0, 0, SMTO_NORMAL,
+                                          dwElapsed < dwTimeoutMs ? dwTimeoutMs - dwElapsed : 1, &dwResult);
+}
+
 bool ProgramFolder::WaitForExit(const Process& process, DWORD dwTimeoutMs, DWORD* pdwExitCode, bool* pbSawWindow)
 {
     bool bSawWindow = false;

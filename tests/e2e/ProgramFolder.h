@@ -34,8 +34,15 @@ public:
     Process Start(const std::string& arguments);
 
     // The copy's main frame: a top-level window of the process that carries
-    // the program's window property. NULL when none shows in time.
+    // the program's window property. NULL when none shows in time. It carries
+    // it from the start of its creation: its bars and pages come later.
     static HWND WaitForMainWindow(const Process& process, DWORD dwTimeoutMs = 30000);
+    // TRUE once the copy's start-up has ended: "Running" = 1 in its settings,
+    // the last step, and its window answers. The second half of the start-up
+    // is queued by then, so it runs before any input sent afterwards. In a
+    // folder whose last run was killed "Running" is 1 already, and only the
+    // answer is waited for.
+    bool WaitForStartUpEnd(HWND hMain, DWORD dwTimeoutMs = 30000) const;
     static HWND FindMainWindow(DWORD dwProcessId);
     // A shown dialog box of the process with this caption; NULL when none.
     static HWND FindDialog(DWORD dwProcessId, const char* caption);

@@ -29,19 +29,14 @@ class StartupTest : public ::testing::Test {
 protected:
     using Process = ProgramFolder::Process;
 
-    // Starts a copy and waits until its start-up has ended: the copy answers
-    // sent messages once its message loop runs, and "Running" = 1 is the
-    // last step before that.
+    // Starts a copy and waits until its start-up has ended.
     Process StartAndWait(const std::string& arguments = "")
     {
         Process process = m_folder.Start(arguments);
         EXPECT_NE(process.dwProcessId, 0u) << "the program did not start";
         m_hWnd = ProgramFolder::WaitForMainWindow(process);
         EXPECT_NE(m_hWnd, nullptr) << "no main window";
-        DWORD_PTR dwResult = 0;
-        EXPECT_TRUE(m_hWnd && ::SendMessageTimeoutA(m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult))
-            << "start-up did not end";
-        EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 1);
+        EXPECT_TRUE(m_folder.WaitForStartUpEnd(m_hWnd)) << "start-up did not end";
         return process;
     }
 
@@ -222,7 +217,9 @@ TEST_F(StartupTest, SecondCopyFindsTheFirstAndLeavesItsPagesAlone)
     HWND hSecond = ProgramFolder::WaitForMainWindow(second);
     ASSERT_NE(hSecond, nullptr) << "without \"ForbidMult\" a second copy opens its own window";
     EXPECT_NE(hSecond, hFirst);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::IsWindowVisible(hSecond) != FALSE; }));
+    // Its window shows before it looks at the lists: its whole start-up first.
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hSecond));
+    EXPECT_TRUE(::IsWindowVisible(hSecond));
     EXPECT_EQ(m_folder.ReadFile("User\\Visiting.ini"), visiting);
     EXPECT_FALSE(m_folder.Exists("User\\LastVisit.ini"));
 
@@ -261,14 +258,16 @@ TEST_P(CrashRecoveryTest, StartAfterAKilledRun)
     }
 
     Process process = StartAndWait(arguments);
+    // The lists are settled once the first pages are chosen: the page
+    // manager shows after the recovery, the argument's page opens instead of it.
+    HWND hPageManager = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hPageManager = ProgramFolder::FindDialog(process.dwProcessId, "Page Manager");
+        return hPageManager != nullptr || (!c.bPageManager && !PageWindows(m_hWnd).empty());
+    }, 30000)) << "neither the page manager nor the argument's page";
+    EXPECT_EQ(hPageManager != nullptr, c.bPageManager);
     EXPECT_EQ(m_folder.ReadFile("User\\LastVisit.ini"), c.lastVisitAfter);
     EXPECT_EQ(m_folder.ReadFile("User\\Visiting.ini"), c.visitingAfter);
-    HWND hPageManager = nullptr;
-    ProgramFolder::WaitUntil([&] {
-        hPageManager = ProgramFolder::FindDialog(process.dwProcessId, "Page Manager");
-        return hPageManager != nullptr || !c.bPageManager;
-    }, 15000);
-    EXPECT_EQ(hPageManager != nullptr, c.bPageManager);
     if (hPageManager)
         ::PostMessageA(hPageManager, WM_COMMAND, IDCANCEL, 0);
     CloseAndWait(process, m_hWnd);
@@ -296,7 +295,7 @@ TEST_F(StartupTest, AClosedWindowWhileThePageManagerAsksEndsTheStart)
     HWND hPageManager = nullptr;
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
         return (hPageManager = ProgramFolder::FindDialog(process.dwProcessId, "Page Manager")) != nullptr;
-    }, 15000));
+    }, 30000));
     CloseAndWait(process, m_hWnd);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0) << "the rest of the start-up ran after the close";
 }

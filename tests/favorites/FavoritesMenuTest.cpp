@@ -7,6 +7,7 @@
 
 #include "app/AppMessages.h"
 #include "app/HostFrameTest.h"
+#include "base/IniProfile.h"
 #include "chrome/MenuBar.h"
 #include "chrome/OwnerDrawMenu.h"
 #include "favorites/MenuOrderRegistry.h"
@@ -349,8 +350,13 @@ TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTip
     // tips follow the files, not the last build.
     Url("Zeta.url", "http://127.0.0.1/zeta-moved");
     ::DeleteFileA((m_fav + "\\alpha.url").c_str());
-    // The profile engine looks at a file it read at most every 100 ms.
-    ::Sleep(250);
+    // The profile engine looks at a file it read at most every 100 ms: the
+    // rebuild once it has seen the change.
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] {
+        char szUrl[256] = "";
+        IniGetPrivateProfileString("InternetShortcut", "URL", "", szUrl, sizeof(szUrl), (m_fav + "\\Zeta.url").c_str());
+        return std::string(szUrl) == "http://127.0.0.1/zeta-moved";
+    }, 10000));
     Rebuild(1);
     m_pMain->m_wndFavBar.SendMessage(TB_GETBUTTON, 0, (LPARAM)&tbb);
     EXPECT_EQ("http://127.0.0.1/zeta-moved", TipOf(m_pMain->m_wndFavBar, (UINT)tbb.idCommand));
