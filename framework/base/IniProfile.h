@@ -55,6 +55,11 @@ bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPC
 // True when IniGetPrivateProfileSection would list at least one line.
 bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName);
 
+// A file larger than this (16 MB) reads as an unreadable one: reads give
+// the defaults and writes fail, leaving it as it is. Tests lower it.
+size_t IniMaxFileSize();
+void IniSetMaxFileSize(size_t cb);
+
 // While any batch lives, writes of every thread go to memory only (reads see
 // them); the last batch to end writes the changed files. Meant for saves of
 // many keys at once. A file that changed on disk meanwhile is read again and
