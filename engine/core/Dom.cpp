@@ -427,8 +427,7 @@ void Document::Arena::Release(std::string_view s)
         m_left += size;
         return;
     }
-    if (size >= kMinChunk)
-        m_freeChunks.emplace(size, p);
+    m_freeChunks.emplace(size, p);
 }
 
 // ---- nodes ----------------------------------------------------------------------

@@ -416,7 +416,7 @@ private:
         // serve a later Store.
         void Release(std::string_view s);
     private:
-        static constexpr size_t kMinChunk = 8;  // a smaller rest is not worth keeping
+        static constexpr size_t kMinChunk = 8;  // the rest of a chunk is kept from this size
         std::multimap<size_t, char*> m_freeChunks;  // by size: best fit
         std::vector<std::unique_ptr<char[]>> m_blocks;  // of kArenaBlock bytes
         std::vector<std::unique_ptr<char[]>> m_large;   // sized for one string
