@@ -2382,6 +2382,10 @@ static bool PutClipboardText(HWND hWnd, const std::string& text)
     if (!hMem)
         return false;
     char* p = (char*)::GlobalLock(hMem);
+    if (!p) {
+        ::GlobalFree(hMem);
+        return false;
+    }
     memcpy(p, crlf.c_str(), crlf.size() + 1);
     ::GlobalUnlock(hMem);
     if (!::OpenClipboard(hWnd)) {
@@ -2985,6 +2989,25 @@ CBuiltinEngine::DragCandidate CBuiltinEngine::DragCandidateAt(Document* pDoc, No
     return drag;
 }
 
+namespace {
+
+// A movable block holding a copy of the bytes; NULL when there is no memory for one.
+HGLOBAL GlobalWithBytes(const void* pData, size_t cb)
+{
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, cb);
+    void* p = h ? ::GlobalLock(h) : nullptr;
+    if (!p) {
+        if (h)
+            ::GlobalFree(h);
+        return nullptr;
+    }
+    std::memcpy(p, pData, cb);
+    ::GlobalUnlock(h);
+    return h;
+}
+
+}  // namespace
+
 void CBuiltinEngine::StartDrag()
 {
     DragCandidate drag = m_drag;
@@ -3004,13 +3027,13 @@ void CBuiltinEngine::StartDrag()
     case DragKind::Link: {
         source.CacheText(drag.strUrl);
         size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
-        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
-            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
-            ::GlobalUnlock(hUrl);
+        if (HGLOBAL hUrl = GlobalWithBytes((LPCTSTR)drag.strUrl, cbUrl))
             source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
-        }
-        if (HGLOBAL hGroup = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORA))) {
-            auto* pGroup = (FILEGROUPDESCRIPTORA*)::GlobalLock(hGroup);
+        HGLOBAL hGroup = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORA));
+        auto* pGroup = hGroup ? (FILEGROUPDESCRIPTORA*)::GlobalLock(hGroup) : nullptr;
+        if (!pGroup && hGroup)
+            ::GlobalFree(hGroup);  // the link goes without a shortcut file
+        if (pGroup) {
             pGroup->cItems = 1;
             pGroup->fgd[0].dwFlags = 0;
             CString strName = drag.strText.IsEmpty() ? drag.strUrl : drag.strText;
@@ -3031,11 +3054,8 @@ void CBuiltinEngine::StartDrag()
         break;
     case DragKind::Image: {
         size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
-        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
-            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
-            ::GlobalUnlock(hUrl);
+        if (HGLOBAL hUrl = GlobalWithBytes((LPCTSTR)drag.strUrl, cbUrl))
             source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
-        }
         break;
     }
     case DragKind::None:
