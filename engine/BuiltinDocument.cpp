@@ -210,6 +210,7 @@ public:
 private:
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
     std::vector<NodeId> m_nodes;
 };
 
@@ -346,6 +347,7 @@ public:
 private:
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
     DomRange m_range;
 };
 
@@ -364,6 +366,7 @@ public:
 private:
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
     NodeId m_node;
 };
 
@@ -470,6 +473,7 @@ private:
 
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
     NodeId m_node;
     Kind m_kind;
 };
@@ -638,6 +642,7 @@ private:
 
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
     NodeId m_node;
 };
 
@@ -701,6 +706,7 @@ private:
 
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
 };
 
 class CBuiltinWindow : public IPageWindow {
@@ -912,6 +918,7 @@ private:
 
     CBuiltinPagePtr m_pPage;
     Document* m_pDoc;
+    CPageDocUse m_use{m_pPage, m_pDoc};
 };
 
 }  // namespace

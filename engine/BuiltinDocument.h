@@ -108,6 +108,9 @@ struct CBuiltinPage : std::enable_shared_from_this<CBuiltinPage> {
         int nHttpStatus = 0;
     };
     std::map<const kvengine::Document*, Source> sources;
+    // Objects handed out for each document (CPageDocUse): a retired one
+    // stays while any are left.
+    std::map<const kvengine::Document*, int> docUses;
 
     // The engine showing this page; NULL once it shows another one.
     IBuiltinView* pView = nullptr;
@@ -145,6 +148,30 @@ struct CBuiltinPage : std::enable_shared_from_this<CBuiltinPage> {
 };
 
 typedef std::shared_ptr<CBuiltinPage> CBuiltinPagePtr;
+
+// An object handed out for a document of the page counts as a use of it.
+class CPageDocUse {
+public:
+    CPageDocUse(const CBuiltinPagePtr& pPage, const kvengine::Document* pDoc) : m_pPage(pPage), m_pDoc(pDoc)
+    {
+        if (m_pPage && m_pDoc)
+            ++m_pPage->docUses[m_pDoc];
+    }
+    ~CPageDocUse()
+    {
+        if (!m_pPage || !m_pDoc)
+            return;
+        auto it = m_pPage->docUses.find(m_pDoc);
+        if (it != m_pPage->docUses.end() && --it->second <= 0)
+            m_pPage->docUses.erase(it);
+    }
+    CPageDocUse(const CPageDocUse&) = delete;
+    CPageDocUse& operator=(const CPageDocUse&) = delete;
+
+private:
+    CBuiltinPagePtr m_pPage;
+    const kvengine::Document* m_pDoc;
+};
 
 // UTF-8 of the DOM to the program's text and back.
 CString PageText(std::string_view utf8);

@@ -1843,6 +1843,54 @@ void CBuiltinEngine::CloseDocumentScripts(Document* pDoc)
     }
 }
 
+void CBuiltinEngine::FreeRetiredDocuments()
+{
+    // Only once the layout was made without them: it keeps their addresses.
+    if (!m_pPage || m_pPage->retired.empty() || m_bLayoutDirty)
+        return;
+    CBuiltinPage& page = *m_pPage;
+    auto named = [&](const Document* d) {
+        if (page.pScripts && page.pScripts->Knows(d))
+            return true;
+        if (page.docUses.count(d) || m_parts.count(const_cast<Document*>(d)))
+            return true;
+        for (const SubLoad& s : m_subLoads)
+            if (s.pDoc == d)
+                return true;
+        for (const FrameParse& f : m_frameParses)
+            if (f.pDoc == d)
+                return true;
+        for (const auto& f : page.frames)
+            if (f->GetParentDocument() == d)
+                return true;
+        for (const CPageMark& m : page.marks)
+            if (m.pDoc == d)
+                return true;
+        for (const auto& v : page.markVersions)
+            if (v.first == d)
+                return true;
+        return d == m_pHoverElementDoc || d == m_pHoverDoc || d == m_pDownDoc || d == page.pSelectionDoc ||
+               d == page.pFocusDoc;
+    };
+    for (size_t i = 0; i < page.retired.size();) {
+        // The document with the frames inside it.
+        std::vector<Document*> docs{page.retired[i].get()};
+        for (size_t k = 0; k < docs.size(); ++k)
+            for (ChildDocument& f : docs[k]->Frames())
+                if (f.document)
+                    docs.push_back(f.document.get());
+        if (std::any_of(docs.begin(), docs.end(), named)) {
+            ++i;
+            continue;
+        }
+        for (Document* d : docs) {
+            page.sources.erase(d);
+            m_frameNavDocs.erase(d);
+        }
+        page.retired.erase(page.retired.begin() + (std::ptrdiff_t)i);
+    }
+}
+
 HRESULT CBuiltinEngine::RunScriptAddress(Document* pDoc, const std::string& url)
 {
     CBuiltinPagePtr pPage = m_pPage;
@@ -2382,6 +2430,10 @@ static bool PutClipboardText(HWND hWnd, const std::string& text)
     if (!hMem)
         return false;
     char* p = (char*)::GlobalLock(hMem);
+    if (!p) {
+        ::GlobalFree(hMem);
+        return false;
+    }
     memcpy(p, crlf.c_str(), crlf.size() + 1);
     ::GlobalUnlock(hMem);
     if (!::OpenClipboard(hWnd)) {
@@ -2621,6 +2673,7 @@ void CBuiltinEngine::Relayout()
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     m_view.Layout(rc.right, rc.bottom, m_nZoom);
+    FreeRetiredDocuments();
     ScrollTo(m_xScroll, m_yScroll);
     // A layout made for the paint under way is painted by it: no second paint.
     if (!m_bPainting)
@@ -2985,6 +3038,25 @@ CBuiltinEngine::DragCandidate CBuiltinEngine::DragCandidateAt(Document* pDoc, No
     return drag;
 }
 
+namespace {
+
+// A movable block holding a copy of the bytes; NULL when there is no memory for one.
+HGLOBAL GlobalWithBytes(const void* pData, size_t cb)
+{
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, cb);
+    void* p = h ? ::GlobalLock(h) : nullptr;
+    if (!p) {
+        if (h)
+            ::GlobalFree(h);
+        return nullptr;
+    }
+    std::memcpy(p, pData, cb);
+    ::GlobalUnlock(h);
+    return h;
+}
+
+}  // namespace
+
 void CBuiltinEngine::StartDrag()
 {
     DragCandidate drag = m_drag;
@@ -3004,13 +3076,13 @@ void CBuiltinEngine::StartDrag()
     case DragKind::Link: {
         source.CacheText(drag.strUrl);
         size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
-        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
-            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
-            ::GlobalUnlock(hUrl);
+        if (HGLOBAL hUrl = GlobalWithBytes((LPCTSTR)drag.strUrl, cbUrl))
             source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
-        }
-        if (HGLOBAL hGroup = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORA))) {
-            auto* pGroup = (FILEGROUPDESCRIPTORA*)::GlobalLock(hGroup);
+        HGLOBAL hGroup = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORA));
+        auto* pGroup = hGroup ? (FILEGROUPDESCRIPTORA*)::GlobalLock(hGroup) : nullptr;
+        if (!pGroup && hGroup)
+            ::GlobalFree(hGroup);  // the link goes without a shortcut file
+        if (pGroup) {
             pGroup->cItems = 1;
             pGroup->fgd[0].dwFlags = 0;
             CString strName = drag.strText.IsEmpty() ? drag.strUrl : drag.strText;
@@ -3031,11 +3103,8 @@ void CBuiltinEngine::StartDrag()
         break;
     case DragKind::Image: {
         size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
-        if (HGLOBAL hUrl = ::GlobalAlloc(GMEM_MOVEABLE, cbUrl)) {
-            std::memcpy(::GlobalLock(hUrl), (LPCTSTR)drag.strUrl, cbUrl);
-            ::GlobalUnlock(hUrl);
+        if (HGLOBAL hUrl = GlobalWithBytes((LPCTSTR)drag.strUrl, cbUrl))
             source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
-        }
         break;
     }
     case DragKind::None:
@@ -3323,12 +3392,15 @@ void CBuiltinEngine::LeaveFocus()
         return;  // the change handler moved the focus itself
     m_pPage->pFocusDoc = nullptr;
     m_pPage->focus = kNoNode;
+    std::weak_ptr<void> docLife = pDoc->LifeToken();
     if (m_pPage->pScripts) {
         CPageEventInfo info;
         info.type = "blur";
         info.bBubbles = false;
         pPage->pScripts->FireEvent(pDoc, focus, info);
     }
+    if (!docLife.expired())
+        pDoc->Release(focus);
 }
 
 bool CBuiltinEngine::MoveFocus(Document* pDoc, NodeId node)
@@ -3345,6 +3417,8 @@ bool CBuiltinEngine::MoveFocus(Document* pDoc, NodeId node)
     m_strFocusValue = IsTextControl(*pDoc, node) ? pDoc->ControlValue(node) : std::string();
     m_pPage->pFocusDoc = pDoc;
     m_pPage->focus = node;
+    // Typing goes to this node: a script that takes it out of the page must not free it meanwhile.
+    pDoc->Hold(node);
     PageChanged(false);
     if (m_pPage->pScripts) {
         CPageEventInfo info;

@@ -241,6 +241,8 @@ private:
     // url in UTF-8, as the page holds it.
     HRESULT RunScriptAddress(kvengine::Document* pDoc, const std::string& url);
     void CloseDocumentScripts(kvengine::Document* pDoc);
+    // Frees the frames' earlier documents that nothing names any more.
+    void FreeRetiredDocuments();
     // A click's handlers and then its default action.
     void ClickNode(kvengine::Document* pDoc, kvengine::NodeId node, CPageEventInfo info);
     void ShowCancelledPage();

@@ -229,6 +229,16 @@ struct CFileRead {
 
 const size_t kFilePiece = 64 * 1024;
 
+// A page is held whole in memory: one without end would take it all.
+std::atomic<size_t> g_cbMaxBody{256u * 1024 * 1024};
+
+// Whether a body of cbHave bytes may take cbMore more.
+bool BodyFits(size_t cbHave, size_t cbMore)
+{
+    size_t cbMax = g_cbMaxBody.load();
+    return cbHave <= cbMax && cbMore <= cbMax - cbHave;
+}
+
 void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWnd, UINT msg, WPARAM id)
 {
     auto nudge = [&](std::unique_lock<std::mutex>&) {
@@ -247,9 +257,11 @@ void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWn
         if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) {
             std::lock_guard<std::mutex> lock(pRead->mutex);
             pRead->nSize = (ULONGLONG)size.QuadPart;
+            if (pRead->nSize > (ULONGLONG)g_cbMaxBody.load())
+                hr = CPageLoader::kBodyTooLarge;
         }
-        std::unique_ptr<char[]> buf(new (std::nothrow) char[kFilePiece]);
-        if (!buf)
+        std::unique_ptr<char[]> buf(SUCCEEDED(hr) ? new (std::nothrow) char[kFilePiece] : nullptr);
+        if (!buf && SUCCEEDED(hr))
             hr = E_OUTOFMEMORY;
         while (buf && !pRead->bCancelled) {
             DWORD got = 0;
@@ -263,6 +275,10 @@ void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWn
             if (got == 0)
                 break;
             std::unique_lock<std::mutex> lock(pRead->mutex);
+            if (!BodyFits((size_t)pRead->nRead, got)) {
+                hr = CPageLoader::kBodyTooLarge;  // a file that grows while it is read, or a pipe
+                break;
+            }
             try {
                 pRead->pieces.append(buf.get(), got);
             } catch (const std::bad_alloc&) {
@@ -336,8 +352,13 @@ HRESULT ReadResourceUrl(const std::string& url, std::string& data, std::string& 
     if (!p) {
         hr = INET_E_RESOURCE_NOT_FOUND;
     } else {
-        data.assign((const char*)p, SizeofResource(hModule, hRes));
-        contentType = MimeTypeOf(nameSegment, data, pszType == MAKEINTRESOURCEA(23) ? "text/html" : nullptr);
+        DWORD cb = SizeofResource(hModule, hRes);
+        if (!BodyFits(0, cb))
+            hr = CPageLoader::kBodyTooLarge;
+        else
+            data.assign((const char*)p, cb);
+        if (SUCCEEDED(hr))
+            contentType = MimeTypeOf(nameSegment, data, pszType == MAKEINTRESOURCEA(23) ? "text/html" : nullptr);
     }
     if (bLoaded)
         FreeLibrary(hModule);
@@ -594,6 +615,13 @@ public:
     // From the direct protocol.
     void AppendBody(const char* p, ULONG n)
     {
+        if (FAILED(m_hrRead))
+            return;
+        if (!BodyFits(m_result.body.size(), n)) {
+            m_hrRead = CPageLoader::kBodyTooLarge;
+            std::string().swap(m_result.body);  // what came is no page: let it go
+            return;
+        }
         try {
             m_result.body.append(p, n);
         } catch (const std::bad_alloc&) {
@@ -895,6 +923,11 @@ private:
             ULONG got = 0;
             HRESULT hr = pStream->Read(buf, sizeof(buf), &got);
             if (got) {
+                if (!BodyFits(m_result.body.size(), got)) {
+                    m_hrRead = CPageLoader::kBodyTooLarge;
+                    std::string().swap(m_result.body);  // what came is no page: let it go
+                    return;
+                }
                 try {
                     m_result.body.append(buf, got);
                 } catch (const std::bad_alloc&) {
@@ -1452,6 +1485,18 @@ bool CPageLoader::IsLoading() const
     return m_pImpl->bLoading;
 }
 
+const HRESULT CPageLoader::kBodyTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+
+size_t CPageLoader::MaxBodySize()
+{
+    return g_cbMaxBody.load();
+}
+
+void CPageLoader::SetMaxBodySize(size_t cb)
+{
+    g_cbMaxBody = cb;
+}
+
 CString CPageLoader::GetErrorText(HRESULT hr)
 {
     static const struct {
@@ -1475,6 +1520,7 @@ CString CPageLoader::GetErrorText(HRESULT hr)
         {INET_E_REDIRECT_FAILED, "The redirection failed."},
         {INET_E_REDIRECT_TO_DIR, "The address names a folder."},
         {E_OUTOFMEMORY, "There is not enough memory to load the page."},
+        {HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "The page is too large to be shown."},
     };
     CString text;
     for (const auto& t : kTexts)

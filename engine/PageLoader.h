@@ -87,6 +87,12 @@ public:
     // The text for an error page for hr (a urlmon, WinINet or system error).
     static CString GetErrorText(HRESULT hr);
 
+    // The largest body a load takes (256 MB); a larger one fails with
+    // kBodyTooLarge. Tests lower it.
+    static size_t MaxBodySize();
+    static void SetMaxBodySize(size_t cb);
+    static const HRESULT kBodyTooLarge;  // HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)
+
     struct Impl;
 
 private:

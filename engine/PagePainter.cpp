@@ -285,6 +285,10 @@ HBITMAP DecodeWithOle(const std::string& bytes, int* pcx, int* pcy)
     if (!hMem)
         return nullptr;
     void* p = ::GlobalLock(hMem);
+    if (!p) {
+        ::GlobalFree(hMem);
+        return nullptr;
+    }
     memcpy(p, bytes.data(), bytes.size());
     ::GlobalUnlock(hMem);
     IStream* pStream = nullptr;

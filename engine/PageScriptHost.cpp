@@ -694,9 +694,54 @@ CScriptObject* CPageScripts::ElementObject(Document* pDoc, NodeId node)
     auto it = m_elements.find(key);
     if (it != m_elements.end())
         return it->second;
+    // Objects of nodes made out of the tree (createElement, cloneNode) are
+    // often dropped at once; others when a part of the page is replaced.
+    // Looking for idle ones costs a walk of the map: as often as the map grows.
+    if (pDoc->TopOf(node) != pDoc->Root())
+        ++m_nMadeOutside;
+    if (m_elements.size() >= m_nDropAt || m_nMadeOutside >= std::max<size_t>(64, m_elements.size() / 8)) {
+        DropIdleElements();
+        m_nDropAt = std::max<size_t>(256, m_elements.size() * 2);
+        m_nMadeOutside = 0;
+    }
     CScriptObject* p = MakeScriptElement(this, pDoc, node);
     m_elements[key] = p;
     return p;
+}
+
+void CPageScripts::DropIdleElements()
+{
+    // An object keeps its node's handlers and expandos: it goes only with
+    // the whole detached subtree, once nothing but this map names any of it.
+    struct Top {
+        std::vector<decltype(m_elements)::iterator> entries;
+        size_t nHolds = 0;
+        bool bNamed = false;
+    };
+    std::map<std::pair<Document*, NodeId>, Top> tops;
+    for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+        Document* pDoc = const_cast<Document*>(it->first.first);
+        NodeId top = pDoc->TopOf(it->first.second);
+        if (top == pDoc->Root())
+            continue;
+        Top& t = tops[{pDoc, top}];
+        t.entries.push_back(it);
+        int nHolds = ScriptElementIdleHolds(it->second);
+        if (nHolds == 0)
+            t.bNamed = true;
+        t.nHolds += (size_t)nHolds;
+    }
+    std::vector<CScriptObject*> drop;
+    for (auto& t : tops) {
+        if (t.second.bNamed || t.second.nHolds != t.first.first->HoldsIn(t.first.second))
+            continue;
+        for (auto it : t.second.entries) {
+            drop.push_back(it->second);
+            m_elements.erase(it);
+        }
+    }
+    for (CScriptObject* p : drop)
+        p->Release();
 }
 
 HRESULT CPageScripts::Run(Document* pDoc, const std::wstring& code, ScriptLanguage language, VARIANT* pResult)
@@ -925,6 +970,10 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
     for (NodeId n = target; n != kNoNode; n = pDoc->Parent(n))
         if (pDoc->IsElement(n))
             chain.push_back(n);
+    // A handler may take the rest of the chain out of the tree: it stays until the event is done.
+    for (NodeId n : chain)
+        pDoc->Hold(n);
+    std::weak_ptr<void> docLife = pDoc->LifeToken();
     size_t steps = chain.size() + 1;
     for (size_t i = 0; i < steps && !m_bClosed; ++i) {
         CScriptObject* pObject = i < chain.size() ? ElementObject(pDoc, chain[i]) : pWindow;
@@ -991,6 +1040,9 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
         pOldEvent->Release();
     pEvent->Release();
     pWindow->Release();
+    if (!docLife.expired())
+        for (NodeId n : chain)
+            pDoc->Release(n);
     return !bCancelled;
 }
 
@@ -1126,6 +1178,19 @@ void CPageScripts::CloseDocument(Document* pDoc)
         pWindow->Release();
     }
     m_parses.erase(pDoc);
+}
+
+bool CPageScripts::Knows(const Document* pDoc) const
+{
+    if (m_hosts.count(pDoc) || m_windows.count(pDoc) || m_parses.count(pDoc))
+        return true;
+    auto e = m_elements.lower_bound(std::make_pair(pDoc, (NodeId)0));
+    if (e != m_elements.end() && e->first.first == pDoc)
+        return true;
+    for (const auto& t : m_timers)
+        if (t.second.pDoc == pDoc)
+            return true;
+    return std::find(m_deferredClose.begin(), m_deferredClose.end(), pDoc) != m_deferredClose.end();
 }
 
 void CPageScripts::CloseAll()

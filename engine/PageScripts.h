@@ -97,6 +97,9 @@ public:
     void CloseDocument(kvengine::Document* pDoc);
     void CloseAll();
     bool IsClosed() const { return m_bClosed; }
+    // TRUE while anything of these scripts still names the document (a
+    // close put off until the running script ends included).
+    bool Knows(const kvengine::Document* pDoc) const;
     // FALSE once the scripts are closed or gone: objects a script of
     // another page still holds check it before they touch anything.
     const std::shared_ptr<bool>& AliveToken() const { return m_pAlive; }
@@ -123,6 +126,9 @@ public:
 
 private:
     CPageScriptHost* HostFor(kvengine::Document* pDoc);
+    // Lets go of the objects of nodes out of the tree that nothing else
+    // refers to, so that those nodes can be freed.
+    void DropIdleElements();
 
     struct Timer {
         kvengine::Document* pDoc = nullptr;
@@ -141,6 +147,8 @@ private:
     std::map<const kvengine::Document*, CPageScriptHost*> m_hosts;
     std::map<const kvengine::Document*, CScriptWindow*> m_windows;
     std::map<std::pair<const kvengine::Document*, kvengine::NodeId>, CScriptObject*> m_elements;
+    size_t m_nDropAt = 256;  // m_elements' size at which DropIdleElements runs next
+    size_t m_nMadeOutside = 0;  // objects made for nodes out of the tree since it last ran
     std::map<const kvengine::Document*, kvengine::HtmlScriptParse*> m_parses;
     std::map<UINT_PTR, Timer> m_timers;
 };

@@ -51,8 +51,37 @@ std::unique_ptr<Document> ParseFragment(const std::string& markup, const std::st
 void RemoveChildren(Document& doc, NodeId node)
 {
     while (doc.FirstChild(node) != kNoNode)
-        doc.Detach(doc.FirstChild(node));
+        doc.Remove(doc.FirstChild(node));
 }
+
+// A hold on a node for an object that names it (engine/core/Dom.h): what no
+// object names is freed once it is out of the tree. An object may outlive
+// its document (another page's script keeps it): then there is nothing to
+// release.
+class CNodeHold {
+public:
+    CNodeHold(Document* pDoc, NodeId node) : m_pDoc(pDoc), m_node(node)
+    {
+        if (pDoc && node != kNoNode && pDoc->IsValid(node)) {
+            pDoc->Hold(node);
+            m_life = pDoc->LifeToken();
+        }
+    }
+    ~CNodeHold() { Drop(); }
+    CNodeHold(const CNodeHold&) = delete;
+    CNodeHold& operator=(const CNodeHold&) = delete;
+    void Drop()
+    {
+        if (!m_life.expired())
+            m_pDoc->Release(m_node);
+        m_life.reset();
+    }
+
+private:
+    Document* m_pDoc;
+    NodeId m_node;
+    std::weak_ptr<void> m_life;
+};
 
 // ---- simple objects: members by table -----------------------------------------------
 
@@ -67,16 +96,19 @@ void RemoveChildren(Document& doc, NodeId node)
 class CDocBound : public CScriptObject {
 public:
     CDocBound(CPageScripts* pScripts, Document* pDoc)
-        : m_pScripts(pScripts), m_pDoc(pDoc), m_pAlive(pScripts ? pScripts->AliveToken() : nullptr)
+        : m_pScripts(pScripts), m_pDoc(pDoc), m_pAlive(pScripts ? pScripts->AliveToken() : nullptr),
+          m_docLife(pDoc ? pDoc->LifeToken() : std::weak_ptr<void>())
     {
     }
     void Detach() { m_pDoc = nullptr; }
 
 protected:
+    // The document may be gone (a frame's earlier one, freed once its scripts closed).
+    bool DocGone() const { return !m_pDoc || m_docLife.expired(); }
     HRESULT CheckAccess() override
     {
         // The page's scripts may be gone while another page's script still holds this.
-        if (!m_pAlive || !*m_pAlive || !m_pDoc || m_pScripts->IsClosed())
+        if (!m_pAlive || !*m_pAlive || DocGone() || m_pScripts->IsClosed())
             return E_ACCESSDENIED;
         return m_pScripts->MayAccess(m_pDoc) ? S_OK : E_ACCESSDENIED;
     }
@@ -84,6 +116,7 @@ protected:
     CPageScripts* m_pScripts;
     Document* m_pDoc;
     std::shared_ptr<bool> m_pAlive;
+    std::weak_ptr<void> m_docLife;
 };
 
 // ---- collections --------------------------------------------------------------------
@@ -93,7 +126,7 @@ enum class Kind { All, Tag, Name, Images, Links, Anchors, Forms, Children, Child
 class CScriptCollection : public CDocBound {
 public:
     CScriptCollection(CPageScripts* pScripts, Document* pDoc, Kind kind, NodeId root, std::string arg)
-        : CDocBound(pScripts, pDoc), m_kind(kind), m_root(root), m_arg(std::move(arg))
+        : CDocBound(pScripts, pDoc), m_kind(kind), m_root(root), m_hold(pDoc, root), m_arg(std::move(arg))
     {
     }
 
@@ -170,7 +203,7 @@ protected:
 
     DISPID FindDynamic(const std::wstring& name, bool) override
     {
-        if (!m_pDoc)
+        if (DocGone())
             return DISPID_UNKNOWN;
         std::string n = ScriptUtf8(name);
         bool bDigits = !n.empty() && n.size() < 9 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -226,6 +259,7 @@ protected:
 private:
     Kind m_kind;
     NodeId m_root;
+    CNodeHold m_hold;
     std::string m_arg;
     std::vector<std::wstring> m_names;
 };
@@ -267,7 +301,7 @@ HRESULT ReturnNew(VARIANT* pResult, IDispatch* p)
 // The style attribute as properties: fontSize <-> font-size.
 class CScriptStyle : public CDocBound {
 public:
-    CScriptStyle(CPageScripts* p, Document* pDoc, NodeId node) : CDocBound(p, pDoc), m_node(node) {}
+    CScriptStyle(CPageScripts* p, Document* pDoc, NodeId node) : CDocBound(p, pDoc), m_node(node), m_hold(pDoc, node) {}
 
 protected:
     enum { kCssText = 1 };
@@ -377,6 +411,7 @@ protected:
 
 private:
     NodeId m_node;
+    CNodeHold m_hold;
     std::vector<std::string> m_names;
 };
 
@@ -384,9 +419,24 @@ private:
 
 class CScriptElement : public CDocBound {
 public:
-    CScriptElement(CPageScripts* p, Document* pDoc, NodeId node) : CDocBound(p, pDoc), m_node(node) {}
+    CScriptElement(CPageScripts* p, Document* pDoc, NodeId node) : CDocBound(p, pDoc), m_node(node), m_hold(pDoc, node) {}
     NodeId Node() const { return m_node; }
     Document* Doc() const { return m_pDoc; }
+    void Detach()
+    {
+        m_hold.Drop();
+        CDocBound::Detach();
+    }
+    // The holds of its node this object and its style account for while
+    // nothing else refers to either; 0 when something does.
+    int IdleHolds()
+    {
+        if (RefCount(this) != 1)
+            return 0;
+        if (!m_pStyle)
+            return 1;
+        return RefCount(m_pStyle) == 1 ? 2 : 0;
+    }
 
 protected:
     enum {
@@ -441,7 +491,13 @@ protected:
     HRESULT SetMarkup(const std::string& markup, bool bOuter);
 
 private:
+    static ULONG RefCount(IUnknown* p)
+    {
+        p->AddRef();
+        return p->Release();
+    }
     NodeId m_node;
+    CNodeHold m_hold;
     std::vector<std::string> m_attrs;
     IDispatch* m_pStyle = nullptr;
 
@@ -503,7 +559,7 @@ HRESULT CScriptElement::SetMarkup(const std::string& markup, bool bOuter)
         if (parent == kNoNode)
             return E_FAIL;
         m_pDoc->ImportChildren(parent, m_node, *frag, body);
-        m_pDoc->Detach(m_node);
+        m_pDoc->Remove(m_node);
     } else {
         RemoveChildren(*m_pDoc, m_node);
         m_pDoc->ImportChildren(m_node, kNoNode, *frag, body);
@@ -729,7 +785,7 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
         if (child == kNoNode || old == kNoNode || d.Parent(old) != m_node || d.IsAncestorOf(child, m_node))
             return E_INVALIDARG;
         d.Reparent(child, m_node, old);
-        d.Detach(old);
+        d.Remove(old);
         Changed(m_pScripts);
         return ScriptReturnDisp(pResult, args.Disp(1));
     }
@@ -737,7 +793,7 @@ HRESULT CScriptElement::Call(DISPID id, WORD flags, const CScriptArgs& args, VAR
         NodeId child = Arg(args, 0);
         if (child == kNoNode || d.Parent(child) != m_node)
             return E_INVALIDARG;
-        d.Detach(child);
+        d.Remove(child);
         Changed(m_pScripts);
         return ScriptReturnDisp(pResult, args.Disp(0));
     }
@@ -899,6 +955,12 @@ void DetachScriptElement(IDispatch* pElement)
         p->Detach();
 }
 
+int ScriptElementIdleHolds(IDispatch* pElement)
+{
+    CScriptElement* p = AsElement(pElement);
+    return p ? p->IdleHolds() : 0;
+}
+
 namespace {
 
 // ---- document -----------------------------------------------------------------------
@@ -931,6 +993,8 @@ protected:
     // A form or image by its name, as document.myForm.
     DISPID FindDynamic(const std::wstring& name, bool) override
     {
+        if (DocGone())
+            return DISPID_UNKNOWN;
         std::string n = ScriptUtf8(name);
         for (NodeId f : m_pDoc->AllElements())
             if ((m_pDoc->Is(f, Tag::Form) || m_pDoc->Is(f, Tag::Img)) && m_pDoc->GetAttribute(f, "name") == n) {
@@ -1096,8 +1160,12 @@ protected:
                 std::unique_ptr<Document> frag = ParseFragment(tag, d.Url());
                 NodeId body = frag->Body();
                 std::vector<NodeId> made = d.ImportChildren(d.Root(), kNoNode, *frag, body);
-                for (NodeId n : made)
-                    d.Detach(n);
+                for (size_t i = 0; i < made.size(); ++i) {
+                    if (i == 0)
+                        d.Detach(made[i]);
+                    else
+                        d.Remove(made[i]);  // only the first is handed out
+                }
                 return made.empty() ? E_INVALIDARG : ScriptReturnDisp(pResult, Element(made.front()));
             }
             if (tag.empty() || !std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalnum((unsigned char)c) != 0; }))
@@ -1176,7 +1244,7 @@ protected:
     // Reading is the same-site rule's; setting the address of another site's window is allowed.
     HRESULT CheckAccess() override
     {
-        return m_pAlive && *m_pAlive && m_pDoc && !m_pScripts->IsClosed() ? S_OK : E_ACCESSDENIED;
+        return m_pAlive && *m_pAlive && !DocGone() && !m_pScripts->IsClosed() ? S_OK : E_ACCESSDENIED;
     }
 
     HRESULT Go(const std::wstring& to, bool bReplace)
@@ -1329,7 +1397,8 @@ protected:
 class CScriptEvent : public CDocBound {
 public:
     CScriptEvent(CPageScripts* p, Document* pDoc, NodeId target, const CPageEventInfo& info)
-        : CDocBound(p, pDoc), m_target(target), m_info(info)
+        : CDocBound(p, pDoc), m_target(target), m_info(info), m_holdTarget(pDoc, target),
+          m_holdFrom(pDoc, info.fromElement), m_holdTo(pDoc, info.toElement)
     {
         VariantInit(&m_returnValue);
     }
@@ -1374,7 +1443,7 @@ protected:
         switch (id) {
         case kSrcElement:
         case kTarget:
-            return m_target == kNoNode || !m_pDoc ? ScriptReturnNull(pResult) : ScriptReturnDisp(pResult, Element(m_target));
+            return m_target == kNoNode || DocGone() ? ScriptReturnNull(pResult) : ScriptReturnDisp(pResult, Element(m_target));
         case kCurrentTarget:
             return ScriptReturnDisp(pResult, m_pCurrent);
         case kType: return ScriptReturn(pResult, m_info.type);
@@ -1410,7 +1479,7 @@ protected:
                        : id == kToElement ? m_info.toElement
                        : m_info.type == "mouseout" ? m_info.toElement
                                                    : m_info.fromElement;
-            if (n == kNoNode || !m_pDoc || !m_pDoc->IsValid(n))
+            if (n == kNoNode || DocGone() || !m_pDoc->IsValid(n))
                 return ScriptReturnNull(pResult);
             return ScriptReturnDisp(pResult, Element(n));
         }
@@ -1421,6 +1490,7 @@ protected:
 private:
     NodeId m_target;
     CPageEventInfo m_info;
+    CNodeHold m_holdTarget, m_holdFrom, m_holdTo;
     VARIANT m_returnValue;
     bool m_bCancelBubble = false;
     bool m_bPrevented = false;

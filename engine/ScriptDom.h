@@ -41,6 +41,10 @@ private:
 CScriptObject* MakeScriptElement(CPageScripts* pScripts, kvengine::Document* pDoc, kvengine::NodeId node);
 // Forgets the document: the element object answers nothing more.
 void DetachScriptElement(IDispatch* pElement);
+// The holds on its node that an element object (and its style) account
+// for while nothing but the model's own map refers to them; 0 when a
+// script or another object still does.
+int ScriptElementIdleHolds(IDispatch* pElement);
 // window.event for one event.
 IDispatch* MakeScriptEvent(CPageScripts* pScripts, kvengine::Document* pDoc, kvengine::NodeId target,
                            const CPageEventInfo& info);

@@ -4,6 +4,7 @@
 #include "engine/core/Url.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kvengine {
@@ -347,6 +348,18 @@ std::string_view Document::Arena::Store(std::string_view s)
 {
     if (s.empty())
         return std::string_view();
+    if (!m_freeChunks.empty()) {
+        auto it = m_freeChunks.lower_bound(s.size());
+        if (it != m_freeChunks.end()) {
+            size_t size = it->first;
+            char* p = it->second;
+            m_freeChunks.erase(it);
+            memcpy(p, s.data(), s.size());
+            if (size - s.size() >= kMinChunk)
+                m_freeChunks.emplace(size - s.size(), p + s.size());
+            return std::string_view(p, s.size());
+        }
+    }
     if (s.size() > m_left) {
         if (s.size() > kArenaBlock) {
             m_large.emplace_back(new char[s.size()]);
@@ -396,6 +409,27 @@ std::string_view Document::Arena::Extend(std::string_view last, std::string_view
     return std::string_view(p, need);
 }
 
+void Document::Arena::Release(std::string_view s)
+{
+    if (s.empty())
+        return;
+    char* p = const_cast<char*>(s.data());
+    size_t size = s.size();
+    auto it = m_capacity.find(p);
+    if (it != m_capacity.end()) {
+        // A text given room to grow: all its room comes back, and nothing may grow into it.
+        size = it->second;
+        m_capacity.erase(it);
+    }
+    if (p + size == m_free && !m_blocks.empty() && p >= m_blocks.back().get()) {
+        // The last string of the block in use: the block takes it back.
+        m_free = p;
+        m_left += size;
+        return;
+    }
+    m_freeChunks.emplace(size, p);
+}
+
 // ---- nodes ----------------------------------------------------------------------
 
 namespace {
@@ -414,8 +448,18 @@ std::vector<Attribute>* SpareAttributes()
 }
 }
 
+namespace {
+std::atomic<size_t> g_nDocuments{0};
+}
+
+size_t Document::Instances()
+{
+    return g_nDocuments.load();
+}
+
 Document::Document()
 {
+    ++g_nDocuments;
     if (std::vector<Attribute>* spare = SpareAttributes())
         m_attrs.swap(*spare);
     m_charset = "windows-1252";
@@ -428,6 +472,7 @@ Document::Document()
 
 Document::~Document()
 {
+    --g_nDocuments;
     SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Give(m_pages, (size_t)1 << kPageBits);
     std::vector<Attribute>* spare = SpareAttributes();
     if (spare && m_attrs.capacity() > spare->capacity() &&
@@ -557,7 +602,9 @@ void Document::SetAttribute(NodeId id, std::string_view lowerName, std::string_v
     NodeRec& n = N(id);
     for (uint32_t i = 0; i < n.attrCount; ++i) {
         if (m_attrs[n.attrBegin + i].name == a) {
+            std::string_view old = m_attrs[n.attrBegin + i].value;
             m_attrs[n.attrBegin + i].value = m_arena.Store(value);
+            m_arena.Release(old);
             return;
         }
     }
@@ -583,6 +630,7 @@ void Document::AddAttribute(NodeId element, Atom name, std::string_view value)
             Attribute a = m_attrs[n.attrBegin + i];
             m_attrs.push_back(a);
         }
+        FreeAttributes(n.attrBegin, n.attrCount);
         n.attrBegin = begin;
     }
     m_attrs.push_back(Attribute{name, m_arena.Store(value)});
@@ -651,6 +699,12 @@ std::string_view Document::AtomName(Atom atom) const
 NodeId Document::PushNode(const NodeRec& rec)
 {
     ++m_version;
+    if (!m_freeNodes.empty()) {
+        NodeId id = m_freeNodes.back();
+        m_freeNodes.pop_back();
+        N(id) = rec;
+        return id;
+    }
     if ((m_count & kPageMask) == 0)
         m_pages.push_back(SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Take((size_t)1 << kPageBits));
     NodeId id = (NodeId)m_count++;
@@ -750,12 +804,12 @@ NodeId Document::CloneElement(NodeId parent, NodeId source)
     uint32_t count = N(source).attrCount;
     if (count) {
         uint32_t from = N(source).attrBegin;
-        N(id).attrBegin = (uint32_t)m_attrs.size();
+        uint32_t begin = AllocAttributes(count);
+        N(id).attrBegin = begin;
         N(id).attrCount = count;
-        for (uint32_t i = 0; i < count; ++i) {
-            Attribute a = m_attrs[from + i];  // the value stays shared in the arena
-            m_attrs.push_back(a);
-        }
+        // A copy of each value: a value belongs to one node, which may be freed alone.
+        for (uint32_t i = 0; i < count; ++i)
+            m_attrs[begin + i] = Attribute{m_attrs[from + i].name, m_arena.Store(m_attrs[from + i].value)};
     }
     return id;
 }
@@ -777,9 +831,11 @@ void Document::SetText(NodeId textNode, std::string_view utf8)
     if (utf8.size() >= 0xFFFFFFFFu)
         return;
     ++m_version;
+    std::string_view old(n.text, n.textLen);
     std::string_view s = m_arena.Store(utf8);
     n.text = s.data();
     n.textLen = (uint32_t)s.size();
+    m_arena.Release(old);
 }
 
 void Document::Reparent(NodeId id, NodeId newParent, NodeId before)
@@ -805,6 +861,103 @@ void Document::Detach(NodeId id)
 {
     if (id != 0)
         Unlink(id);
+}
+
+void Document::Remove(NodeId id)
+{
+    if (id == 0 || !IsValid(id))
+        return;
+    Unlink(id);
+    FreeIfUnheld(id);
+}
+
+void Document::Hold(NodeId id)
+{
+    if (IsValid(id) && N(id).holds != kHeldForGood)
+        ++N(id).holds;
+}
+
+void Document::Release(NodeId id)
+{
+    if (!IsValid(id))
+        return;
+    NodeRec& n = N(id);
+    if (n.holds == 0 || n.holds == kHeldForGood)
+        return;
+    if (--n.holds == 0)
+        FreeIfUnheld(TopOf(id));
+}
+
+NodeId Document::TopOf(NodeId id) const
+{
+    while (N(id).parent != kNoNode)
+        id = N(id).parent;
+    return id;
+}
+
+size_t Document::HoldsIn(NodeId id) const
+{
+    size_t holds = 0;
+    for (NodeId n = id; n != kNoNode; n = Next(n, id))
+        holds += N(n).holds;
+    return holds;
+}
+
+void Document::FreeIfUnheld(NodeId top)
+{
+    if (m_bKeepDetached || top == 0 || N(top).parent != kNoNode)
+        return;
+    std::vector<NodeId> nodes;
+    for (NodeId n = top; n != kNoNode; n = Next(n, top)) {
+        if (N(n).holds != 0)
+            return;
+        nodes.push_back(n);
+    }
+    // A frame's element names the slot of its document: it stays.
+    for (const ChildDocument& f : m_frames)
+        if (f.element != kNoNode && IsValid(f.element) && (f.element == top || IsAncestorOf(top, f.element)))
+            return;
+    ++m_version;
+    for (NodeId n : nodes) {
+        NodeRec& r = N(n);
+        if (r.type == NodeType::Text || r.type == NodeType::Comment)
+            m_arena.Release(std::string_view(r.text, r.textLen));
+        for (uint32_t i = 0; i < r.attrCount; ++i)
+            m_arena.Release(m_attrs[r.attrBegin + i].value);
+        FreeAttributes(r.attrBegin, r.attrCount);
+        m_controls.erase(n);
+        m_formOwners.erase(n);
+        r = NodeRec{};
+        r.type = NodeType::Comment;
+        r.flags = kFreed;
+        r.atom = kNoAtom;
+        r.parent = r.firstChild = r.lastChild = r.nextSibling = r.prevSibling = kNoNode;
+        m_freeNodes.push_back(n);
+    }
+    for (auto it = m_formOwners.begin(); it != m_formOwners.end();)
+        it = IsValid(it->second) ? std::next(it) : m_formOwners.erase(it);
+}
+
+uint32_t Document::AllocAttributes(uint32_t count)
+{
+    auto it = m_freeAttrs.find(count);
+    if (it != m_freeAttrs.end() && !it->second.empty()) {
+        uint32_t begin = it->second.back();
+        it->second.pop_back();
+        return begin;
+    }
+    uint32_t begin = (uint32_t)m_attrs.size();
+    m_attrs.resize(m_attrs.size() + count);
+    return begin;
+}
+
+void Document::FreeAttributes(uint32_t begin, uint32_t count)
+{
+    if (count == 0)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        m_attrs[begin + i] = Attribute{kNoAtom, std::string_view()};
+    m_freeAttrs[count].push_back(begin);
 }
 
 void Document::SetFormOwner(NodeId control, NodeId form)
@@ -1846,9 +1999,19 @@ std::vector<NodeId> Document::ImportChildren(NodeId parent, NodeId before, const
         const NodeRec& r = src.N(from);
         if (r.type == NodeType::Element) {
             copy = AppendElement(to, AtomFor(src.AtomName(r.atom)));
-            for (uint32_t i = 0; i < r.attrCount; ++i) {
-                const Attribute& a = src.m_attrs[r.attrBegin + i];
-                AddAttribute(copy, AtomFor(src.AtomName(a.name)), a.value);
+            if (r.attrCount) {
+                // Into slots a freed node left when there are some of this count.
+                uint32_t begin = AllocAttributes(r.attrCount);
+                for (uint32_t i = 0; i < r.attrCount; ++i) {
+                    const Attribute& a = src.m_attrs[r.attrBegin + i];
+                    Atom name = AtomFor(src.AtomName(a.name));
+                    if (name == (Atom)Tag::Form)
+                        m_formAttributes = true;
+                    std::string_view value = m_arena.Store(a.value);
+                    m_attrs[begin + i] = Attribute{name, value};
+                }
+                N(copy).attrBegin = begin;
+                N(copy).attrCount = r.attrCount;
             }
             for (NodeId c = src.LastChild(from); c != kNoNode; c = src.PrevSibling(c))
                 stack.emplace_back(c, copy);

@@ -4,7 +4,14 @@
 // them by index (NodeId), so a page of a million nodes is one allocation
 // rather than a million, and walking it never follows a dangling pointer.
 // Text and attribute values live in the document's own arena: a
-// std::string_view handed out stays valid as long as the Document does.
+// std::string_view handed out points into memory the Document keeps as long
+// as it lives (the bytes of a node freed may be reused for another).
+//
+// Ownership: the tree owns what hangs from the root. A subtree taken out
+// with Remove is freed at once unless one of its nodes is held (Hold: a
+// script's object of the node); then it stays, detached, until the last
+// hold on it is released, and may be put back meanwhile. A freed node's id
+// is no longer valid (IsValid) and serves a node made later.
 //
 // All text is UTF-8. Tag and attribute names are lower-case ASCII atoms.
 // Nothing here recurses over the tree: pages nest 100,000 levels deep.
@@ -22,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +140,8 @@ public:
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
+    // How many documents the process holds now.
+    static size_t Instances();
 
     // ---- document properties ----------------------------------------------
     const std::string& Url() const { return m_url; }
@@ -152,8 +162,11 @@ public:
 
     // ---- tree ----------------------------------------------------------------
     NodeId Root() const { return 0; }
+    // One past the highest id in use (ids of freed nodes included).
     size_t NodeCount() const { return m_count; }
-    bool IsValid(NodeId id) const { return id < m_count; }
+    // Nodes the document holds now, in the tree or out of it.
+    size_t LiveNodeCount() const { return m_count - m_freeNodes.size(); }
+    bool IsValid(NodeId id) const { return id < m_count && !(N(id).flags & kFreed); }
 
     NodeType Type(NodeId id) const { return N(id).type; }
     bool IsElement(NodeId id) const { return N(id).type == NodeType::Element; }
@@ -222,8 +235,28 @@ public:
     // Moves id (with its subtree) to the end of newParent's children, or
     // in front of `before` (a child of newParent) when that is given.
     void Reparent(NodeId id, NodeId newParent, NodeId before = kNoNode);
-    // Takes id (with its subtree) out of the tree; walks never reach it again.
+    // Takes id (with its subtree) out of the tree; walks never reach it
+    // again. The subtree stays until its nodes are released (below); a node
+    // made to be put in later is made under the root and detached.
     void Detach(NodeId id);
+    // Takes id (with its subtree) out of the tree for good: freed now when
+    // none of its nodes is held, else when the last hold goes.
+    void Remove(NodeId id);
+    // A hold keeps a node, and the detached subtree it is in, from being
+    // freed; Release drops one, freeing the detached subtree once nothing in
+    // it is held.
+    void Hold(NodeId id);
+    void Release(NodeId id);
+    // While set, nothing detached is freed: a parse under way keeps ids of
+    // open elements that a script may take out of the tree.
+    void SetKeepDetached(bool keep) { m_bKeepDetached = keep; }
+    // The node at the top of id's subtree: Root() for a node in the tree.
+    NodeId TopOf(NodeId id) const;
+    // The holds on the nodes of id's subtree, added up.
+    size_t HoldsIn(NodeId id) const;
+    // Expires when the document goes: what may outlive it looks here before
+    // it releases a hold.
+    std::weak_ptr<void> LifeToken() const { return m_life; }
     // A control the parser tied to a form it does not sit in (markup such as
     // <table><form><tr><td><input>, where the form closes at once).
     void SetFormOwner(NodeId control, NodeId form);
@@ -331,11 +364,12 @@ public:
     std::string Dump(NodeId from = 0) const;
 
 private:
-    enum : uint8_t { kHidden = 1, kUserValue = 2, kUserChecked = 4, kCheckedState = 8 };
+    enum : uint8_t { kHidden = 1, kUserValue = 2, kUserChecked = 4, kCheckedState = 8, kFreed = 16 };
+    static constexpr uint16_t kHeldForGood = 0xFFFF;  // a hold count that no longer counts
     struct NodeRec {
         NodeType type;
         uint8_t flags;
-        uint16_t reserved;
+        uint16_t holds;
         Atom atom;  // element: its name
         NodeId parent, firstChild, lastChild, nextSibling, prevSibling;
         uint32_t attrBegin;
@@ -357,6 +391,10 @@ private:
     NodeId NewNode(NodeType type, NodeId parent);
     void Link(NodeId id, NodeId parent);
     void Unlink(NodeId id);
+    // Frees a detached subtree unless a node in it is held or is a frame's element.
+    void FreeIfUnheld(NodeId top);
+    uint32_t AllocAttributes(uint32_t count);
+    void FreeAttributes(uint32_t begin, uint32_t count);
     void WriteInnerText(NodeId id, std::string& out, bool rangeOnly, const DomRange* range) const;
     void WriteHtml(NodeId top, bool withTop, std::string& out) const;
     ControlState& StateFor(NodeId id);
@@ -374,7 +412,12 @@ private:
         // `last` (a string stored here) with s appended: in place when there
         // is room after it, else in a new place with room to grow.
         std::string_view Extend(std::string_view last, std::string_view s);
+        // A string stored here that nothing refers to any more: its bytes
+        // serve a later Store.
+        void Release(std::string_view s);
     private:
+        static constexpr size_t kMinChunk = 8;  // the rest of a chunk is kept from this size
+        std::multimap<size_t, char*> m_freeChunks;  // by size: best fit
         std::vector<std::unique_ptr<char[]>> m_blocks;  // of kArenaBlock bytes
         std::vector<std::unique_ptr<char[]>> m_large;   // sized for one string
         std::unordered_map<const char*, size_t> m_capacity;  // strings given room to grow
@@ -392,7 +435,11 @@ private:
     NodeId PushNode(const NodeRec& rec);
     std::vector<std::unique_ptr<NodeRec[]>> m_pages;
     size_t m_count = 0;
+    std::vector<NodeId> m_freeNodes;
+    bool m_bKeepDetached = false;
+    std::shared_ptr<char> m_life = std::make_shared<char>(0);
     std::vector<Attribute> m_attrs;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_freeAttrs;  // by count: first slots
     Arena m_arena;
     std::vector<std::string_view> m_atomNames;  // index: atom - Tag::Count
     std::vector<Atom> m_atomSlots;  // open addressing into m_atomNames; kNoAtom is empty

@@ -1972,6 +1972,8 @@ struct HtmlScriptParse::Impl {
         pDoc = doc.get();
         doc->SetUrl(url);
         doc->SetCharset(decoded.name);
+        // Scripts run while the tree builder still keeps ids of open elements.
+        doc->SetKeepDetached(true);
         text = decoded.text;
         NormaliseNewlines(text);
         builder = std::make_unique<TreeBuilder>(*doc, honourMeta, decoded.codePage);
@@ -2035,6 +2037,7 @@ NodeId HtmlScriptParse::Continue()
     }
     d.builder->Finish();
     d.bFinished = true;
+    d.pDoc->SetKeepDetached(false);
     return kNoNode;
 }
 

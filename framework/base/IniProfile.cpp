@@ -1,10 +1,12 @@
 #include "base/IniProfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,17 @@
 #endif
 
 namespace {
+
+// A settings file is read whole into memory, and so is its copy for a write:
+// a larger file reads as an unreadable one, and so is never written back.
+std::atomic<size_t> g_cbMaxFile{16u << 20};
+
+// Whether a file read so far as cbHave bytes may take cbMore more.
+bool FileFits(size_t cbHave, size_t cbMore)
+{
+    size_t cbMax = g_cbMaxFile.load();
+    return cbHave <= cbMax && cbMore <= cbMax - cbHave;
+}
 
 // ---------------------------------------------------------------------------
 // The text model: what the system keeps of a file in memory.
@@ -855,8 +868,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     char buf[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(h, buf, sizeof buf, &got, NULL) != FALSE) && got > 0)
-        bytes.append(buf, got);
+    try {
+        while ((ok = ReadFile(h, buf, sizeof buf, &got, NULL) != FALSE) && got > 0) {
+            if (!FileFits(bytes.size(), got)) {
+                ok = false;
+                break;
+            }
+            bytes.append(buf, got);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     CloseHandle(h);
     return ok;
 }
@@ -952,8 +974,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     bytes.clear();
     char buf[65536];
     ssize_t got;
-    while ((got = read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, (size_t)got);
+    try {
+        while ((got = read(fd, buf, sizeof buf)) > 0) {
+            if (!FileFits(bytes.size(), (size_t)got))
+                break;
+            bytes.append(buf, (size_t)got);
+        }
+    } catch (const std::bad_alloc&) {
+        got = -1;
+    }
     close(fd);
     return got == 0;
 }
@@ -1080,7 +1109,7 @@ void Drop(Engine& e, std::list<CachedFile>::iterator it)
 void Reload(Engine& e, CachedFile& cf, const Stamp& st)
 {
     std::string bytes;
-    cf.readFailed = st.exists && !ReadWholeFile(cf.path, bytes);
+    cf.readFailed = st.exists && (st.size > g_cbMaxFile.load() || !ReadWholeFile(cf.path, bytes));
     if (cf.readFailed) {
         // Locked by another program, say: answer as for a missing file and
         // try again next time; pending writes wait for a good read.
@@ -1269,6 +1298,26 @@ bool FlushAllOwn(Engine& e, std::thread::id owner)
     return ok;
 }
 
+// Memory that ran out half-way leaves a file's copy in memory in doubt: it
+// is dropped with its unwritten changes and read again next time; the file
+// on disk stays as it was. `all`: every file's copy.
+void ForgetAfterFailure(LPCTSTR file, bool all)
+{
+    try {
+        Engine& e = TheEngine();
+        std::lock_guard<std::mutex> lock(e.mutex);
+        if (all) {
+            while (!e.files.empty())
+                Drop(e, e.files.begin());
+            return;
+        }
+        auto it = Lookup(e, file, false);
+        if (it != e.files.end())
+            Drop(e, it);
+    } catch (...) {
+    }
+}
+
 BOOL Change(LPCTSTR file, const Op& op)
 {
     if (!OpReadsBackAsWritten(op))
@@ -1297,7 +1346,7 @@ BOOL Change(LPCTSTR file, const Op& op)
 
 } // namespace
 
-DWORD IniGetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault,
+static DWORD GetStringUnguarded(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault,
                                  LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
 {
     if (!lpReturnedString || nSize == 0)
@@ -1325,7 +1374,7 @@ UINT IniGetPrivateProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault,
     return ParseProfileInt(buf);
 }
 
-DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
+static DWORD GetSectionUnguarded(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
 {
     if (!lpAppName || !lpReturnedString || nSize == 0)
         return 0;
@@ -1361,7 +1410,7 @@ DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DW
     return (DWORD)n;
 }
 
-BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
+static BOOL WriteStringUnguarded(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
 {
     if (!lpAppName && !lpKeyName && !lpString) {
         Engine& e = TheEngine();
@@ -1399,10 +1448,10 @@ BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR 
     return Change(lpFileName, op);
 }
 
-BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName)
+static BOOL WriteSectionUnguarded(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName)
 {
     if (!lpAppName && !lpString)
-        return IniWritePrivateProfileString(NULL, NULL, NULL, lpFileName);
+        return WriteStringUnguarded(NULL, NULL, NULL, lpFileName);
     if (!lpAppName)
         return FALSE;
     Op op;
@@ -1421,7 +1470,7 @@ BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR 
     return Change(lpFileName, op);
 }
 
-BOOL IniFlush(LPCTSTR lpFileName)
+static BOOL FlushUnguarded(LPCTSTR lpFileName)
 {
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> lock(e.mutex);
@@ -1434,7 +1483,7 @@ BOOL IniFlush(LPCTSTR lpFileName)
     return FlushOwn(e, it, self) ? TRUE : FALSE;
 }
 
-bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName)
+static bool ReadStringUnguarded(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName)
 {
     value.clear();
     if (!lpAppName || !lpKeyName)
@@ -1450,7 +1499,7 @@ bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPC
     return true;
 }
 
-bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName)
+static bool SectionHasContentUnguarded(LPCTSTR lpAppName, LPCTSTR lpFileName)
 {
     if (!lpAppName)
         return false;
@@ -1476,6 +1525,107 @@ CIniWriteBatch::~CIniWriteBatch()
     if (--t_batchDepth > 0)
         return;
     Engine& e = TheEngine();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    FlushAllOwn(e, std::this_thread::get_id());
+    bool bFailed = false;
+    {
+        std::lock_guard<std::mutex> lock(e.mutex);
+        try {
+            FlushAllOwn(e, std::this_thread::get_id());
+        } catch (const std::bad_alloc&) {
+            bFailed = true;
+        }
+    }
+    if (bFailed)
+        ForgetAfterFailure(nullptr, true);
+}
+
+// Memory may run out on the way (a huge value, a file near the size limit):
+// the call then fails as for an unreadable file, and nothing escapes to the
+// caller.
+DWORD IniGetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault,
+                                 LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
+{
+    try {
+        return GetStringUnguarded(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, false);
+        if (lpReturnedString && nSize)
+            lpReturnedString[0] = '\0';
+        return 0;
+    }
+}
+
+DWORD IniGetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)
+{
+    try {
+        return GetSectionUnguarded(lpAppName, lpReturnedString, nSize, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, false);
+        if (lpReturnedString && nSize) {
+            lpReturnedString[0] = '\0';
+            if (nSize > 1)
+                lpReturnedString[1] = '\0';
+        }
+        return 0;
+    }
+}
+
+BOOL IniWritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
+{
+    try {
+        return WriteStringUnguarded(lpAppName, lpKeyName, lpString, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, !lpAppName && !lpKeyName && !lpString && !lpFileName);
+        return FALSE;
+    }
+}
+
+BOOL IniWritePrivateProfileSection(LPCTSTR lpAppName, LPCTSTR lpString, LPCTSTR lpFileName)
+{
+    try {
+        return WriteSectionUnguarded(lpAppName, lpString, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, !lpAppName && !lpString && !lpFileName);
+        return FALSE;
+    }
+}
+
+BOOL IniFlush(LPCTSTR lpFileName)
+{
+    try {
+        return FlushUnguarded(lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, !lpFileName);
+        return FALSE;
+    }
+}
+
+bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPCTSTR lpFileName)
+{
+    try {
+        return ReadStringUnguarded(lpAppName, lpKeyName, value, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, false);
+        value.clear();
+        return false;
+    }
+}
+
+bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName)
+{
+    try {
+        return SectionHasContentUnguarded(lpAppName, lpFileName);
+    } catch (const std::bad_alloc&) {
+        ForgetAfterFailure(lpFileName, false);
+        return false;
+    }
+}
+
+size_t IniMaxFileSize()
+{
+    return g_cbMaxFile.load();
+}
+
+void IniSetMaxFileSize(size_t cb)
+{
+    g_cbMaxFile = cb;
 }

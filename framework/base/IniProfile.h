@@ -57,6 +57,11 @@ bool IniReadString(LPCTSTR lpAppName, LPCTSTR lpKeyName, std::string& value, LPC
 // True when IniGetPrivateProfileSection would list at least one line.
 bool IniSectionHasContent(LPCTSTR lpAppName, LPCTSTR lpFileName);
 
+// A file larger than this (16 MB) reads as an unreadable one: reads give
+// the defaults and writes fail, leaving it as it is. Tests lower it.
+size_t IniMaxFileSize();
+void IniSetMaxFileSize(size_t cb);
+
 // While a batch lives, the writes of its thread go to memory only (reads of
 // every thread see them); the thread's last batch to end writes the changed
 // files. Meant for saves of many keys at once. Other threads' writes are not

@@ -876,6 +876,35 @@ TEST_F(BuiltinEngineTest, FrameNavigationsMakeHistoryEntriesThatTravelBack)
 
 // ---- commands ---------------------------------------------------------------------------------
 
+TEST_F(BuiltinEngineTest, AFramesEarlierDocumentsGoOnceTheirScriptsAreClosed)
+{
+    CTestHttpResponse framed;
+    framed.body = "<body><p id=p>framed</p><script>var kept = document.getElementById('p'); document.title = 'x'</script>";
+    s_pServer->SetResponse("/framed-script.html", framed);
+    ASSERT_TRUE(Load(Fresh("/frames.html")));
+    size_t nBefore = kvengine::Document::Instances();
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    // The top page's script keeps objects of the frame's first document.
+    ASSERT_EQ(S_OK, pWindow->ExecScript("var oldBody = frames[1].document.body; var oldAll = frames[1].document.all;",
+                                        "javascript"));
+    for (int i = 0; i < 40; ++i) {
+        std::string to = Fresh(i % 2 ? "/plain.html" : "/framed-script.html");
+        m_sink.Clear();
+        ASSERT_EQ(S_OK, m_engine.Navigate2(to.c_str(), 0, "right", nullptr, 0, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + to + " [frame]"); })) << i;
+    }
+    CBuiltinPage& page = *m_engine.GetPage();
+    EXPECT_TRUE(PumpUntil([&] { return page.retired.size() <= 2; })) << page.retired.size() << " kept";
+    EXPECT_LE(kvengine::Document::Instances(), nBefore + 2);
+    EXPECT_LE(page.sources.size(), 3u + 2u);
+    // What the script kept of the first document answers no more, and harms nothing.
+    ASSERT_EQ(S_OK, pWindow->ExecScript("var r = []; try { r.push(oldBody.tagName); } catch (e) { r.push('gone'); }"
+                                        "try { r.push(oldAll.length); } catch (e) { r.push('gone'); }"
+                                        "document.title = r.join(' ');",
+                                        "javascript"));
+    EXPECT_EQ("gone gone", page.pDocument->Title());
+}
+
 TEST_F(BuiltinEngineTest, ZoomStepsAreReadAndSet)
 {
     ASSERT_TRUE(Load(Fresh("/plain.html")));
@@ -1026,6 +1055,52 @@ TEST_F(ScriptedPageTest, ScriptsLeaveWhatTheyWroteReplacedRemovedOrMoved)
     EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><p id=\"a\">\"x\"</p></div>"));
     ASSERT_TRUE(LoadMarkup(cases[5].html));
     EXPECT_NE(std::string::npos, Body().find("<div id=\"d\"><u>\"1\"</u><u>\"2\"</u></div>"));
+}
+
+TEST_F(ScriptedPageTest, NodesAScriptReplacesOrMakesAndDropsGiveTheirMemoryBack)
+{
+    ASSERT_TRUE(LoadMarkup("<body><div id=d></div>"));
+    // A fragment of about 16 KB.
+    ASSERT_EQ(S_OK, Exec("var frag = ''; for (var i = 0; i < 360; i++) frag += '<p class=\"row' + i + '\">row ' + i + "
+                         "' <b title=\"t\">bold</b></p>'; var d = document.getElementById('d');"));
+    const struct {
+        const char* name;
+        const char* code;  // 100 times what the case does; run 20 times: 2,000 in all
+        size_t nMade;      // nodes each time makes
+    } cases[] = {
+        {"innerHTML written", "for (var i = 0; i < 100; i++) d.innerHTML = frag;", 1440},
+        {"innerText written", "for (var i = 0; i < 100; i++) d.innerText = frag;", 1},
+        {"elements made and dropped", "for (var i = 0; i < 100; i++) document.createElement('div').innerHTML = frag;", 1441},
+        {"copies made and dropped", "d.innerHTML = frag; for (var i = 0; i < 100; i++) d.cloneNode(true);", 1441},
+    };
+    const kvengine::Document& doc = *m_engine.GetPage()->pDocument;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(S_OK, Exec(c.code));  // the first round sets up what the others reuse
+        size_t nodes = doc.LiveNodeCount();
+        for (int round = 0; round < 20; ++round)
+            ASSERT_EQ(S_OK, Exec(c.code));
+        // Of what 2,000 times made, little is still there (a batch that waits to be let go).
+        EXPECT_LT(doc.LiveNodeCount(), nodes + 2000 * c.nMade / 10) << "from " << nodes;
+    }
+}
+
+TEST_F(ScriptedPageTest, ObjectsKeepTheirDetachedNodesAndHandlersUntilPutBack)
+{
+    ASSERT_TRUE(LoadMarkup("<body><div id=d><p id=p>kept <b>text</b></p><div id=box><i id=inner>in</i></div></div>"
+                           "<div id=e></div>"));
+    // `p` is named by a variable; `inner` only by its handler, inside `box`, which a variable names.
+    ASSERT_EQ(S_OK, Exec("var kept = document.getElementById('p'); var box = document.getElementById('box');"
+                         "kept.onclick = function() { document.title = 'clicked ' + this.id; };"
+                         "document.getElementById('inner').onclick = function() { document.title += ' and inner'; };"
+                         "var d = document.getElementById('d'); d.innerHTML = '';"));
+    // Enough other objects come and go for the model to look for idle ones.
+    ASSERT_EQ(S_OK, Exec("for (var i = 0; i < 1200; i++) { d.innerHTML = '<u>other ' + i + '</u>'; d.firstChild.id = 'u' + i; }"));
+    ASSERT_EQ(S_OK, Exec("var e = document.getElementById('e'); e.appendChild(kept); e.appendChild(box);"
+                         "kept.click(); document.getElementById('inner').click();"));
+    EXPECT_EQ("kept text", Text("p"));
+    EXPECT_EQ("in", Text("inner"));
+    EXPECT_EQ("clicked p and inner", m_engine.GetPage()->pDocument->Title());
 }
 
 TEST_F(ScriptedPageTest, TodaysScriptsFileScriptsAndVBScriptRun)

@@ -339,6 +339,32 @@ TEST_P(PageLoaderHttpTest, HttpAnswerCarriesStatusTypeCharsetAndBody)
     }
 }
 
+// The body limit lowered for one test.
+struct CBodyLimit {
+    size_t old = CPageLoader::MaxBodySize();
+    explicit CBodyLimit(size_t cb) { CPageLoader::SetMaxBodySize(cb); }
+    ~CBodyLimit() { CPageLoader::SetMaxBodySize(old); }
+};
+
+TEST_P(PageLoaderHttpTest, ABodyOverTheSizeLimitFailsTheLoad)
+{
+    CBodyLimit limit(64 * 1024);
+    CTestHttpResponse big, fits;
+    big.body = std::string(200 * 1024, 'x');
+    fits.body = std::string(64 * 1024, 'y');
+    m_server.SetResponse("/big", big);
+    m_server.SetResponse("/fits", fits);
+    CRecordingSink sink;
+    CPageLoadResult r = Load(m_server.Url("/big"), sink);
+    EXPECT_EQ(CPageLoader::kBodyTooLarge, r.hr) << std::hex << r.hr;
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_FALSE(r.strErrorText.IsEmpty());
+    CRecordingSink sink2;
+    r = Load(m_server.Url("/fits"), sink2);
+    EXPECT_EQ(S_OK, r.hr) << std::hex << r.hr;
+    EXPECT_EQ(fits.body, r.body);
+}
+
 TEST_P(PageLoaderHttpTest, RedirectGivesTheFinalUrl)
 {
     for (int status : {301, 302}) {
@@ -707,6 +733,21 @@ TEST_F(PageLoaderTest, LocalAnswers)
         EXPECT_EQ(0, r.nHttpStatus);
         ExpectWellOrdered(sink);
     }
+}
+
+TEST_F(PageLoaderTest, ALocalFileOverTheSizeLimitFailsTheLoad)
+{
+    CBodyLimit limit(64);  // page.htm has 83 bytes, resource.bin 14
+    std::string folder = kLoaderData;
+    CRecordingSink sink;
+    CPageLoadResult r = Load("file:///" + folder + "/page.htm", sink);
+    EXPECT_EQ(CPageLoader::kBodyTooLarge, r.hr) << std::hex << r.hr;
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_FALSE(r.strErrorText.IsEmpty());
+    CRecordingSink sink2;
+    r = Load("file:///" + folder + "/resource.bin", sink2);
+    EXPECT_EQ(S_OK, r.hr) << std::hex << r.hr;
+    EXPECT_EQ(14u, r.body.size());
 }
 
 TEST_F(PageLoaderTest, LocalFailuresGiveAnErrorPageText)

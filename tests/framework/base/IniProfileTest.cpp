@@ -605,6 +605,30 @@ TEST_F(IniProfileTest, WritesThatChangeNothingOrFailCreateNothing)
     EXPECT_EQ(left, std::vector<std::string>{"dir.ini"});
 }
 
+TEST_F(IniProfileTest, AFileOverTheSizeLimitReadsAsUnreadableAndIsNeverWrittenBack)
+{
+    struct Limit {
+        size_t old = IniMaxFileSize();
+        explicit Limit(size_t cb) { IniSetMaxFileSize(cb); }
+        ~Limit() { IniSetMaxFileSize(old); }
+    } limit(4096);
+    std::string small = "[S]\r\na=1\r\n";
+    std::string large = small + std::string(5000, ';') + "\r\n";
+    std::string file = Put("large.ini", large);
+    EXPECT_EQ(Value(Str("S", "a", "D", 64, file)), "D");
+    std::string value;
+    EXPECT_FALSE(IniReadString("S", "a", value, file.c_str()));
+    EXPECT_EQ(0u, Sec("S", 64, file).ret);
+    EXPECT_FALSE(IniWritePrivateProfileString("S", "b", "2", file.c_str()));
+    EXPECT_FALSE(IniWritePrivateProfileSection("S", "b=2\0", file.c_str()));
+    EXPECT_EQ(large, Bytes("large.ini"));
+    // One within the limit beside it works as ever.
+    std::string other = Put("small.ini", small);
+    EXPECT_EQ(Value(Str("S", "a", "D", 64, other)), "1");
+    EXPECT_TRUE(IniWritePrivateProfileString("S", "b", "2", other.c_str()));
+    EXPECT_EQ(small + "b=2\r\n", Bytes("small.ini"));
+}
+
 TEST_F(IniProfileTest, LineBreaksInNamesAndValuesAddNoLines)
 {
     // The system writes them out and so adds lines; outside text must not
