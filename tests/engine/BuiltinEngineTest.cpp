@@ -1713,6 +1713,22 @@ TEST_F(CrossSiteTest, AWebPageSendsNoFrameOrWindowToALocalAddress)
     EXPECT_EQ(std::string::npos, FrameText(0).find("Left")) << "the local file is not shown";
     EXPECT_EQ(std::string::npos, FrameText(1).find("Left"));
 
+    // Nor does a dialog open on a local page (one that did would be closed, and seen).
+    std::atomic<bool> bReturned{false}, bDialog{false};
+    std::thread closer([&] {
+        while (!bReturned) {
+            if (HWND h = ::FindWindowA("Internet Explorer_TridentDlgFrame", nullptr)) {
+                bDialog = true;
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+            }
+            ::Sleep(20);
+        }
+    });
+    EXPECT_EQ("denied", Try("showModalDialog('" + localFile + "')"));
+    bReturned = true;
+    closer.join();
+    EXPECT_FALSE(bDialog);
+
     // A page of the network still sends its frames and its window to the network.
     m_sink.Clear();
     EXPECT_EQ("done", Try("frames[0].location = '" + Url("/right.html") + "'"));
