@@ -411,6 +411,9 @@ HRESULT CBuiltinEngine::Navigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrame,
 HRESULT CBuiltinEngine::NavigateTarget(const std::string& url, DWORD flags, const std::string& target,
                                        const std::string& postData, const std::string& headers, Document* pFrom)
 {
+    // A page's link, form or window.open: the zone rule is its page's, whatever window it aims at.
+    if (pFrom && !MayLoadPartOf(pFrom, url))
+        return E_ACCESSDENIED;
     if (flags & navOpenInNewWindow)
         return OpenNewWindow(url, flags & ~(DWORD)navOpenInNewWindow, target, postData, headers);
     std::string t = Lower(target);
@@ -1474,6 +1477,9 @@ HRESULT CBuiltinEngine::NavigateFrameTo(CBuiltinFrame* pFrame, const std::string
     size_t nIndex = pFrame->GetIndex();
     if (!m_pPage->Contains(pParent) || nIndex >= pParent->Frames().size())
         return E_FAIL;
+    // A frame navigated later answers to the rule of the frames in the markup.
+    if (!MayLoadPartOf(pParent, url))
+        return E_ACCESSDENIED;
     BOOL bCancel = FALSE;
     std::string name = pParent->Frames()[nIndex].name;
     m_pEvents->BeforeNavigate2(pFrame, url.c_str(), flags, name.c_str(),
@@ -1908,6 +1914,8 @@ HRESULT CBuiltinEngine::ScriptNavigate(Document* pDoc, const std::string& url, b
         return E_FAIL;
     if (IsScriptAddress(url))
         return RunScriptAddress(pDoc, SystemToUtf8(url));
+    if (!CPageScripts::CallerMayLoad(url))
+        return E_ACCESSDENIED;
     DWORD flags = bReplace ? (DWORD)navNoHistory : 0;
     if (CBuiltinFrame* pFrame = m_pPage->FrameFor(pDoc))
         return NavigateFrame(pFrame, url, flags, std::string(), std::string());
@@ -1979,6 +1987,8 @@ protected:
             if (id == kLocation && flags != DISPATCH_PROPERTYPUT)
                 return bOpen ? ScriptReturn(pResult, std::wstring()) : ScriptReturnNull(pResult);
             std::string url = Utf8ToSystem(ScriptUtf8(ScriptToString(id == kLocation ? args.PutValue() : args.At(0))));
+            if (!CPageScripts::CallerMayLoad(url))
+                return E_ACCESSDENIED;
             return bOpen ? pEngine->Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr) : E_FAIL;
         }
         default:
@@ -2182,6 +2192,8 @@ HRESULT CBuiltinEngine::ScriptModalDialog(Document*, const std::string& url, con
         VariantInit(pResult);
     if (!m_hWnd)
         return E_FAIL;
+    if (!CPageScripts::CallerMayLoad(url))
+        return E_ACCESSDENIED;
     HINSTANCE hInstance = ::GetModuleHandleA(nullptr);
     WNDCLASSA wc = {};
     if (!::GetClassInfoA(hInstance, kDialogFrameClass, &wc)) {

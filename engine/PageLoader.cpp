@@ -207,6 +207,36 @@ std::string MimeTypeOf(const std::string& name, const std::string& data, const c
     return type;
 }
 
+// A path that names no disk file but a device or a pipe: the device
+// namespace (\\.\x, \\?\x other than a drive's), a share's pipes and the
+// reserved names (CON, NUL, COM1, ... with any extension, in any folder).
+// Opening one can wait for ever, or hand the reader to whoever serves it.
+bool IsDevicePath(const std::string& path)
+{
+    std::string p = Lower(path);
+    std::replace(p.begin(), p.end(), '/', '\\');
+    if (p.compare(0, 4, "\\\\.\\") == 0)
+        return true;
+    if (p.compare(0, 4, "\\\\?\\") == 0 && !IsDrivePath(p.substr(4)))
+        return true;
+    if (p.compare(0, 2, "\\\\") == 0) {
+        size_t share = p.find('\\', 2);
+        if (share != std::string::npos && p.compare(share, 6, "\\pipe\\") == 0)
+            return true;
+    }
+    size_t slash = p.find_last_of("\\:");
+    std::string name = p.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && (name.back() == ' '))
+        name.pop_back();
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const char* d : kDevices)
+        if (name == d)
+            return true;
+    return name.size() == 4 && (name.compare(0, 3, "com") == 0 || name.compare(0, 3, "lpt") == 0) &&
+           name[3] >= '1' && name[3] <= '9';
+}
+
 HRESULT LastErrorResult()
 {
     DWORD err = GetLastError();
@@ -247,14 +277,26 @@ void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWn
             PostMessageA(hWnd, msg, id, 0);
         }
     };
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Only disk files are read: whatever else the name reaches is closed
+    // unread, and a pipe's server never acts as the reader.
+    bool bDevice = IsDevicePath(path);
+    HANDLE h = bDevice ? INVALID_HANDLE_VALUE
+                       : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT |
+                                         SECURITY_ANONYMOUS,
+                                     nullptr);
     HRESULT hr = S_OK;
-    if (h == INVALID_HANDLE_VALUE) {
+    if (bDevice) {
+        hr = E_ACCESSDENIED;
+    } else if (h == INVALID_HANDLE_VALUE) {
         hr = LastErrorResult();
+    } else if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        hr = E_ACCESSDENIED;
     } else {
         LARGE_INTEGER size;
-        if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) {
+        if (GetFileSizeEx(h, &size)) {
             std::lock_guard<std::mutex> lock(pRead->mutex);
             pRead->nSize = (ULONGLONG)size.QuadPart;
             if (pRead->nSize > (ULONGLONG)g_cbMaxBody.load())
@@ -267,8 +309,7 @@ void ReadFilePieces(std::shared_ptr<CFileRead> pRead, std::string path, HWND hWn
             DWORD got = 0;
             if (!ReadFile(h, buf.get(), (DWORD)kFilePiece, &got, nullptr)) {
                 DWORD err = GetLastError();
-                // The writing end of a pipe closed: that is its end.
-                if (err != ERROR_BROKEN_PIPE && err != ERROR_HANDLE_EOF)
+                if (err != ERROR_HANDLE_EOF)
                     hr = err ? HRESULT_FROM_WIN32(err) : E_FAIL;
                 break;
             }

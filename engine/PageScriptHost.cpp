@@ -777,6 +777,10 @@ HRESULT CPageScripts::RunAddress(Document* pDoc, const std::string& url)
     ScriptLanguage language = ScriptLanguageOf(url.substr(0, colon));
     if (language == ScriptLanguage::None)
         return E_INVALIDARG;
+    // A script that sets another window's address to code would run it there:
+    // only where it may read that window's document anyway.
+    if (!MayAccess(pDoc))
+        return E_ACCESSDENIED;
     // The address is in the page's bytes; its escapes are UTF-8 as today's pages write them.
     std::wstring code = ScriptWide(PercentDecodeUtf8(std::string_view(url).substr(colon + 1)));
     VARIANT result;
@@ -832,6 +836,15 @@ std::string UrlSite(const std::string& url)
     std::string scheme = UrlScheme(url);
     if (scheme == "about" || scheme.empty())
         return std::string();  // takes the site of whoever made it
+    if (scheme == "file") {
+        // Each local file is a site of its own: a page on the disk reads no other file
+        // through a frame. Paths compare without case and either slash.
+        std::string path(StripFragment(url));
+        path = path.substr(0, path.find('?'));
+        for (char& c : path)
+            c = c == '\\' ? '/' : (char)std::tolower((unsigned char)c);
+        return path;
+    }
     return scheme + "://" + UrlHost(url) + ":" + UrlPort(url);
 }
 
@@ -889,6 +902,15 @@ bool CPageScripts::MayAccess(const Document* pTarget) const
     if (t_callers.empty() || !pTarget || t_callers.back().pDoc == pTarget)
         return true;
     return t_callers.back().site == SiteOf(pTarget);
+}
+
+bool CPageScripts::CallerMayLoad(const std::string& url)
+{
+    if (t_callers.empty())
+        return true;
+    // A site is the address of the page's nearest document that has one; none at all is about:.
+    const std::string& site = t_callers.back().site;
+    return MayLoadPart(site.empty() ? std::string("about:blank") : site, url);
 }
 
 void CPageScripts::ReportError(Document* pDoc, const CPageScriptError& error)

@@ -108,6 +108,9 @@ public:
     kvengine::Document* CallingDocument() const;
     // The same-site rule: a script of one site may touch a document of the same.
     bool MayAccess(const kvengine::Document* pTarget) const;
+    // The zone rule (kvengine::MayLoadPart) for the page of the script running
+    // on this thread, of any page: TRUE when no script runs.
+    static bool CallerMayLoad(const std::string& url);
 
     // A script error: window.onerror first, then the host; TRUE when handled.
     void ReportError(kvengine::Document* pDoc, const CPageScriptError& error);

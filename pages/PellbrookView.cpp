@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
+#include "engine/core/Url.h"
 #include "res/resource.h"
 
 #include <mmsystem.h>
@@ -320,9 +321,10 @@ BOOL CPellbrookView::OpenElsewhere(LPCTSTR lpszURL, BOOL bUser, BOOL* pbCancel)
     }
     // Local folders go to the shell, but only for the user's own navigations
     // and local pages: a web page neither opens nor shows the user's folders
-    // and shares.
+    // and shares. It is the engines' zone rule; they keep it for every other
+    // local address, knowing a page's own navigation from a travel in history.
     if (pMain->m_bOpenFolderOut && IsOutsideFolderAddress(strUrl)) {
-        if (bUser || IsShownLocal())
+        if (kvengine::MayReach(bUser || IsShownLocal(), (LPCTSTR)strUrl))
             CMainFrame::s_pfnShellOpen(strUrl);
         *pbCancel = TRUE;
         return TRUE;

@@ -322,14 +322,17 @@ bool IsLocalAddress(std::string_view url)
         (url.size() == 2 || url[2] == '\\' || url[2] == '/'))
         return true;
     std::string scheme = UrlScheme(url);
-    return scheme == "file" || scheme == "res";
+    return scheme == "file" || scheme == "res" || scheme == "shell";
 }
 
 bool MayLoadPart(std::string_view pageUrl, std::string_view partUrl)
 {
-    if (!IsLocalAddress(partUrl))
-        return true;
-    return IsLocalAddress(pageUrl) || UrlScheme(pageUrl) == "about";
+    return MayReach(IsLocalAddress(pageUrl) || UrlScheme(pageUrl) == "about", partUrl);
+}
+
+bool MayReach(bool bLocalAsker, std::string_view url)
+{
+    return bLocalAsker || !IsLocalAddress(url);
 }
 
 std::string FormUrlEncode(std::string_view bytes)

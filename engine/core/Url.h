@@ -45,14 +45,19 @@ std::string_view StripFragment(std::string_view url);
 // TRUE when `url` starts with a scheme.
 bool IsAbsoluteUrl(std::string_view url);
 
-// An address of this machine or its network shares: file:, res:, a drive
-// path ("C:\x", "C:/x") or a UNC path ("\\server\share", "//server/share").
+// An address of this machine or its network shares: file:, res:, shell:, a
+// drive path ("C:\x", "C:/x") or a UNC path ("\\server\share", "//server/share").
 bool IsLocalAddress(std::string_view url);
-// The zone rule for the parts of a page (frames, images, style sheets): a
-// page that came from the network loads no local part, so that a web page can
-// neither show the machine's files nor make it contact a share it names. A
-// local page, and a page with no address of its own (about:), still may.
+// The zone rule for what a page loads: its parts (frames, images, style
+// sheets) and the pages it sends a frame or a window to (script, link, form,
+// window.open). A page that came from the network loads no local address, so
+// that a web page can neither show the machine's files nor make it contact a
+// share it names. A local page, and a page with no address of its own
+// (about:), still may. The user's own addresses are not asked about.
 bool MayLoadPart(std::string_view pageUrl, std::string_view partUrl);
+// The same rule for one who knows only whether the asker is of this machine:
+// a local page, or the user with an address of their own.
+bool MayReach(bool bLocalAsker, std::string_view url);
 
 // Form encoding (application/x-www-form-urlencoded) of UTF-8 or code-page
 // bytes: space as '+', unreserved kept, the rest %XX.

@@ -4,6 +4,7 @@
 
 #include "engine/BuiltinEngine.h"
 #include "support/CStringText.h"
+#include "support/TempFolder.h"
 
 #include <wininet.h>
 
@@ -1718,6 +1719,238 @@ TEST_F(ScriptedPageTest, AScriptReadsNoFrameOfAnotherSite)
                          "try{r.push(frames[1].document.body.tagName)}catch(e){r.push('denied')}"
                          "document.getElementById('r').innerText=r.join()"));
     EXPECT_EQ("BODY,denied", Text("r"));
+}
+
+// A page of 127.0.0.1 with a frame of its own site and one of localhost's, another site.
+class CrossSiteTest : public ScriptedPageTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedPageTest::SetUp();
+        m_same = Url("/plain.html");
+        m_other = Other(m_same);
+    }
+    static std::string Other(std::string url)
+    {
+        url.replace(url.find("127.0.0.1"), 9, "localhost");
+        return url;
+    }
+    bool LoadFrames(const std::string& more = std::string())
+    {
+        return LoadMarkup("<body><iframe name=same src=\"" + m_same + "\"></iframe><iframe name=other src=\"" + m_other +
+                          "\"></iframe><p id=r></p>" + more) &&
+               m_sink.Has("DocumentComplete " + m_other + " [frame]") &&
+               m_sink.Has("DocumentComplete " + m_same + " [frame]");
+    }
+    std::string FrameText(size_t i) const
+    {
+        const kvengine::Document& d = *m_engine.GetPage()->pDocument;
+        if (i >= d.Frames().size() || !d.Frames()[i].document)
+            return "(none)";
+        const kvengine::Document& f = *d.Frames()[i].document;
+        return f.InnerText(f.Root());
+    }
+    // Runs a statement; #r tells "done" or "denied" (any error).
+    std::string Try(const std::string& statement)
+    {
+        EXPECT_EQ(S_OK, Exec("var r = document.getElementById('r'); try { " + statement +
+                             "; r.innerText = 'done' } catch (e) { r.innerText = 'denied' }"));
+        return Text("r");
+    }
+    std::string m_same, m_other;
+};
+
+TEST_F(CrossSiteTest, CodeSetAsAnotherSitesAddressDoesNotRunThere)
+{
+    ASSERT_TRUE(LoadFrames());
+    const char* writes[] = {
+        "$F.location = \"$U\"",       "$F.location.href = \"$U\"", "$F.location.replace(\"$U\")",
+        "$F.location.assign(\"$U\")", "$F.navigate(\"$U\")",
+    };
+    const char* codes[] = {"javascript:document.body.innerText='ran';void 0",
+                           "vbscript:document.body.innerText=\\\"ran\\\""};
+    struct Frame {
+        const char* ref;
+        size_t index;
+    };
+    for (const char* write : writes) {
+        for (const char* code : codes) {
+            for (Frame f : {Frame{"frames[0]", 0}, Frame{"frames[1]", 1}, Frame{"frames['same']", 0},
+                            Frame{"frames['other']", 1}}) {
+                std::string statement = write;
+                statement.replace(statement.find("$F"), 2, f.ref);
+                statement.replace(statement.find("$U"), 2, code);
+                SCOPED_TRACE(statement);
+                ASSERT_EQ(std::string::npos, FrameText(f.index).find("ran"));
+                if (f.index == 0) {
+                    EXPECT_EQ("done", Try(statement)) << "a frame of the page's own site runs it";
+                    EXPECT_NE(std::string::npos, FrameText(0).find("ran"));
+                    ASSERT_EQ(S_OK, Exec("frames[0].document.body.innerText = 'again'"));
+                } else {
+                    EXPECT_EQ("denied", Try(statement));
+                    EXPECT_EQ(std::string::npos, FrameText(1).find("ran")) << FrameText(1);
+                }
+            }
+        }
+    }
+    // The page's own address still runs code.
+    EXPECT_EQ("done", Try("location = \"javascript:document.title='own';void 0\""));
+    EXPECT_TRUE(m_sink.Has("Title own"));
+}
+
+TEST_F(CrossSiteTest, CodeSetAsTheAddressOfAWindowOfAnotherSiteDoesNotRunThere)
+{
+    m_sink.newWindow = [&](IPageBrowser** ppDisp, BOOL* pbCancel) {
+        *ppDisp = &m_second;
+        *pbCancel = FALSE;
+    };
+    RECT rc = {0, 0, 300, 200};
+    CRecordingSink second;
+    second.pTop = &m_second;
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, rc, &second, &m_host));
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p>"));
+    for (const std::string& url : {m_other, m_same}) {
+        SCOPED_TRACE(url);
+        second.Clear();
+        ASSERT_EQ(S_OK, Exec("w = window.open('" + url + "')"));
+        ASSERT_TRUE(PumpUntil([&] { return second.Has("DocumentComplete " + url); }));
+        bool bSameSite = url == m_same;
+        for (const char* write : {"w.location = \"javascript:document.title='ran';void 0\"",
+                                  "w.navigate(\"javascript:document.title='ran';void 0\")"}) {
+            SCOPED_TRACE(write);
+            second.Clear();
+            EXPECT_EQ(bSameSite ? "done" : "denied", Try(write));
+            EXPECT_EQ(bSameSite, second.Has("Title ran"));
+        }
+    }
+    // The window takes its address as written: a share stays a share, and is not asked for.
+    for (const char* address : {"\\\\kv-no-such-host\\share\\x.html", "file:///C:/windows/win.ini",
+                                "res://korvalo.exe/missing.htm"}) {
+        SCOPED_TRACE(address);
+        second.Clear();
+        std::string quoted = address;
+        for (size_t at = 0; (at = quoted.find('\\', at)) != std::string::npos; at += 2)
+            quoted.insert(at, "\\");
+        EXPECT_EQ("denied", Try("w.location = '" + quoted + "'"));
+        EXPECT_EQ("denied", Try("w.navigate('" + quoted + "')"));
+        EXPECT_TRUE(second.log.empty()) << second.log.front();
+    }
+    EXPECT_EQ(m_same, ::Text(m_second.GetLocationURL()));
+}
+
+TEST_F(CrossSiteTest, AWebPageSendsNoFrameOrWindowToALocalAddress)
+{
+    // A share on a host that does not exist: asking for it would make the machine look for it.
+    // (A page's "\\\\host\\share" is a network-path reference: it resolves to http:.)
+    const std::string share = "file://kv-no-such-host/share/x.html";
+    const std::string localFile = "file:///" + std::string(kPages) + "/left.html";
+    const std::string resource = "res://korvalo.exe/missing.htm";
+    ASSERT_TRUE(LoadFrames("<a id=link href=#>x</a><form id=form method=get action=#><input name=q></form>"));
+    std::string top = ::Text(m_engine.GetLocationURL());
+    int nNewWindows = 0;
+    m_sink.newWindow = [&](IPageBrowser**, BOOL* pbCancel) {
+        ++nNewWindows;
+        *pbCancel = TRUE;
+    };
+    const char* ways[] = {
+        "frames[0].location = '@'",
+        "frames[0].location.replace('@')",
+        "frames[1].navigate('@')",
+        "var a = document.getElementById('link'); a.setAttribute('href', '@'); a.setAttribute('target', 'same'); a.click()",
+        "var f = document.getElementById('form'); f.setAttribute('action', '@'); f.setAttribute('target', 'other'); "
+        "f.submit()",
+        "location = '@'",
+        "location.assign('@')",
+        "window.open('@')",
+        "window.open('@', 'named')",
+        "var a = document.getElementById('link'); a.setAttribute('href', '@'); a.setAttribute('target', ''); a.click()",
+        "var f = document.getElementById('form'); f.setAttribute('action', '@'); f.setAttribute('target', '_top'); "
+        "f.submit()",
+    };
+    auto fill = [](std::string statement, std::string address) {
+        for (size_t at = 0; (at = address.find('\\', at)) != std::string::npos; at += 2)
+            address.insert(at, "\\");
+        return statement.replace(statement.find('@'), 1, address);
+    };
+    // Every navigation is asked about and refused here, so that the page stays for the next way.
+    m_sink.cancel = [](const std::string&) { return TRUE; };
+    const std::string locals[] = {share, localFile, resource, "FILE:\\\\kv-no-such-host\\share\\x.html",
+                                  "C:\\windows\\win.ini"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        // The way works: a network address is asked for (or its window is).
+        m_sink.Clear();
+        int nWindowsBefore = nNewWindows;
+        Try(fill(way, Url("/right.html?way")));
+        bool bAsked = nNewWindows > nWindowsBefore;
+        for (const std::string& line : m_sink.log)
+            bAsked = bAsked || line.compare(0, 7, "Before ") == 0;
+        EXPECT_TRUE(bAsked);
+        for (const std::string& address : locals) {
+            SCOPED_TRACE(address);
+            m_sink.Clear();
+            nWindowsBefore = nNewWindows;
+            // Each way asks for its navigation before the script goes on.
+            Try(fill(way, address));
+            EXPECT_EQ(nWindowsBefore, nNewWindows);
+            for (const std::string& line : m_sink.log)
+                EXPECT_EQ(std::string::npos, line.find("Before")) << line;
+        }
+    }
+    m_sink.cancel = nullptr;
+    EXPECT_EQ(top, ::Text(m_engine.GetLocationURL()));
+    EXPECT_EQ(std::string::npos, FrameText(0).find("Left")) << "the local file is not shown";
+    EXPECT_EQ(std::string::npos, FrameText(1).find("Left"));
+
+    // Nor does a dialog open on a local page (one that did would be closed, and seen).
+    std::atomic<bool> bReturned{false}, bDialog{false};
+    std::thread closer([&] {
+        while (!bReturned) {
+            if (HWND h = ::FindWindowA("Internet Explorer_TridentDlgFrame", nullptr)) {
+                bDialog = true;
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+            }
+            ::Sleep(20);
+        }
+    });
+    EXPECT_EQ("denied", Try("showModalDialog('" + localFile + "')"));
+    bReturned = true;
+    closer.join();
+    EXPECT_FALSE(bDialog);
+
+    // A page of the network still sends its frames and its window to the network.
+    m_sink.Clear();
+    EXPECT_EQ("done", Try("frames[0].location = '" + Url("/right.html") + "'"));
+    EXPECT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + Url("/right.html") + " [frame]"); }));
+}
+
+TEST_F(CrossSiteTest, ALocalPageSendsItsFramesToLocalFilesButReadsNoOtherFile)
+{
+    std::string folder;
+    ASSERT_TRUE(MakeTempFolder("kv-zones", folder));
+    auto write = [&](const std::string& name, const std::string& html) {
+        std::ofstream out(folder + "\\" + name, std::ios::binary);
+        out << html;
+    };
+    write("other.html", "<html><body><p>Other file</p></body></html>");
+    write("more.html", "<html><body><p>More</p></body></html>");
+    write("page.html", "<html><body><iframe src=\"other.html\"></iframe><iframe src=\"about:blank\"></iframe>"
+                       "<p id=r></p></body></html>");
+    std::string base = "file:///" + folder + "/";
+    std::replace(base.begin(), base.end(), '\\', '/');
+    ASSERT_TRUE(Load(base + "page.html"));
+    ASSERT_TRUE(m_sink.Has("DocumentComplete " + base + "other.html [frame]")) << m_sink.log.size();
+    EXPECT_EQ("denied", Try("frames[0].document.body.innerText")) << "another file is another site";
+    EXPECT_EQ("denied", Try("frames[0].location = \"javascript:document.body.innerText='ran';void 0\""));
+    EXPECT_EQ(std::string::npos, FrameText(0).find("ran"));
+    EXPECT_EQ("done", Try("frames[1].document.body.innerText = 'blank is ours'"));
+    EXPECT_EQ("blank is ours", FrameText(1));
+    m_sink.Clear();
+    EXPECT_EQ("done", Try("frames[0].location = 'more.html'"));
+    EXPECT_TRUE(PumpUntil([&] { return m_sink.Has("DocumentComplete " + base + "more.html [frame]"); }));
+    for (const char* name : {"other.html", "more.html", "page.html"})
+        ::DeleteFileA((folder + "\\" + name).c_str());
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(BuiltinEngineTest, ImagesAreRequestedOnlyWithTheImagesFlag)

@@ -1,5 +1,6 @@
 #include "support/TestHttpServer.h"
 #include "support/MessagePump.h"
+#include "support/TempFolder.h"
 
 #include "engine/PageLoader.h"
 #include "engine/FailingAllocations.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +48,7 @@ public:
     }
 
     int DoneCount() const { return (int)results.size(); }
-    bool WaitDone(int n = 1) { return PumpUntil([&] { return DoneCount() >= n; }); }
+    bool WaitDone(int n = 1, DWORD ms = 10000) { return PumpUntil([&] { return DoneCount() >= n; }, ms); }
     const CPageLoadResult& Result() const { return results.back(); }
     std::vector<std::string> Kinds() const
     {
@@ -909,43 +911,62 @@ TEST_F(PageLoaderTest, RunningOutOfMemoryWhileReadingFailsTheLoadOnce)
 
 TEST_F(PageLoaderTest, ALocalFileIsReadOffTheWindowThreadInPieces)
 {
-    // A pipe stands for a slow share: its second half comes only when the test lets it.
-    const std::string pipe = "\\\\.\\pipe\\korvalo-loader-" + std::to_string(GetCurrentProcessId());
-    HANDLE hPipe = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 20,
-                                    1 << 20, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, hPipe);
-    HANDLE hRest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    // The first part fills a whole piece: a read may wait for as much as it asks for.
-    const std::string first = "<html><body>" + std::string(200000, 'a'), second = " and the rest</body></html>";
-    std::thread writer([&] {
-        ConnectNamedPipe(hPipe, nullptr);
-        DWORD n = 0;
-        WriteFile(hPipe, first.data(), (DWORD)first.size(), &n, nullptr);
-        WaitForSingleObject(hRest, 10000);
-        WriteFile(hPipe, second.data(), (DWORD)second.size(), &n, nullptr);
-        FlushFileBuffers(hPipe);
-        CloseHandle(hPipe);
-    });
-
+    std::string folder;
+    ASSERT_TRUE(MakeTempFolder("kv-loader", folder));
+    const std::string path = folder + "\\big.htm";
+    // Several pieces' worth: the reading thread hands them over as they come.
+    std::string body = "<html><body>";
+    for (int i = 0; i < 40000; ++i)
+        body += "line " + std::to_string(i) + "\n";
+    body += "</body></html>";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << body;
+    }
     CRecordingSink sink;
     CPageLoader loader(&sink);
     CPageLoadRequest request;
-    request.url = pipe;
+    request.url = path;
     loader.Start(request);
-    // The window's thread runs on while the rest is awaited, and hears of the first piece.
-    bool bFirst = PumpUntil([&] { return !sink.log.empty(); }, 5000);
-    PumpFor(200);
-    EXPECT_TRUE(bFirst);
-    EXPECT_EQ(0, sink.DoneCount()) << std::hex << (sink.results.empty() ? 0 : sink.Result().hr);
     EXPECT_TRUE(loader.IsLoading());
-    SetEvent(hRest);
-    EXPECT_TRUE(sink.WaitDone());
-    writer.join();
-    CloseHandle(hRest);
-    ASSERT_EQ(1, sink.DoneCount());
+    EXPECT_TRUE(sink.log.empty()) << "the file is not read inside Start";
+    ASSERT_TRUE(sink.WaitDone());
     EXPECT_EQ(S_OK, sink.Result().hr) << std::hex << sink.Result().hr;
-    EXPECT_EQ(first + second, sink.Result().body);
+    EXPECT_EQ(body, sink.Result().body);
     ExpectWellOrdered(sink);
+    ::DeleteFileA(path.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(PageLoaderTest, OnlyDiskFilesAreReadNeverPipesOrDevices)
+{
+    // A pipe whose server is there but never writes: a reader of it would wait for ever.
+    const std::string name = "korvalo-loader-" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                    PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hPipe);
+    const std::string urls[] = {
+        "\\\\.\\pipe\\" + name, "file://./pipe/" + name,
+        "\\\\127.0.0.1\\pipe\\" + name, "file:CON", "file:NUL", "file:nul", "file:COM1", "file:LPT1",
+        "file:CONIN$", "C:\\nul.htm", "C:\\windows\\Con", "file:///C:/windows/con.html", "\\\\.\\C:",
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        CRecordingSink sink;
+        CPageLoader loader(&sink);
+        CPageLoadRequest request;
+        request.url = url;
+        loader.Start(request);
+        EXPECT_TRUE(sink.WaitDone(1, 3000)) << "the load ends";
+        if (sink.results.empty())
+            continue;
+        EXPECT_TRUE(FAILED(sink.Result().hr)) << std::hex << sink.Result().hr;
+        EXPECT_TRUE(sink.Result().body.empty());
+        EXPECT_FALSE(sink.Result().strErrorText.IsEmpty());
+        ExpectWellOrdered(sink);
+    }
+    // Closing the server lets a reader that did open it go.
+    CloseHandle(hPipe);
 }
 
 TEST_F(PageLoaderTest, TheLoaderWindowTakesNoObjectFromAMessage)

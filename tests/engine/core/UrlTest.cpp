@@ -178,6 +178,12 @@ TEST(Url, NetworkPagesLoadNoLocalParts)
         {"http://www.example.com/", "//server/share/pic.gif", false},
         {"http://www.example.com/", "  file:///C:/x", false},
         {"ftp://ftp.example.com/", "file:///C:/x", false},
+        // Shares however written, and the shell's folders.
+        {"http://www.example.com/", "file://server/share/x.html", false},
+        {"http://www.example.com/", "\\/server/share/x.html", false},
+        {"http://www.example.com/", "C|/x.html", false},
+        {"http://www.example.com/", "shell:Personal", false},
+        {"http://www.example.com/", "Shell:::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", false},
         // A local page reaches what is local, and the network.
         {"file:///C:/pages/index.htm", "file:///C:/pages/pic.gif", true},
         {"file:///C:/pages/index.htm", "\\\\server\\share\\pic.gif", true},
@@ -191,6 +197,30 @@ TEST(Url, NetworkPagesLoadNoLocalParts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.allowed, MayLoadPart(c.page, c.part)) << c.page << " -> " << c.part;
+}
+
+TEST(Url, OnlyTheUserAndLocalPagesReachLocalAddresses)
+{
+    const struct {
+        bool bLocalAsker;
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {true, "\\\\server\\share\\x.html", true},
+        {true, "file:///C:/x.html", true},
+        {true, "shell:Personal", true},
+        {false, "\\\\server\\share\\x.html", false},
+        {false, "//server/share/x.html", false},
+        {false, "file:///C:/x.html", false},
+        {false, "res://korvalo.exe/x.htm", false},
+        {false, "C:\\x.html", false},
+        {false, "shell:Personal", false},
+        {false, "http://www.example.com/", true},
+        {false, "about:blank", true},
+        {false, "javascript:void 0", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, MayReach(c.bLocalAsker, c.url)) << c.bLocalAsker << " -> " << c.url;
 }
 
 TEST(Url, FormEncoding)
