@@ -76,7 +76,8 @@ TEST_F(SearchTest, TheSearchBoxAndTheEnginesSendTheKeywordAsEachTemplateAsks)
     // Typed into the search box and entered: every checked engine, the
     // system code page (1252 here) for "%s", UTF-8 for "%u", nothing for Off.
     ASSERT_TRUE(ClickAt(hMain, hEdit, POINT{5, 5}));
-    GUITHREADINFO gui = {sizeof(gui)};
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof(gui);
     DWORD dwThread = ::GetWindowThreadProcessId(hMain, nullptr);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::GetGUIThreadInfo(dwThread, &gui) && gui.hwndFocus == hEdit; }))
         << "the click did not reach the search box";
