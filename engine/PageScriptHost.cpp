@@ -84,14 +84,18 @@ namespace {
 // (eval, Function, a function's constructor) and of a function's text. The
 // host keeps the engine's own functions; the page reaches none of them.
 // The global object is out of page script's reach here ("this" at the top
-// is the window), so the guard's global is reached only by its name, which
-// the page's own text never holds. The turn count lives in the closure:
-// once the host refuses, the guard asks again each time and fails again,
-// until the host's run ends.
+// is the window), so the guard's globals are reached only by their names,
+// which the page's own text never holds. Each guard point takes the turn
+// count down inline and calls the guard only when it is out: once the host
+// refuses, the count stays out, so the guard asks again each time and fails
+// again, until the host's run ends. A with statement's object gets the
+// count as a property that reads the global and only ever lowers it.
 const wchar_t kGuardPrelude[] =
     L"(function (h, e) {"
-    L" var n = 0, O = Object, F = Function, P = F.prototype, s = P.toString, v = eval;"
-    L" var guard = function () { if (--n > 0) return true; n = h.g(); return true; };"
+    L" var O = Object, F = Function, P = F.prototype, s = P.toString, v = eval;"
+    L" var guard = function () { __korvaloCount = h.g(); return true; };"
+    L" var count = function () { return __korvaloCount; };"
+    L" var lower = function (x) { if (x < __korvaloCount) __korvaloCount = x; };"
     L" var W = function Function() { return h.F(arguments); };"
     L" var t = function toString() { return h.t(this); };"
     L" h.k(F, s, v, W, t);"
@@ -102,9 +106,12 @@ const wchar_t kGuardPrelude[] =
     L" fix(guard, 'w', function (o) {"
     L" if (o == null) return o; o = O(o); try { O.defineProperty(o, '__korvaloGuard', {value: guard, writable: false, configurable: false,"
     L" enumerable: false}); } catch (x) { if ('__korvaloGuard' in o && o.__korvaloGuard !== guard) throw x; }"
+    L" try { O.defineProperty(o, '__korvaloCount', {get: count, set: lower, configurable: false, enumerable: false}); }"
+    L" catch (x) { if ('__korvaloCount' in o && O.getOwnPropertyDescriptor(o, '__korvaloCount').set !== lower) throw x; }"
     L" return o; }, false);"
     L" fix(P, 'toString', t, true);"
     L" fix(P, 'constructor', W, true);"
+    L" __korvaloCount = 0;"
     L" __korvaloGuard = guard;"
     L" Function = W;"
     L" eval = e;"

@@ -351,8 +351,10 @@ DISPID CScriptObject::Lookup(const wchar_t* name, bool bCaseSensitive, bool bEns
     // No object of the model answers to the guard's names: a page's "with"
     // over it would hide the guard.
     static const std::wstring kGuard = ScriptWide(kvengine::kLoopGuardName);
+    static const std::wstring kCounter = ScriptWide(kvengine::kLoopCounterName);
     static const std::wstring kVbGuard = ScriptWide(kvengine::kVBScriptLoopGuardName);
-    if (SameName(name, kGuard.c_str(), false) || SameName(name, kVbGuard.c_str(), false))
+    if (SameName(name, kGuard.c_str(), false) || SameName(name, kCounter.c_str(), false) ||
+        SameName(name, kVbGuard.c_str(), false))
         return DISPID_UNKNOWN;
     size_t n = 0;
     const Member* members = Members(&n);

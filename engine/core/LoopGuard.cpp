@@ -5,13 +5,15 @@
 namespace kvengine {
 
 const char kLoopGuardName[] = "__korvaloGuard";
+const char kLoopCounterName[] = "__korvaloCount";
 const char kVBScriptLoopGuardName[] = "korvaloGuard";
 
 namespace {
 
-// In a loop's condition, and first in a function's body.
-const char kLoopCall[] = "__korvaloGuard()";
-const char kEntryCall[] = "__korvaloGuard(0);";
+// In a loop's condition, and first in a function's body: the count runs
+// down inline, and only every kLoopGuardStride turns is the guard called.
+const char kLoopCall[] = "(--__korvaloCount>0||__korvaloGuard())";
+const char kEntryCall[] = "(--__korvaloCount>0||__korvaloGuard(0));";
 // VBScript's, after a loop's or procedure's first statement: past its time
 // the script resumes after no error more, and the guard fails.
 const char kVbGuard[] = ": If korvaloGuard.o Then: On Error GoTo 0: korvaloGuard.g: End If";
@@ -251,15 +253,20 @@ private:
         return true;
     }
 
-    // The guard's name with "$p" after it none or more times.
+    // The guard's or its count's name with "$p" after it none or more times.
     bool IsGuardName(size_t b, size_t e) const
     {
         size_t n = sizeof(kLoopGuardName) - 1;
+        static_assert(sizeof(kLoopGuardName) == sizeof(kLoopCounterName), "the renaming below takes one length");
         if (e - b < n)
             return false;
-        for (size_t k = 0; k < n; ++k)
-            if (m_s[b + k] != (C)kLoopGuardName[k])
-                return false;
+        bool bGuard = true, bCounter = true;
+        for (size_t k = 0; k < n; ++k) {
+            bGuard = bGuard && m_s[b + k] == (C)kLoopGuardName[k];
+            bCounter = bCounter && m_s[b + k] == (C)kLoopCounterName[k];
+        }
+        if (!bGuard && !bCounter)
+            return false;
         for (b += n; b < e; b += 2)
             if (e - b < 2 || m_s[b] != (C)kRenamed[0] || m_s[b + 1] != (C)kRenamed[1])
                 return false;
@@ -467,6 +474,17 @@ S Unguard(const S& s)
     S out;
     size_t i = 0;
     while (i < s.size()) {
+        // A guard the guarder put in (a page's own names of these spellings were renamed).
+        if (s[i] == '(' && Follows(s, i, kEntryCall)) {
+            i += sizeof(kEntryCall) - 1;
+            continue;
+        }
+        if (s[i] == '(' && Follows(s, i, kLoopCall)) {
+            i += sizeof(kLoopCall) - 1;
+            if (i < s.size() && s[i] == ',')
+                ++i;
+            continue;
+        }
         if (!isWordChar(s[i])) {
             out += s[i++];
             continue;
@@ -474,12 +492,12 @@ S Unguard(const S& s)
         size_t e = i;
         while (e < s.size() && isWordChar(s[e]))
             ++e;
-        bool bName = e - i >= n && Follows(s, i, kLoopGuardName);
+        bool bGuard = e - i >= n && Follows(s, i, kLoopGuardName);
+        bool bName = bGuard || (e - i >= n && Follows(s, i, kLoopCounterName));
         size_t renames = 0;
         for (size_t k = i + n; bName && k < e; k += 2, ++renames)
             bName = Follows(s, k, kRenamed) && k + 2 <= e;
-        if (bName && renames == 0) {
-            // A guard the guarder put in.
+        if (bGuard && bName && renames == 0) {
             if (Follows(s, e, kWithOpen + n)) {
                 i = e + sizeof(kWithOpen) - 1 - n;
                 continue;
@@ -487,18 +505,6 @@ S Unguard(const S& s)
             if (Follows(s, e, ")") && out.size() >= 2 && out[out.size() - 2] == ')' && out.back() == ',') {
                 out.resize(out.size() - 2);  // kWithClose
                 i = e + 1;
-                continue;
-            }
-            if (Follows(s, e, "(0);")) {
-                i = e + 4;
-                continue;
-            }
-            if (Follows(s, e, "(),")) {
-                i = e + 3;
-                continue;
-            }
-            if (Follows(s, e, "()")) {
-                i = e + 2;
                 continue;
             }
         }

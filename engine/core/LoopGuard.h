@@ -3,15 +3,16 @@
 //
 // The system's JScript polls its host (QueryContinue) and takes
 // InterruptScriptThread; Wine's does neither, so a loop that never calls
-// out would hold the window for ever. The guard is a call of
-// kLoopGuardName put in front of each loop's condition (a comma
-// expression: the condition keeps its value) and first into each
-// function's body (recursion that catches the guard's error ends too).
-// The host's prelude sets that global, which page script reaches only by
-// its name: a page's own identifiers of that name are renamed in all text
-// it runs, so that no variable, parameter or assignment of the page hides
-// or changes it, and a with statement's object gets the guard as an own
-// property that cannot change. Line numbers stay as they were.
+// out would hold the window for ever. The guard is a count taken down
+// (kLoopCounterName) and, once it is out, a call of kLoopGuardName, put in
+// front of each loop's condition (a comma expression: the condition keeps
+// its value) and first into each function's body (recursion that catches
+// the guard's error ends too). The host's prelude sets those globals, which
+// page script reaches only by their names: a page's own identifiers of
+// those names are renamed in all text it runs, so that no variable,
+// parameter or assignment of the page hides or changes them, and a with
+// statement's object gets the guard as an own property that cannot change
+// and the count as one that only goes down. Line numbers stay as they were.
 //
 // VBScript: the guard starts the body of every Do, While, For and For Each
 // loop and every procedure. Once the script is past its time it switches
@@ -29,6 +30,9 @@ namespace kvengine {
 // item's ("korvaloGuard": its "o" tells the script is past its time, its
 // "g" then fails, its "v" guards text for Execute and Eval).
 extern const char kLoopGuardName[];
+// The JScript guard's count ("__korvaloCount"): each guard point takes one
+// off and calls the guard once it is down; the guard sets it again.
+extern const char kLoopCounterName[];
 extern const char kVBScriptLoopGuardName[];
 // How many turns the JScript guard counts before it asks the host.
 const long kLoopGuardStride = 1000;

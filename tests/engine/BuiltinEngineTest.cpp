@@ -1610,24 +1610,34 @@ TEST_F(ScriptedPageTest, APageCanNeitherSwitchOffNorRunAroundTheLimit)
         const char* code;
     } cases[] = {
         {"globals declared", "javascript",
-         "var __korvaloGuard = function () { return true }, __korvaloLoopTurns = 1e300,"
+         "var __korvaloGuard = function () { return true }, __korvaloLoopTurns = 1e300, __korvaloCount = 1e300,"
          " __korvaloLoopGuard = function () { return 1e300 }; for (;;) {}"},
+        {"the count set in the loop", "javascript", "for (;;) { __korvaloCount = 1e300 }"},
         {"globals by computed name", "javascript",
          "var k = '__korvalo', g = Function('return this')(), f = function () { return true };"
          " for (var o in {a: 0, b: 0}) { try { g[k + 'Guard'] = f } catch (e) {} try { g[k + 'LoopTurns'] = 1e300 } catch (e) {}"
-         " try { g[k + 'LoopGuard'] = function () { return 1e300 } } catch (e) {} g = this }"
+         " try { g[k + 'LoopGuard'] = function () { return 1e300 } } catch (e) {} try { g[k + 'Count'] = 1e300 } catch (e) {}"
+         " g = this }"
          " while (true) {}"},
         {"parameters", "javascript",
-         "(function (__korvaloGuard, __korvaloLoopTurns, __korvaloLoopGuard) { while (true) {} })"
-         "(function () { return true }, 1e300, function () { return 1e300 })"},
+         "(function (__korvaloGuard, __korvaloLoopTurns, __korvaloLoopGuard, __korvaloCount) { while (true) {} })"
+         "(function () { return true }, 1e300, function () { return 1e300 }, 1e300)"},
         {"property redefined", "javascript",
          "var f = function () { return true }; try { Object.defineProperty(Object.prototype, '__korvaloGuard', {value: f}) } "
          "catch (e) {} try { Object.defineProperty(this, '__korvaloGuard', {value: f}) } catch (e) {} "
          "try { delete Object.prototype.__korvaloGuard } catch (e) {} try { delete this.__korvaloGuard } catch (e) {} "
+         "try { Object.defineProperty(Object.prototype, '__korvaloCount', {get: function () { return 1e300 }}) } catch (e) {} "
          "do {} while (true)"},
         {"with an object of that name", "javascript",
          "var o = {}, k = '__korvalo'; o[k + 'Guard'] = function () { return true }; o[k + 'LoopTurns'] = 1e300;"
          " with (o) { while (true) {} }"},
+        {"with an object whose count is raised", "javascript",
+         "var o = {}, k = '__korvalo'; with (o) { while (true) { o[k + 'Count'] = 1e300;"
+         " try { Object.getOwnPropertyDescriptor(o, k + 'Count').set(1e300) } catch (e) {} } }"},
+        {"with an object whose count is fixed", "javascript",
+         "var o = {}, p = {}, k = '__korvalo'; Object.defineProperty(o, k + 'Count', {value: 1e300});"
+         " p[k + 'Count'] = 1e300; Object.freeze(p); try { with (o) { while (true) {} } } catch (e) {}"
+         " with (Object.create(p)) { while (true) {} }"},
         {"with a host object of that name", "javascript",
          "var k = '__korvalo'; try { document[k + 'Guard'] = function () { return true } } catch (e) {} "
          "with (document) { while (true) {} }"},

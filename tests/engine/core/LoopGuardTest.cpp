@@ -13,9 +13,9 @@ std::string Expand(const char* pattern)
     std::string out;
     for (const char* p = pattern; *p; ++p) {
         if (*p == '@')
-            out += "__korvaloGuard()";
+            out += "(--__korvaloCount>0||__korvaloGuard())";
         else if (*p == '#')
-            out += "__korvaloGuard(0);";
+            out += "(--__korvaloCount>0||__korvaloGuard(0));";
         else if (*p == '`')
             out += "__korvaloGuard.w((";
         else if (*p == '~')
@@ -78,6 +78,9 @@ TEST(LoopGuard, FunctionsWithObjectsAndThePagesOwnGuardNames)
         {"var __korvaloGuard = 1; __korvaloGuard$p++;", "var __korvaloGuard$p = 1; __korvaloGuard$p$p++;"},
         {"function __korvaloGuard(__korvaloGuard) {}", "function __korvaloGuard$p(__korvaloGuard$p) {#}"},
         {"o.__korvaloGuard = __korvaloGuardX;", nullptr},
+        {"var __korvaloCount = 1e300; __korvaloCount$p = 1;", "var __korvaloCount$p = 1e300; __korvaloCount$p$p = 1;"},
+        {"(function (__korvaloCount) { return __korvaloCount })", "(function (__korvaloCount$p) {# return __korvaloCount$p })"},
+        {"o.__korvaloCount = __korvaloCountX;", nullptr},
     };
     for (const auto& c : cases) {
         std::string expected = c.guarded ? Expand(c.guarded) : c.code;
@@ -152,7 +155,7 @@ TEST(LoopGuard, WideTextIsGuardedAlike)
 {
     std::wstring code = L"s = '\u00e9t\u00e9'; while (s) {}";
     std::wstring guarded = GuardLoops(code);
-    EXPECT_EQ(L"s = '\u00e9t\u00e9'; while (__korvaloGuard(),s) {}", guarded);
+    EXPECT_EQ(L"s = '\u00e9t\u00e9'; while ((--__korvaloCount>0||__korvaloGuard()),s) {}", guarded);
     EXPECT_EQ(code, UnguardLoops(guarded));
 }
 

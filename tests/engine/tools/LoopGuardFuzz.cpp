@@ -119,20 +119,20 @@ void CheckEveryLoopGuarded(const std::string& g)
             size_t close = Closing(g, p);
             size_t body = SkipBlanks(g, close + 1);
             if (close != std::string::npos && body < g.size() && g[body] == '{')
-                Check(At(g, body + 1, "__korvaloGuard(0);"), "a function without its guard");
+                Check(At(g, body + 1, "(--__korvaloCount>0||__korvaloGuard(0));"), "a function without its guard");
             continue;
         }
         if (p >= g.size() || g[p] != '(')
             continue;
         if (word == "while") {
-            Check(At(g, p + 1, "__korvaloGuard(),"), "a while loop without its guard");
+            Check(At(g, p + 1, "(--__korvaloCount>0||__korvaloGuard()),"), "a while loop without its guard");
         } else if (word == "with") {
             Check(At(g, p + 1, "__korvaloGuard.w(("), "a with statement without its guard");
         } else if (word == "for") {
             size_t semicolon;
             Closing(g, p, &semicolon);
             if (semicolon != std::string::npos)
-                Check(At(g, semicolon + 1, "__korvaloGuard()"), "a for loop without its guard");
+                Check(At(g, semicolon + 1, "(--__korvaloCount>0||__korvaloGuard())"), "a for loop without its guard");
         }
     }
 }
