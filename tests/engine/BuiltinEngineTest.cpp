@@ -2342,6 +2342,25 @@ TEST_F(ScriptedPageTest, MouseEventsReachTheElementUnderTheMouseInTheirOrder)
               Text("r"));
 }
 
+TEST_F(ScriptedPageTest, TheElementUnderTheMouseStaysItselfWhenAScriptTakesItOut)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p><div id=box><b id=a>AAAAAAAA</b></div> <i id=i onmouseover=log()>IIIIIIII</i>"
+                           "<script>var L = []; function log() { var e = window.event; "
+                           "L.push(e.type + ':' + e.srcElement.id) }</script>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT a, i;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &a));
+    HWND hWnd = m_engine.GetWindow();
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(a.x, a.y));
+    // The element under the mouse goes; new ones that would take its place listen for mouseout.
+    ASSERT_EQ(S_OK, Exec("var h = ''; for (var k = 0; k < 40; k++) h += '<u id=n' + k + ' onmouseout=log()></u>';"
+                         "document.getElementById('box').innerHTML = h;"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "I", &i));
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(i.x, i.y));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = L.join()"));
+    EXPECT_EQ("mouseover:i", Text("r"));
+}
+
 TEST_F(ScriptedPageTest, FocusBlurChangeAndKeysFollowTheKeyboard)
 {
     ASSERT_TRUE(LoadMarkup("<body><div onfocus=\"L.push('bubbled')\" onblur=\"L.push('bubbled')\"><form>"
