@@ -1152,6 +1152,9 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     m_yScroll = 0;
     m_hoverLink = kNoNode;
     // The element under the mouse was the old page's: the new page hears no mouseout of it.
+    if (m_hoverElement != kNoNode && !m_hoverElementLife.expired())
+        m_pHoverElementDoc->Release(m_hoverElement);
+    m_hoverElementLife.reset();
     m_hoverElement = kNoNode;
     m_pHoverElementDoc = nullptr;
     m_bSelecting = false;
@@ -3294,19 +3297,38 @@ void CBuiltinEngine::HoverElement(Document* pDoc, NodeId node, int x, int y)
         return;
     Document* pOldDoc = m_pHoverElementDoc;
     NodeId old = m_hoverElement;
+    std::weak_ptr<void> oldLife = m_hoverElementLife;
+    // The mouseout goes to this very node: a script that takes it out of the
+    // page must not free it, nor let its place go to another node meanwhile.
+    if (pDoc && node != kNoNode && pDoc->IsValid(node)) {
+        pDoc->Hold(node);
+        m_hoverElementLife = pDoc->LifeToken();
+    } else {
+        node = kNoNode;
+        m_hoverElementLife.reset();
+    }
     m_hoverElement = node;
-    m_pHoverElementDoc = pDoc;
-    if (!m_pPage || !m_pPage->pScripts)
+    m_pHoverElementDoc = node != kNoNode ? pDoc : nullptr;
+    auto releaseOld = [&] {
+        if (old != kNoNode && !oldLife.expired())
+            pOldDoc->Release(old);
+    };
+    if (!m_pPage || !m_pPage->pScripts) {
+        releaseOld();
         return;
+    }
     CBuiltinPagePtr pPage = m_pPage;
-    if (pOldDoc && old != kNoNode && m_pPage->Contains(pOldDoc) && pOldDoc->IsValid(old)) {
+    if (pOldDoc && old != kNoNode && !oldLife.expired() && m_pPage->Contains(pOldDoc) && pOldDoc->IsValid(old)) {
         CPageEventInfo info = MouseInfo("mouseout", x, y, 0);
         if (pOldDoc == pDoc)
             info.toElement = node;
         info.fromElement = old;
         FireAt(pOldDoc, old, info);
+        releaseOld();
         if (m_pPage != pPage || !m_hWnd)
             return;
+    } else {
+        releaseOld();
     }
     if (pDoc && node != kNoNode && m_pPage->Contains(pDoc) && pDoc->IsValid(node)) {
         CPageEventInfo info = MouseInfo("mouseover", x, y, 0);

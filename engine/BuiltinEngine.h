@@ -382,6 +382,7 @@ private:
     // The element under the mouse, for mouseover.
     kvengine::NodeId m_hoverElement = kvengine::kNoNode;
     kvengine::Document* m_pHoverElementDoc = nullptr;
+    std::weak_ptr<void> m_hoverElementLife;  // the hold on it is released only while its document lives
 
     // The top-level load in progress.
     std::unique_ptr<CPageLoader> m_pLoader;

@@ -905,11 +905,14 @@ size_t Document::HoldsIn(NodeId id) const
 
 void Document::FreeIfUnheld(NodeId top)
 {
-    if (m_bKeepDetached || top == 0 || N(top).parent != kNoNode)
+    if (top == 0 || N(top).parent != kNoNode)
+        return;
+    std::shared_ptr<const ParseNames> parseNames;
+    if (m_bKeepDetached && !(parseNames = m_parseNames.lock()))
         return;
     std::vector<NodeId> nodes;
     for (NodeId n = top; n != kNoNode; n = Next(n, top)) {
-        if (N(n).holds != 0)
+        if (N(n).holds != 0 || (parseNames && (*parseNames)(n)))
             return;
         nodes.push_back(n);
     }

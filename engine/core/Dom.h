@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -250,6 +251,10 @@ public:
     // While set, nothing detached is freed: a parse under way keeps ids of
     // open elements that a script may take out of the tree.
     void SetKeepDetached(bool keep) { m_bKeepDetached = keep; }
+    // What the parse under way still names; while it is there only that
+    // (and what holds it) stays detached, the rest is freed as usual.
+    typedef std::function<bool(NodeId)> ParseNames;
+    void SetParseNames(std::weak_ptr<const ParseNames> names) { m_parseNames = std::move(names); }
     // The node at the top of id's subtree: Root() for a node in the tree.
     NodeId TopOf(NodeId id) const;
     // The holds on the nodes of id's subtree, added up.
@@ -437,6 +442,7 @@ private:
     size_t m_count = 0;
     std::vector<NodeId> m_freeNodes;
     bool m_bKeepDetached = false;
+    std::weak_ptr<const ParseNames> m_parseNames;
     std::shared_ptr<char> m_life = std::make_shared<char>(0);
     std::vector<Attribute> m_attrs;
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_freeAttrs;  // by count: first slots

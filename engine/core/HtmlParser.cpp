@@ -302,6 +302,17 @@ public:
             StartBody();
     }
 
+    // The node is one the builder goes on using (an open or formatting element, a pointer).
+    bool Names(NodeId n) const
+    {
+        if (OnStack(n) || n == m_html || n == m_head || n == m_body || n == m_form || n == m_lastScript)
+            return true;
+        for (const Formatting& f : m_formatting)
+            if (f.node == n)
+                return true;
+        return false;
+    }
+
 private:
     enum class Phase { BeforeBody, InBody, InFrameset, AfterFrameset };
 
@@ -1528,6 +1539,7 @@ public:
     // element's end tag (that element is then Paused()).
     void Run();
     NodeId Paused() const { return m_paused; }
+    bool Names(NodeId n) const { return n == m_script || n == m_paused; }
     // Text to read next, ahead of the rest of the input.
     void Insert(std::string_view text)
     {
@@ -1965,6 +1977,7 @@ struct HtmlScriptParse::Impl {
     std::unique_ptr<Tokenizer> tokenizer;
     bool bScriptSeen = false;
     bool bFinished = false;
+    std::shared_ptr<const Document::ParseNames> parseNames;  // declared after what it names: it goes first
 
     void Begin(bool honourMeta)
     {
@@ -1978,6 +1991,10 @@ struct HtmlScriptParse::Impl {
         NormaliseNewlines(text);
         builder = std::make_unique<TreeBuilder>(*doc, honourMeta, decoded.codePage);
         tokenizer = std::make_unique<Tokenizer>(text, *doc, *builder);
+        // What a script takes out of the page is freed unless the parse still names it.
+        parseNames = std::make_shared<const Document::ParseNames>(
+            [b = builder.get(), t = tokenizer.get()](NodeId n) { return b->Names(n) || t->Names(n); });
+        doc->SetParseNames(parseNames);
     }
 };
 

@@ -1086,6 +1086,51 @@ TEST_F(ScriptedPageTest, NodesAScriptReplacesOrMakesAndDropsGiveTheirMemoryBack)
     }
 }
 
+// Bytes in use in all of the process's heaps (the C runtime's, ours, and the system's).
+size_t HeapBytesInUse()
+{
+    HANDLE heaps[256];
+    DWORD n = GetProcessHeaps(256, heaps);
+    size_t bytes = 0;
+    for (DWORD i = 0; i < n && i < 256; ++i) {
+        PROCESS_HEAP_ENTRY e = {};
+        HeapLock(heaps[i]);
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
+}
+
+TEST_F(ScriptedPageTest, AScriptRewritingAnElementWhileThePageLoadsKeepsNoMemory)
+{
+    // A script in the page, run while the page is parsed, writes a 16 KB fragment 2,000 times.
+    const struct {
+        const char* name;
+        const char* write;
+    } cases[] = {
+        {"innerHTML", "d.innerHTML = frag;"},
+        {"innerText", "d.innerText = frag;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html = std::string("<body><div id=d></div><script>var frag = '';"
+                                       "for (var i = 0; i < 360; i++) frag += '<p class=\"row' + i + '\">row ' + i + "
+                                       "' <b title=\"t\">bold</b></p>'; var d = document.getElementById('d');"
+                                       "for (var i = 0; i < 2000; i++) ") +
+                           c.write + "</script><p>after</p>";
+        ASSERT_TRUE(LoadMarkup("<body>blank"));
+        size_t before = HeapBytesInUse();
+        ASSERT_TRUE(LoadMarkup(html, std::string("/rewrite-") + c.name + ".html"));
+        // The parse went on after the script with what it had open.
+        EXPECT_NE(std::string::npos, Body().find("</script><p>\"after\"</p></body>")) << Body().substr(0, 200);
+        size_t after = HeapBytesInUse();
+        EXPECT_LT(after, before + 40 * 1024 * 1024) << (after - before) / 1024 / 1024 << " MB more";
+        EXPECT_LT(m_engine.GetPage()->pDocument->LiveNodeCount(), 10000u);
+    }
+}
+
 TEST_F(ScriptedPageTest, ObjectsKeepTheirDetachedNodesAndHandlersUntilPutBack)
 {
     ASSERT_TRUE(LoadMarkup("<body><div id=d><p id=p>kept <b>text</b></p><div id=box><i id=inner>in</i></div></div>"
@@ -2652,6 +2697,25 @@ TEST_F(ScriptedPageTest, MouseEventsReachTheElementUnderTheMouseInTheirOrder)
     EXPECT_EQ("mouseover:a>a,mousedown:a/1,mouseup:a/1,click:a,mousedown:a/1,mouseup:a/1,dblclick:a,"
               "mousedown:a/2,mouseup:a/2,contextmenu:a,mouseout:a>i,mouseover:i>i,mouseout:i>- 2",
               Text("r"));
+}
+
+TEST_F(ScriptedPageTest, TheElementUnderTheMouseStaysItselfWhenAScriptTakesItOut)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p id=r></p><div id=box><b id=a>AAAAAAAA</b></div> <i id=i onmouseover=log()>IIIIIIII</i>"
+                           "<script>var L = []; function log() { var e = window.event; "
+                           "L.push(e.type + ':' + e.srcElement.id) }</script>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT a, i;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &a));
+    HWND hWnd = m_engine.GetWindow();
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(a.x, a.y));
+    // The element under the mouse goes; new ones that would take its place listen for mouseout.
+    ASSERT_EQ(S_OK, Exec("var h = ''; for (var k = 0; k < 40; k++) h += '<u id=n' + k + ' onmouseout=log()></u>';"
+                         "document.getElementById('box').innerHTML = h;"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "I", &i));
+    ::SendMessageA(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(i.x, i.y));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = L.join()"));
+    EXPECT_EQ("mouseover:i", Text("r"));
 }
 
 TEST_F(ScriptedPageTest, FocusBlurChangeAndKeysFollowTheKeyboard)
