@@ -1,5 +1,7 @@
 #include "e2e/ProgramFolder.h"
 
+#include "support/TempFolder.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -28,27 +30,6 @@ void CopyTree(const std::string& from, const std::string& to)
     ::FindClose(hFind);
 }
 
-void RemoveTree(const std::string& dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string path = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileA(path.c_str());
-            }
-        } while (::FindNextFileA(hFind, &fd));
-        ::FindClose(hFind);
-    }
-    ::RemoveDirectoryA(dir.c_str());
-}
 
 struct FindWindowOfProcess {
     DWORD dwProcessId;

@@ -16,3 +16,26 @@ inline bool MakeTempFolder(const std::string& prefix, std::string& folder)
     folder = std::string(temp) + prefix + "-" + std::to_string(::GetTickCount()) + "-" + std::to_string(++counter);
     return ::CreateDirectoryA(folder.c_str(), nullptr) != FALSE;
 }
+
+// Removes the folder and all it holds, read-only files too.
+inline void RemoveTree(const std::string& dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = dir + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileA(path.c_str());
+            }
+        } while (::FindNextFileA(hFind, &fd));
+        ::FindClose(hFind);
+    }
+    ::RemoveDirectoryA(dir.c_str());
+}
