@@ -169,6 +169,8 @@ public:
     int m_nAllowMC = 4;
     int m_nAllowRC = 5;
     int InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText);
+    // What follows a tab's insert at nPos: its selection, the counts, the captions.
+    void InsertedTab(CChildFrame* pFrame, int nPos, int nOldSelected);
     // The tab's index, -2 when the frame has none.
     int FindTab(CChildFrame* pFrame);
     CChildFrame* GetTabFrame(int nIndex);
@@ -179,6 +181,11 @@ public:
     // The caption is cut to m_nTabSize bytes, on a character boundary; the tooltip has it whole.
     void SetTabText(LPCTSTR lpszText, int nIndex);
     void UpdateTabTitles(int nFrom);
+    // A tab's caption for this text: cut to TabSize bytes, whole characters only.
+    CString TabCaption(const CString& strText) const;
+    // Posts WM_UPDATE_TAB_TIPS unless one is already on its way.
+    void PostUpdateTabTips();
+    BOOL m_bTabTipsPosted = FALSE;
     int GetTabImage(int nIndex);
     // The image actually set: read becomes none unless read pages keep it.
     int SetTabImage(int nImage, int nIndex);

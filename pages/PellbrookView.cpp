@@ -503,7 +503,7 @@ void CPellbrookView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, BOOL bPo
         SetPageTabImage(TAB_IMAGE_START);
         if (pMain->m_nTabStyle == 2)
             pMain->PostMessage(WM_RECALC_TAB_BAR, 0);
-        pMain->PostMessage(WM_UPDATE_TAB_TIPS);
+        pMain->PostUpdateTabTips();
     }
 }
 
