@@ -505,6 +505,18 @@ public:
     void AddToGroup(LPCTSTR lpszTitle, LPCTSTR lpszUrl, UINT nID);
     void OnGroupsSet();
     void OnGroupsSaveWindows();
+    // A group's pages open a few a posted WM_OPEN_GROUP_SLICE at a time;
+    // these are the ones still to come, in member order.
+    struct PendingGroupPage {
+        CString strUrl;
+        int nDownload;
+    };
+    std::deque<PendingGroupPage> m_groupPending;
+    BOOL m_bGroupSlicePosted = FALSE;
+    void OpenGroupSlice();
+    afx_msg LRESULT OnOpenGroupSlice(WPARAM wParam, LPARAM lParam);
+    // Opens now what a group still has to open.
+    void FinishPendingGroup();
     // The yes/no question before a group's program that lies on another
     // computer; TRUE for yes. Tests answer it themselves.
     static BOOL (*s_pfnConfirmRunGroupProgram)(const CString& strAddress);
