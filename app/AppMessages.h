@@ -13,6 +13,7 @@
 #define WM_ACTIVATE_FRAME 0x1405     // lParam: the child frame to activate after a password check
 #define WM_FINISH_INIT 0x1406        // the second half of the start-up
 #define WM_SELECT_TAB 0x1407
+#define WM_OPEN_GROUP_SLICE 0x1408  // the next pages of a group that is opening
 #define WM_TRAY_NOTIFY 0x403         // the tray icon's callback
 #define WM_ASK_DIALOG_REQUEST 0x1420  // the next script-dialog request waiting for the user's answer
 #define WM_CHECK_DIALOG_FILTER 0x1421 // a dialog request was refused: is its window already shown?

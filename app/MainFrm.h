@@ -169,6 +169,8 @@ public:
     int m_nAllowMC = 4;
     int m_nAllowRC = 5;
     int InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText);
+    // What follows a tab's insert at nPos: its selection, the counts, the captions.
+    void InsertedTab(CChildFrame* pFrame, int nPos, int nOldSelected);
     // The tab's index, -2 when the frame has none.
     int FindTab(CChildFrame* pFrame);
     CChildFrame* GetTabFrame(int nIndex);
@@ -179,6 +181,11 @@ public:
     // The caption is cut to m_nTabSize bytes, on a character boundary; the tooltip has it whole.
     void SetTabText(LPCTSTR lpszText, int nIndex);
     void UpdateTabTitles(int nFrom);
+    // A tab's caption for this text: cut to TabSize bytes, whole characters only.
+    CString TabCaption(const CString& strText) const;
+    // Posts WM_UPDATE_TAB_TIPS unless one is already on its way.
+    void PostUpdateTabTips();
+    BOOL m_bTabTipsPosted = FALSE;
     int GetTabImage(int nIndex);
     // The image actually set: read becomes none unless read pages keep it.
     int SetTabImage(int nImage, int nIndex);
@@ -498,6 +505,18 @@ public:
     void AddToGroup(LPCTSTR lpszTitle, LPCTSTR lpszUrl, UINT nID);
     void OnGroupsSet();
     void OnGroupsSaveWindows();
+    // A group's pages open a few a posted WM_OPEN_GROUP_SLICE at a time;
+    // these are the ones still to come, in member order.
+    struct PendingGroupPage {
+        CString strUrl;
+        int nDownload;
+    };
+    std::deque<PendingGroupPage> m_groupPending;
+    BOOL m_bGroupSlicePosted = FALSE;
+    void OpenGroupSlice();
+    afx_msg LRESULT OnOpenGroupSlice(WPARAM wParam, LPARAM lParam);
+    // Opens now what a group still has to open.
+    void FinishPendingGroup();
     // The yes/no question before a group's program that lies on another
     // computer; TRUE for yes. Tests answer it themselves.
     static BOOL (*s_pfnConfirmRunGroupProgram)(const CString& strAddress);

@@ -28,6 +28,9 @@ const int kImageAddUrl = 69;
 const int kImageOpenAll = 70;
 const int kImageMemberSelected = 71;
 const int kImageMemberNotSelected = 72;
+// Pages a group opens a message: few enough that the first pages' loads and
+// paints come between the slices.
+const int kGroupPagesPerSlice = 4;
 
 BOOL AskRunGroupProgram(const CString& strAddress)
 {
@@ -191,11 +194,10 @@ void CMainFrame::OpenGroup(LPCTSTR lpszGroupFile)
 {
     if (!lpszGroupFile || !*lpszGroupFile)
         return;
+    // A group still opening opens whole first: its pages keep their place
+    // before this one's.
+    FinishPendingGroup();
     CString strFile = GetGroupFolder() + lpszGroupFile;
-    // Kept here, not in the open queue's slot: a queue running meanwhile
-    // restores its own saved value from there.
-    int nSavedNewSequence = m_nNewSequence;
-    m_nNewSequence = 0;
     for (const GroupEntry& member : ReadGroupOpenMembers(strFile)) {
         const CString& strUrl = member.strUrl;
         if (TryOpenOutside(strUrl))
@@ -205,14 +207,48 @@ void CMainFrame::OpenGroup(LPCTSTR lpszGroupFile)
                 s_pfnShellOpen(strUrl);
             continue;
         }
+        m_groupPending.push_back({strUrl, member.nDownload});
+    }
+    // The first pages open at once; the rest a few a message, so that the
+    // first ones load and paint while the others are made.
+    OpenGroupSlice();
+}
+
+void CMainFrame::OpenGroupSlice()
+{
+    // Kept here, not in the open queue's slot: a queue running meanwhile
+    // restores its own saved value from there.
+    int nSavedNewSequence = m_nNewSequence;
+    m_nNewSequence = 0;
+    for (int nMade = 0; nMade < kGroupPagesPerSlice && !m_groupPending.empty();) {
+        PendingGroupPage page = m_groupPending.front();
+        m_groupPending.pop_front();
         CChildFrame* pFrame = OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_HOME, nullptr, nullptr, FALSE);
         if (!pFrame || !pFrame->m_pView)
             continue;
-        if (member.nDownload != -1)
-            pFrame->m_pView->SetDownloadFlags((DWORD)member.nDownload);
-        pFrame->m_pView->Navigate(strUrl);
+        nMade++;
+        if (page.nDownload != -1)
+            pFrame->m_pView->SetDownloadFlags((DWORD)page.nDownload);
+        pFrame->m_pView->Navigate(page.strUrl);
     }
     m_nNewSequence = nSavedNewSequence;
+    if (!m_groupPending.empty() && !m_bGroupSlicePosted && m_hWnd)
+        m_bGroupSlicePosted = PostMessage(WM_OPEN_GROUP_SLICE);
+}
+
+LRESULT CMainFrame::OnOpenGroupSlice(WPARAM, LPARAM)
+{
+    m_bGroupSlicePosted = FALSE;
+    OpenGroupSlice();
+    return 0;
+}
+
+void CMainFrame::FinishPendingGroup()
+{
+    // A page's navigation can run a message loop that opens the next slice:
+    // the queue, not a count, says when it is done.
+    while (!m_groupPending.empty())
+        OpenGroupSlice();
 }
 
 void CMainFrame::OnGroupAdd(UINT nID)

@@ -106,6 +106,8 @@ void PostCloseFrame(CChildFrame* pFrame)
 
 void ClosePicked(CMainFrame* pMain, TabPick pick, int nTarget, const CString& strText = CString())
 {
+    // A group still opening opens whole first: the close takes its pages as it would once they are open.
+    pMain->FinishPendingGroup();
     // The frames first: posting changes no index, but a view may go while we look.
     std::vector<CChildFrame*> frames;
     for (int nTab : PickTabs(pick, DescribeTabs(pMain), nTarget, strText))
@@ -205,6 +207,7 @@ void CMainFrame::OnFileCloseUnmarked()
 
 void CMainFrame::CloseUnlockedTabs()
 {
+    FinishPendingGroup();
     // Windows, not indexes: each close removes a tab, and the last one may
     // bring a new blank page.
     std::vector<HWND> windows;

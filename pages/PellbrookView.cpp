@@ -47,6 +47,7 @@ BOOL IsFrameShown(CWnd* pFrame)
 LARGE_INTEGER (*CPellbrookView::s_pfnNow)() = QueryNow;
 LARGE_INTEGER (*CPellbrookView::s_pfnFrequency)() = QueryFrequency;
 void (*CPellbrookView::s_pfnPlaySound)(LPCTSTR) = PlaySoundFile;
+void (*CPellbrookView::s_pfnPageComplete)(CPellbrookView*) = nullptr;
 
 IMPLEMENT_DYNCREATE(CPellbrookView, CFixedHtmlView)
 
@@ -503,7 +504,7 @@ void CPellbrookView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, BOOL bPo
         SetPageTabImage(TAB_IMAGE_START);
         if (pMain->m_nTabStyle == 2)
             pMain->PostMessage(WM_RECALC_TAB_BAR, 0);
-        pMain->PostMessage(WM_UPDATE_TAB_TIPS);
+        pMain->PostUpdateTabTips();
     }
 }
 
@@ -730,6 +731,8 @@ void CPellbrookView::OnDocumentComplete(LPCTSTR lpszURL)
             if (strStart != pMain->m_strHomePage)
                 pMain->SetIEStartPage(pMain->m_strHomePage);
         }
+        if (s_pfnPageComplete)
+            s_pfnPageComplete(this);
     }
 
     if (m_bNewWindow && (m_nProgress == 100 || m_nProgress < 0))

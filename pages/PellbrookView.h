@@ -136,6 +136,9 @@ public:
     static LARGE_INTEGER (*s_pfnFrequency)();
     // Plays the blocked-popup sound file; tests keep it quiet.
     static void (*s_pfnPlaySound)(LPCTSTR lpszFile);
+    // Told of every page whose top document completed (m_nProgress just became
+    // -10); none by default. Tests and benchmarks watch pages with it.
+    static void (*s_pfnPageComplete)(CPellbrookView* pView);
 
 protected:
     afx_msg void OnParentNotify(UINT message, LPARAM lParam);

@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 namespace {
 
 // The band of the tab bar, in whichever rebar holds it.
@@ -127,15 +129,21 @@ int CMainFrame::InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText)
     }
     if (nPos < 0)
         nPos = 0;
-    nPos = m_wndTabBar.InsertItem(TCIF_TEXT | TCIF_PARAM, nPos, lpszText ? lpszText : "about:blank", 0,
-                                  (LPARAM)pFrame);
-    if (nPos < 0)
-        return nPos;
-    TCITEM item = {};
-    item.mask = TCIF_IMAGE;
-    item.iImage = TAB_IMAGE_NONE;
-    m_wndTabBar.SetItem(nPos, &item);
+    // The insert, the selection and the renumbering each redraw the bar:
+    // it is drawn once, after them all.
+    m_wndTabBar.SendMessage(WM_SETREDRAW, FALSE);
+    nPos = m_wndTabBar.InsertItem(TCIF_TEXT | TCIF_PARAM | TCIF_IMAGE, nPos, lpszText ? lpszText : "about:blank",
+                                  TAB_IMAGE_NONE, (LPARAM)pFrame);
+    if (nPos >= 0)
+        InsertedTab(pFrame, nPos, c);
+    m_wndTabBar.SendMessage(WM_SETREDRAW, TRUE);
+    m_wndTabBar.Invalidate();
+    return nPos;
+}
 
+void CMainFrame::InsertedTab(CChildFrame* pFrame, int nPos, int nOldSelected)
+{
+    int c = nOldSelected;
     if (pFrame && pFrame->m_pView && pFrame->m_pView->m_bForeground)
         m_wndTabBar.SetCurSel(nPos);
     else if (c >= 0)
@@ -155,7 +163,6 @@ int CMainFrame::InsertTab(CChildFrame* pFrame, int nDefault, LPCTSTR lpszText)
     g_bOpenPagesChanged = TRUE;
     if (m_nNewSequence != 0)
         UpdateTabTitles(nPos);
-    return nPos;
 }
 
 void CMainFrame::WidenTabBar()
@@ -220,12 +227,17 @@ void CMainFrame::SetTabText(LPCTSTR lpszText, int nIndex)
     if (!m_wndTabBar.m_hWnd || nIndex < 0 || nIndex >= m_wndTabBar.GetItemCount())
         return;
     CString strText = lpszText ? lpszText : "";
-    CString strCaption(strText, WholeCharacterLength(strText, m_nTabSize > 0 ? m_nTabSize : 0));
+    CString strCaption = TabCaption(strText);
     TCITEM item = {};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<LPSTR>((LPCTSTR)strCaption);
     m_wndTabBar.SetItem(nIndex, &item);
     SetTabTip(nIndex, strText);
+}
+
+CString CMainFrame::TabCaption(const CString& strText) const
+{
+    return CString(strText, WholeCharacterLength(strText, m_nTabSize > 0 ? m_nTabSize : 0));
 }
 
 void CMainFrame::UpdateTabTitles(int nFrom)
@@ -242,7 +254,12 @@ void CMainFrame::UpdateTabTitles(int nFrom)
             strCaption.Format("%d-%s", i + 1, (LPCTSTR)pFrame->m_strTitle);
         else
             strCaption = pFrame->m_strTitle;
-        SetTabText(strCaption, i);
+        // Setting a caption redraws the bar: only those that changed are set.
+        // The tip is the tab's index's, and that tab may be another one now.
+        if (GetTabText(i) == TabCaption(strCaption))
+            SetTabTip(i, strCaption);
+        else
+            SetTabText(strCaption, i);
     }
 }
 
@@ -282,10 +299,18 @@ void CMainFrame::SetTabTip(int nIndex, LPCTSTR lpszText)
     m_wndTabBar.GetItemRect(nIndex, &ti.rect);
     // Asking for a tool copies its text out: into a buffer of our own.
     char szOld[1024];
+    szOld[0] = '\0';
     ti.lpszText = szOld;
     if (::SendMessageA(hTips, TTM_GETTOOLINFOA, 0, (LPARAM)&ti)) {
-        ti.lpszText = nIndex == 0 ? LPSTR_TEXTCALLBACKA : const_cast<LPSTR>(lpszText);
+        CRect rcOld = ti.rect;
         m_wndTabBar.GetItemRect(nIndex, &ti.rect);
+        // Every tab's tool is set again after each change to the tabs: a tool
+        // that already says and covers the same is left alone.
+        BOOL bSameText = nIndex == 0 ? ti.lpszText == LPSTR_TEXTCALLBACKA
+                                     : ti.lpszText != LPSTR_TEXTCALLBACKA && strcmp(szOld, lpszText ? lpszText : "") == 0;
+        if (bSameText && rcOld == ti.rect)
+            return;
+        ti.lpszText = nIndex == 0 ? LPSTR_TEXTCALLBACKA : const_cast<LPSTR>(lpszText);
         ::SendMessageA(hTips, TTM_SETTOOLINFOA, 0, (LPARAM)&ti);
     } else {
         // The first tab's text is asked for when it shows.
@@ -297,8 +322,16 @@ void CMainFrame::SetTabTip(int nIndex, LPCTSTR lpszText)
     }
 }
 
+void CMainFrame::PostUpdateTabTips()
+{
+    // One update serves every change made before it runs.
+    if (!m_bTabTipsPosted)
+        m_bTabTipsPosted = PostMessage(WM_UPDATE_TAB_TIPS);
+}
+
 LRESULT CMainFrame::OnUpdateTabTips(WPARAM, LPARAM)
 {
+    m_bTabTipsPosted = FALSE;
     HWND hTips = m_wndTabBar.m_hWnd ? (HWND)m_wndTabBar.SendMessage(TCM_GETTOOLTIPS) : nullptr;
     if (!hTips)
         return 0;

@@ -107,5 +107,7 @@ kv_stop_display() {
         kill "$KV_XVFB_PID" 2>/dev/null || true
         wait "$KV_XVFB_PID" 2>/dev/null || true
         KV_XVFB_PID=
+        # The display was ours and is gone: the next kv_start_display starts another.
+        unset DISPLAY
     fi
 }

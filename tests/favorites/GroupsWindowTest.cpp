@@ -18,6 +18,7 @@
 #include "support/CStringText.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ BOOL FakeShellOpen(LPCTSTR lpszAddress)
 {
     g_shellOpened.push_back(lpszAddress);
     return TRUE;
+}
+
+// The address of each page that completed, in the order they did.
+std::vector<std::string> g_completed;
+void RecordComplete(CPellbrookView* pView)
+{
+    g_completed.push_back(Text(pView->m_strUrl));
 }
 
 std::vector<std::string> g_asked;
@@ -107,10 +115,14 @@ protected:
         g_nDialogAnswer = IDOK;
         g_stubCalls.clear();
         g_nTabCommandTarget = 0;
+        g_completed.clear();
+        m_bOldConfirmCloseAll = g_bConfirmCloseAll;
         s_server->ClearRequests();
     }
     void TearDown() override
     {
+        CPellbrookView::s_pfnPageComplete = nullptr;
+        g_bConfirmCloseAll = m_bOldConfirmCloseAll;
         PageTestSuite::TearDown();
         CMainFrame::s_pfnShellOpen = m_pOldShellOpen;
         CGroupUrlDlg::s_pfnAnswer = nullptr;
@@ -173,8 +185,24 @@ protected:
 
     HMENU GroupsMenu() { return ::GetSubMenu(m_pMain->GetMainMenu()->m_hMenu, 4); }
 
+    // A group of a dozen pages, each its own address; the addresses in member order.
+    std::vector<std::string> WriteDozen(const std::string& name)
+    {
+        const char* paths[] = {"/start.html", "/second.html", "/third.html", "/local.html"};
+        std::vector<std::string> urls;
+        std::string text = "[Group]\r\n";
+        for (int i = 0; i < 12; i++) {
+            urls.push_back(Url(paths[i % 4]) + "?member=" + std::to_string(i));
+            text += "name" + std::to_string(i) + "=Page " + std::to_string(i) + "\r\nurl" + std::to_string(i) + "=" +
+                    urls.back() + "\r\n";
+        }
+        WriteGroup(name, text);
+        return urls;
+    }
+
     std::string m_folder;
     CString m_strOldGroupPath;
+    BOOL m_bOldConfirmCloseAll = TRUE;
     BOOL (*m_pOldShellOpen)(LPCTSTR) = nullptr;
 };
 
@@ -204,6 +232,56 @@ TEST_F(GroupsWindowTest, OpeningAGroupOpensItsSelectedMembersAtTheEndInMemberOrd
     for (const CTestHttpRequest& r : s_server->Requests()) {
         EXPECT_NE(r.path, "/long.html") << "not selected";
         EXPECT_NE(r.path, "/picture.html") << "after the member without an address";
+    }
+}
+
+TEST_F(GroupsWindowTest, EveryPageOfAGroupOpenedByItsCommandCompletes)
+{
+    std::vector<std::string> members = WriteDozen("Dozen.cgp");
+    CPellbrookView::s_pfnPageComplete = RecordComplete;
+    m_pMain->SendMessage(WM_COMMAND, ID_GROUP_OPEN_FIRST + GroupIndex("Dozen.cgp"));
+    EXPECT_GT(m_pMain->m_wndTabBar.GetItemCount(), 0) << "the first pages open with the command";
+    EXPECT_LT(m_pMain->m_wndTabBar.GetItemCount(), 12) << "the others come after it, from posted messages";
+
+    ASSERT_TRUE(PumpUntil([] { return g_completed.size() >= 12; }, 30000)) << g_completed.size() << " complete";
+    std::vector<std::string> completed = g_completed, expected = members;
+    std::sort(completed.begin(), completed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(completed, expected) << "each page completes, once";
+    EXPECT_EQ(WaitForTabs(12), members) << "the tabs in member order";
+    EXPECT_EQ(m_pMain->GetSelectedTab(), 0) << "the first page in front, as it opened into no pages";
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), m_pMain->GetTabFrame(0));
+}
+
+TEST_F(GroupsWindowTest, AGroupStillOpeningOpensWholeBeforeAnotherGroupOrAClose)
+{
+    std::vector<std::string> dozen = WriteDozen("Dozen.cgp");
+    WriteGroup("Beta.cgp", "[Group]\r\nname0=B\r\nurl0=" + Url("/third.html") + "\r\n");
+    g_bConfirmCloseAll = FALSE;
+    struct Case {
+        const char* what;
+        UINT nNext;  // the command that comes while the group opens
+        std::vector<std::string> tabs;
+    } cases[] = {
+        {"another group", (UINT)(ID_GROUP_OPEN_FIRST + GroupIndex("Beta.cgp")), dozen},
+        {"close all", (UINT)ID_FILE_CLOSE_ALL, {}},
+    };
+    cases[0].tabs.push_back(Url("/third.html"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseAllPages();
+        m_pMain->SendMessage(WM_COMMAND, ID_GROUP_OPEN_FIRST + GroupIndex("Dozen.cgp"));
+        ASSERT_LT(m_pMain->m_wndTabBar.GetItemCount(), 12) << "still opening";
+        m_pMain->SendMessage(WM_COMMAND, c.nNext);
+        if (!c.tabs.empty()) {
+            EXPECT_EQ(WaitForTabs((int)c.tabs.size()), c.tabs);
+            continue;
+        }
+        // Closed: no page is left, and none is still to come.
+        EXPECT_TRUE(PumpUntil([&] {
+            return m_pMain->m_wndTabBar.GetItemCount() == 0 && m_pMain->m_groupPending.empty() &&
+                   !::GetWindow(m_pMain->m_hWndMDIClient, GW_CHILD);
+        }));
     }
 }
 

@@ -101,6 +101,82 @@ TEST_F(TabBarTest, WhereNewTabsGo)
     }
 }
 
+// The tabs whose caption is set (TCM_SETITEM with a text) while it lives,
+// seen by subclassing the tab bar's window.
+class CaptionSets {
+public:
+    explicit CaptionSets(HWND hTabs) : m_hTabs(hTabs)
+    {
+        s_pThis = this;
+        m_pfnOld = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hTabs, GWLP_WNDPROC, (LONG_PTR)Proc));
+    }
+    ~CaptionSets()
+    {
+        ::SetWindowLongPtrA(m_hTabs, GWLP_WNDPROC, (LONG_PTR)m_pfnOld);
+        s_pThis = nullptr;
+    }
+    std::vector<int> m_tabs;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if ((message == TCM_SETITEMA || message == TCM_SETITEMW) && lParam &&
+            (reinterpret_cast<const TCITEMA*>(lParam)->mask & TCIF_TEXT))
+            s_pThis->m_tabs.push_back((int)wParam);
+        return ::CallWindowProcA(s_pThis->m_pfnOld, hWnd, message, wParam, lParam);
+    }
+    static inline CaptionSets* s_pThis = nullptr;
+    HWND m_hTabs;
+    WNDPROC m_pfnOld = nullptr;
+};
+
+TEST_F(TabBarTest, ATabInsertSetsOnlyTheCaptionsThatChange)
+{
+    struct {
+        BOOL bShowIndex;
+        int nSequence;
+        int nPosition;          // of the new tab among five, the second of four being active
+        std::vector<int> sets;  // the tabs whose caption the insert sets
+    } const cases[] = {
+        // Numbered: the new tab and those after it take new numbers.
+        {TRUE, 1, 2, {2, 3, 4}},
+        {TRUE, 2, 1, {1, 2, 3, 4}},
+        // Titles only: the tabs moved along with their captions; the new
+        // one's is already its title.
+        {FALSE, 1, 2, {}},
+        {FALSE, 2, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bShowIndex ? "numbered" : "titles") + ", sequence " + std::to_string(c.nSequence));
+        CloseAllPages();
+        g_bShowIndex = c.bShowIndex;
+        m_pMain->m_nNewSequence = 0;
+        CChildFrame* pages[] = {Open("/start.html", TRUE), Open("/second.html", FALSE), Open("/third.html", FALSE),
+                                Open("/local.html", FALSE)};
+        ASSERT_TRUE(pages[0] && pages[1] && pages[2] && pages[3]);
+        m_pMain->m_wndTabBar.SetCurSel(1);
+        m_pMain->m_nNewSequence = c.nSequence;
+        CChildFrame* pNew = m_pMain->OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_URL, nullptr, nullptr, FALSE);
+        ASSERT_NE(pNew, nullptr);
+        std::vector<int> sets;
+        {
+            CaptionSets watch(m_pMain->m_wndTabBar.m_hWnd);
+            EXPECT_EQ(m_pMain->InsertTab(pNew, -1, nullptr), c.nPosition);
+            sets = watch.m_tabs;
+        }
+        EXPECT_EQ(sets, c.sets);
+        // And every caption is what renaming them all would give.
+        ASSERT_EQ(m_pMain->m_nTabCount, 5);
+        for (int i = 0; i < 5; i++) {
+            CChildFrame* pFrame = m_pMain->GetTabFrame(i);
+            ASSERT_NE(pFrame, nullptr);
+            std::string expected = (c.bShowIndex ? std::to_string(i + 1) + "-" : "") + Text(pFrame->m_strTitle);
+            EXPECT_EQ(Text(m_pMain->GetTabText(i)), expected.substr(0, 20)) << "tab " << i;
+        }
+        EXPECT_EQ(m_pMain->FindTab(pNew), c.nPosition);
+    }
+}
+
 TEST_F(TabBarTest, CaptionsAreTitlesNumberedAndCut)
 {
     CChildFrame* pA = Open("/start.html", TRUE);

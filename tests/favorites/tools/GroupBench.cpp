@@ -1,8 +1,10 @@
 // Opens a group of loopback pages by its command on the program's frame
 // (the built-in engine), then the same pages one after another, each once the
 // one before completed; the group runs first, so that its memory is counted
-// on a heap that has held no such pages yet. Prints the time each group page took to complete,
-// the private memory the group's tabs added, and both totals.
+// on a heap that has held no such pages yet. Each page's time is taken at its
+// DocumentComplete, as the view reports it. Prints the time each group page
+// took to complete, the last one's against the same pages one after another,
+// and the private memory the group's tabs added.
 //
 //   GroupBench.exe [pages]
 // winsock2.h (the test server's) must come before windows.h.
@@ -60,9 +62,41 @@ std::string PageBody(int n)
     return body + "</body></html>";
 }
 
-bool Complete(CChildFrame* pFrame)
+// When each page completed, by its address: taken in the view's
+// DocumentComplete, not when the benchmark next looks.
+struct Completions {
+    std::vector<std::string> urls;
+    std::vector<double> seconds;  // from the start; -1 until the page completed
+    Clock::time_point start;
+    int nDone = 0;
+
+    void Reset(std::vector<std::string> addresses)
+    {
+        urls = std::move(addresses);
+        seconds.assign(urls.size(), -1.0);
+        nDone = 0;
+        start = Clock::now();
+    }
+    void Record(const CString& strUrl)
+    {
+        double d = Seconds(start, Clock::now());
+        for (size_t i = 0; i < urls.size(); i++) {
+            if (seconds[i] < 0 && strUrl == urls[i].c_str()) {
+                seconds[i] = d;
+                nDone++;
+                return;
+            }
+        }
+    }
+    bool All() const { return nDone == (int)urls.size(); }
+    double Last() const { return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+Completions g_completions;
+
+void OnPageComplete(CPellbrookView* pView)
 {
-    return pFrame && pFrame->m_pView && pFrame->m_pView->m_nProgress == -10;
+    g_completions.Record(pView->m_strUrl);
 }
 
 } // namespace
@@ -86,12 +120,19 @@ int main(int argc, char** argv)
         page.body = PageBody(i);
         server.SetResponse("/page" + std::to_string(i) + ".html", page);
     }
-    if (!server.Start() || !HtmlViewTestHost::Start()) {
-        std::fprintf(stderr, "no server or no frame\n");
+    if (!server.Start()) {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return 1;
+    }
+    if (!HtmlViewTestHost::Start()) {
+        std::fprintf(stderr, "the frame could not be made (is DISPLAY a running X server?)\n");
         return 1;
     }
     CTestMainFrame* pMain = HtmlViewTestHost::MainFrame();
     theApp.m_strGroupPath = folder.c_str();
+    // Pages maximized, as the program opens them unless told otherwise:
+    // a background page lies under the one in front.
+    g_nPageMax = 1;
 
     // Each run asks for its own addresses, so that no run is served from the other's cache.
     auto Address = [&](int i, const char* run) {
@@ -107,71 +148,56 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
+    auto Addresses = [&](const char* run) {
+        std::vector<std::string> urls;
+        for (int i = 0; i < nPages; i++)
+            urls.push_back(Address(i, run));
+        return urls;
+    };
+    CPellbrookView::s_pfnPageComplete = OnPageComplete;
+
     // A first page warms the engine and the connection up.
-    CChildFrame* pWarm = pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(0, "warm").c_str(), nullptr, FALSE);
-    HtmlViewTestHost::PumpUntil([&] { return Complete(pWarm); }, 20000);
+    g_completions.Reset({Address(0, "warm")});
+    pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(0, "warm").c_str(), nullptr, FALSE);
+    HtmlViewTestHost::PumpUntil([] { return g_completions.All(); }, 20000);
     HtmlViewTestHost::CloseAllPages(200);
 
     // The group by its command.
     HtmlViewTestHost::PumpUntil([] { return false; }, 500);
     SIZE_T nBefore = PrivateBytes();
-    std::vector<double> done((size_t)nPages, -1.0);
-    Clock::time_point groupStart = Clock::now();
+    g_completions.Reset(Addresses("group"));
     pMain->SendMessage(WM_COMMAND, ID_GROUP_OPEN_FIRST);
-    double dCommand = Seconds(groupStart, Clock::now());
-    HtmlViewTestHost::PumpUntil([&] {
-        int nTabs = pMain->m_wndTabBar.GetItemCount();
-        bool bAll = nTabs == nPages;
-        Clock::time_point now = Clock::now();
-        for (int t = 0; t < nTabs; t++) {
-            CChildFrame* pFrame = pMain->GetTabFrame(t);
-            if (!Complete(pFrame)) {
-                bAll = false;
-                continue;
-            }
-            // The tab's page by its address.
-            CString strUrl = pFrame->m_pView->m_strUrl;
-            for (int i = 0; i < nPages; i++) {
-                if (done[(size_t)i] < 0 && strUrl == Address(i, "group").c_str())
-                    done[(size_t)i] = Seconds(groupStart, now);
-            }
-        }
-        return bAll && std::find(done.begin(), done.end(), -1.0) == done.end();
-    }, 60000);
-    double dGroup = Seconds(groupStart, Clock::now());
+    double dCommand = Seconds(g_completions.start, Clock::now());
+    HtmlViewTestHost::PumpUntil([] { return g_completions.All(); }, 60000);
+    Completions grouped = g_completions;
+    // The pages' memory once the last one completed.
     SIZE_T nAfter = PrivateBytes();
-
     HtmlViewTestHost::CloseAllPages(200);
 
-    // One after another.
-    Clock::time_point seqStart = Clock::now();
-    int nSeqDone = 0;
+    // One after another, each opened once the one before completed.
+    g_completions.Reset(Addresses("one"));
     for (int i = 0; i < nPages; i++) {
-        CChildFrame* pFrame =
-            pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(i, "one").c_str(), nullptr, FALSE);
-        if (HtmlViewTestHost::PumpUntil([&] { return Complete(pFrame); }, 20000))
-            nSeqDone++;
+        pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Address(i, "one").c_str(), nullptr, FALSE);
+        HtmlViewTestHost::PumpUntil([&] { return g_completions.seconds[(size_t)i] >= 0; }, 20000);
     }
-    double dSequential = Seconds(seqStart, Clock::now());
+    Completions sequential = g_completions;
+    CPellbrookView::s_pfnPageComplete = nullptr;
     HtmlViewTestHost::CloseAllPages(200);
 
-    int nGroupDone = 0;
-    double dSlowest = 0;
-    for (double d : done) {
-        if (d >= 0) {
-            nGroupDone++;
-            dSlowest = std::max(dSlowest, d);
-        }
-    }
+    for (int i = 0; i < nPages; i++)
+        std::printf("group page %d complete: %.3f s\n", i, grouped.seconds[(size_t)i]);
+    double dGroup = grouped.All() ? grouped.Last() : -1.0;
+    double dSequential = sequential.All() ? sequential.Last() : -1.0;
+    double dRatio = dGroup > 0 && dSequential > 0 ? dGroup / dSequential : -1.0;
     double dPerTab = nAfter > nBefore ? (double)(nAfter - nBefore) / nPages / (1024.0 * 1024.0) : 0.0;
-    std::printf("group of %d pages: %d complete, slowest %.3f s, total %.3f s\n", nPages, nGroupDone, dSlowest, dGroup);
-    std::printf("the command itself (every page made and its load started): %.3f s\n", dCommand);
-    std::printf("one after another: %d complete, total %.3f s\n", nSeqDone, dSequential);
-    std::printf("group / one after another: %.2f\n", dSequential > 0 ? dGroup / dSequential : 0.0);
-    std::printf("private memory per group tab: %.2f MiB (%.1f MiB before the group, %.1f MiB with it)\n", dPerTab,
-                nBefore / (1024.0 * 1024.0), nAfter / (1024.0 * 1024.0));
-    bool bMet = nGroupDone == nPages && dSlowest <= 2.0 && dPerTab <= 2.0 && dGroup <= dSequential;
-    std::printf("goals (every page within 2 s, 2 MiB a tab, group at most 1.0 x): %s\n", bMet ? "met" : "missed");
+    std::printf("group of %d pages: %d complete, the last at %.3f s (goal at most 2 s)\n", nPages, grouped.nDone, dGroup);
+    std::printf("the command itself (the first pages made): %.3f s\n", dCommand);
+    std::printf("one after another: %d complete, the last at %.3f s\n", sequential.nDone, dSequential);
+    std::printf("group / one after another: %.2f (goal at most 0.5)\n", dRatio);
+    std::printf("private memory per group tab: %.2f MiB (%.1f MiB before the group, %.1f MiB with it; goal at most 2)\n",
+                dPerTab, nBefore / (1024.0 * 1024.0), nAfter / (1024.0 * 1024.0));
+    bool bMet = grouped.All() && sequential.All() && dGroup <= 2.0 && dRatio <= 0.5 && dPerTab <= 2.0;
+    std::printf("goals: %s\n", bMet ? "met" : "missed");
 
     HtmlViewTestHost::CloseAllPages(200);
     HtmlViewTestHost::Stop();
