@@ -224,6 +224,8 @@ int main(int argc, char** argv)
         return 1;
     }
     CTestMainFrame* pMain = HtmlViewTestHost::MainFrame();
+    // As the program's settings have it unless the user changed them: pages fill the frame.
+    g_nPageMax = 1;
     auto Address = [&](const std::string& run) { return server.Url("/page.html?" + run); };
 
     // A first round warms urlmon, the connection and the engine up.
