@@ -437,6 +437,15 @@ thread_local CThreadLoaders* t_pLoaders = nullptr;
 // Never reused on a thread, so that a callback can tell its loader is gone
 // even when a new one took its place.
 thread_local UINT_PTR t_nNextLoaderId = 1;
+// Inside Start or Cancel of a loader of this thread: no callback may reach a sink now.
+thread_local int t_nInLoaderCall = 0;
+
+struct CLoaderCall {
+    CLoaderCall() { ++t_nInLoaderCall; }
+    ~CLoaderCall() { --t_nInLoaderCall; }
+    CLoaderCall(const CLoaderCall&) = delete;
+    CLoaderCall& operator=(const CLoaderCall&) = delete;
+};
 
 CPageLoader::Impl* FindLoader(UINT_PTR nId)
 {
@@ -475,6 +484,7 @@ struct CPageLoader::Impl {
     bool bLoading = false;
     bool bLocalPending = false;
     bool bFlushPosted = false;
+    bool bDelivering = false;  // the sink is in a callback of this loader
     CPageLoadRequest request;
     std::deque<CLoadEvent> events;
     CBindCallback* pBind = nullptr;
@@ -486,6 +496,8 @@ struct CPageLoader::Impl {
     void QueueDone(CPageLoadResult&& result);
     void PostFlush();
     void Flush();
+    void Deliver();
+    void DeliverFinished();
     void LoadLocal();
     void TakeFilePieces();
     void StopFileRead();
@@ -1029,7 +1041,12 @@ private:
         result.contentType = type.empty() ? Lower(Trim(m_strMimeType.substr(0, m_strMimeType.find(';')))) : type;
         if (FAILED(result.hr))
             result.strErrorText = CPageLoader::GetErrorText(result.hr);
-        m_pOwner->QueueDone(std::move(result));
+        CPageLoader::Impl* pOwner = m_pOwner;
+        pOwner->QueueDone(std::move(result));
+        // The sink may let go of the loader, and with it of this callback.
+        AddRef();
+        pOwner->DeliverFinished();
+        Release();
     }
 
     LONG m_nRef = 1;
@@ -1306,26 +1323,55 @@ void CPageLoader::Impl::Flush()
     }
     if (pFile)
         TakeFilePieces();
-    while (!events.empty()) {
-        CLoadEvent e = std::move(events.front());
-        events.pop_front();
-        if (e.kind == CLoadEvent::Done) {
-            bLoading = false;
-            DetachBind();
+    Deliver();
+}
+
+void CPageLoader::Impl::Deliver()
+{
+    UINT_PTR id = nId;
+    bool bWasDelivering = bDelivering;
+    bDelivering = true;
+    try {
+        while (!events.empty()) {
+            CLoadEvent e = std::move(events.front());
+            events.pop_front();
+            if (e.kind == CLoadEvent::Done) {
+                bLoading = false;
+                DetachBind();
+            }
+            // The sink may cancel, restart or delete the loader in any callback.
+            unsigned gen = nGeneration;
+            CPageLoader* owner = pOwner;
+            switch (e.kind) {
+            case CLoadEvent::Redirect: pSink->OnLoadRedirect(owner, e.url); break;
+            case CLoadEvent::Progress: pSink->OnLoadProgress(owner, e.nProgress, e.nMax); break;
+            case CLoadEvent::Status: pSink->OnLoadStatusText(owner, e.strText); break;
+            case CLoadEvent::Done: pSink->OnLoadDone(owner, e.result); break;
+            }
+            if (FindLoader(id) != this)
+                return;
+            if (nGeneration != gen)
+                break;
         }
-        // The sink may cancel, restart or delete the loader in any callback.
-        UINT_PTR id = nId;
-        unsigned gen = nGeneration;
-        CPageLoader* owner = pOwner;
-        switch (e.kind) {
-        case CLoadEvent::Redirect: pSink->OnLoadRedirect(owner, e.url); break;
-        case CLoadEvent::Progress: pSink->OnLoadProgress(owner, e.nProgress, e.nMax); break;
-        case CLoadEvent::Status: pSink->OnLoadStatusText(owner, e.strText); break;
-        case CLoadEvent::Done: pSink->OnLoadDone(owner, e.result); break;
-        }
-        if (FindLoader(id) != this || nGeneration != gen)
-            return;
+    } catch (...) {
+        if (FindLoader(id) == this)
+            bDelivering = bWasDelivering;
+        throw;
     }
+    bDelivering = bWasDelivering;
+}
+
+void CPageLoader::Impl::DeliverFinished()
+{
+    // The end of a load reaches the sink as it comes, with what this load
+    // reported before it, ahead of the other loads' news waiting in the
+    // queue: behind them a page of a group would wait for every other
+    // fetch. From inside Start or Cancel, or while the sink is in a callback
+    // of this loader, the flush that is on its way (or the delivery under
+    // way) brings it.
+    if (t_nInLoaderCall || bDelivering)
+        return;
+    Deliver();
 }
 
 void CPageLoader::Impl::LoadLocal()
@@ -1484,6 +1530,7 @@ CPageLoader::~CPageLoader()
 
 void CPageLoader::Start(const CPageLoadRequest& request)
 {
+    CLoaderCall call;
     Cancel();
     Impl& d = *m_pImpl;
     d.request = request;
@@ -1511,6 +1558,7 @@ void CPageLoader::Start(const CPageLoadRequest& request)
 
 void CPageLoader::Cancel()
 {
+    CLoaderCall call;
     Impl& d = *m_pImpl;
     d.nGeneration++;
     d.events.clear();

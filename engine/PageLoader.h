@@ -12,6 +12,8 @@
 // progress and status texts, then exactly one OnLoadDone. After Cancel, or
 // once the loader is destroyed, nothing more comes. A sink may cancel,
 // restart or delete the loader from inside any of its callbacks.
+// The end of a load comes as soon as the system reports it, ahead of the
+// news of other loads still waiting in the thread's queue.
 //
 // URLs are kept as bytes in the system code page, as the program holds them.
 #pragma once

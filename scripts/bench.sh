@@ -16,6 +16,10 @@
 # - find and highlight under wine64: a 1 MB page with one word about 10,000
 #   times, counted, stepped to the last, coloured and uncoloured through the
 #   text ranges, and its first screen painted coloured, each against its peer.
+# - one loopback page under wine64, opened in a new tab of the program's frame
+#   (the built-in engine) 20 times one after another, open to DocumentComplete,
+#   against a plain urlmon BindToStorage of the same page on the same window
+#   thread, timed to OnStopBinding: the medians and their ratio.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -29,6 +33,7 @@ KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=PageBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -50,4 +55,6 @@ kv_start_display
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/GroupBench.exe"
 echo "find and highlight, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/FindBench.exe"
+echo "a page in a new tab against a plain urlmon bind, wine64:"
+KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/PageBench.exe"
 kv_stop_display

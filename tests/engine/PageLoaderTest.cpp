@@ -1074,4 +1074,276 @@ TEST_F(PageLoaderTest, HandlerSeesTheBindFlagsOfEachKindOfLoad)
     }
 }
 
+// ---- the order of several loads ----------------------------------------------------
+
+// A namespace handler whose answers the test hands out piece by piece, on
+// this thread, for every http address while it is registered.
+class CHeldProtocol : public IInternetProtocol {
+public:
+    static std::vector<CHeldProtocol*> s_started;  // each holds a reference
+
+    std::string url;
+
+    // Hands the next bytes over; the last piece ends the answer.
+    void Send(const std::string& bytes, ULONG nTotal, bool bLast)
+    {
+        if (!m_pSink)
+            return;
+        IInternetProtocolSink* pSink = m_pSink;
+        pSink->AddRef();
+        DWORD flags = m_data.empty() ? BSCF_FIRSTDATANOTIFICATION : BSCF_INTERMEDIATEDATANOTIFICATION;
+        if (m_data.empty())
+            pSink->ReportProgress(BINDSTATUS_MIMETYPEAVAILABLE, L"text/html");
+        m_data += bytes;
+        m_bDone = bLast;
+        if (bLast)
+            flags |= BSCF_LASTDATANOTIFICATION | BSCF_DATAFULLYAVAILABLE;
+        pSink->ReportData(flags, (ULONG)m_data.size(), nTotal);
+        if (bLast)
+            pSink->ReportResult(S_OK, 0, nullptr);
+        pSink->Release();
+    }
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IInternetProtocolRoot) ||
+            IsEqualIID(riid, IID_IInternetProtocol)) {
+            *ppv = static_cast<IInternetProtocol*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return (ULONG)++m_nRef; }
+    STDMETHOD_(ULONG, Release)() override
+    {
+        ULONG n = (ULONG)--m_nRef;
+        if (!n)
+            delete this;
+        return n;
+    }
+    STDMETHOD(Start)(LPCWSTR szUrl, IInternetProtocolSink* pSink, IInternetBindInfo*, DWORD, HANDLE_PTR) override
+    {
+        std::wstring w = szUrl ? szUrl : L"";
+        url.assign(w.begin(), w.end());
+        m_pSink = pSink;
+        m_pSink->AddRef();
+        AddRef();
+        s_started.push_back(this);
+        return S_OK;
+    }
+    STDMETHOD(Continue)(PROTOCOLDATA*) override { return S_OK; }
+    STDMETHOD(Abort)(HRESULT, DWORD) override { return S_OK; }
+    STDMETHOD(Terminate)(DWORD) override
+    {
+        if (m_pSink) {
+            m_pSink->Release();
+            m_pSink = nullptr;
+        }
+        return S_OK;
+    }
+    STDMETHOD(Suspend)() override { return E_NOTIMPL; }
+    STDMETHOD(Resume)() override { return E_NOTIMPL; }
+    STDMETHOD(Read)(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        ULONG n = (ULONG)std::min<size_t>(cb, m_data.size() - m_nRead);
+        memcpy(pv, m_data.data() + m_nRead, n);
+        m_nRead += n;
+        if (pcbRead)
+            *pcbRead = n;
+        if (n)
+            return S_OK;
+        return m_bDone ? S_FALSE : E_PENDING;
+    }
+    STDMETHOD(Seek)(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHOD(LockRequest)(DWORD) override { return S_OK; }
+    STDMETHOD(UnlockRequest)() override { return S_OK; }
+
+private:
+    virtual ~CHeldProtocol() { Terminate(0); }
+    LONG m_nRef = 1;
+    IInternetProtocolSink* m_pSink = nullptr;
+    std::string m_data;
+    size_t m_nRead = 0;
+    bool m_bDone = false;
+};
+
+std::vector<CHeldProtocol*> CHeldProtocol::s_started;
+
+class CHeldProtocolFactory : public IClassFactory {
+public:
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *ppv = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(CreateInstance)(IUnknown* pOuter, REFIID riid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (pOuter)
+            return CLASS_E_NOAGGREGATION;
+        CHeldProtocol* p = new CHeldProtocol;
+        HRESULT hr = p->QueryInterface(riid, ppv);
+        p->Release();
+        return hr;
+    }
+    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+};
+
+// {3C7A2E51-9B0D-4F6E-8A23-5D1C0B7E9F12}
+const CLSID CLSID_HeldProtocol = {0x3c7a2e51, 0x9b0d, 0x4f6e, {0x8a, 0x23, 0x5d, 0x1c, 0x0b, 0x7e, 0x9f, 0x12}};
+
+// While it lives, every http load of the process is answered by a CHeldProtocol.
+class CHeldRegistration {
+public:
+    CHeldRegistration()
+    {
+        if (CoInternetGetSession(0, &m_pSession, 0) == S_OK &&
+            m_pSession->RegisterNameSpace(&m_factory, CLSID_HeldProtocol, L"http", 0, nullptr, 0) == S_OK)
+            m_bRegistered = true;
+    }
+    ~CHeldRegistration()
+    {
+        if (m_bRegistered)
+            m_pSession->UnregisterNameSpace(&m_factory, L"http");
+        if (m_pSession)
+            m_pSession->Release();
+        for (CHeldProtocol* p : CHeldProtocol::s_started)
+            p->Release();
+        CHeldProtocol::s_started.clear();
+    }
+    bool Registered() const { return m_bRegistered; }
+    CHeldProtocol* Find(const std::string& url) const
+    {
+        for (CHeldProtocol* p : CHeldProtocol::s_started)
+            if (p->url == url)
+                return p;
+        return nullptr;
+    }
+
+private:
+    CHeldProtocolFactory m_factory;
+    IInternetSession* m_pSession = nullptr;
+    bool m_bRegistered = false;
+};
+
+// Every callback with its loader and its figures, in the order they came.
+class COrderSink : public IPageLoadSink {
+public:
+    struct Entry {
+        UINT_PTR cookie;
+        std::string kind;
+        ULONG nProgress;
+    };
+    void OnLoadRedirect(CPageLoader* p, const std::string&) override { log.push_back({p->GetCookie(), "redirect", 0}); }
+    void OnLoadProgress(CPageLoader* p, ULONG nProgress, ULONG) override
+    {
+        log.push_back({p->GetCookie(), "progress", nProgress});
+    }
+    void OnLoadStatusText(CPageLoader* p, const CString&) override { log.push_back({p->GetCookie(), "status", 0}); }
+    void OnLoadDone(CPageLoader* p, const CPageLoadResult& result) override
+    {
+        log.push_back({p->GetCookie(), "done", 0});
+        bodies[p->GetCookie()] = result.body;
+    }
+
+    // The position of the first entry that satisfies pred, or the log's size.
+    size_t First(const std::function<bool(const Entry&)>& pred) const
+    {
+        for (size_t i = 0; i < log.size(); i++)
+            if (pred(log[i]))
+                return i;
+        return log.size();
+    }
+    std::vector<Entry> Of(UINT_PTR cookie) const
+    {
+        std::vector<Entry> own;
+        for (const Entry& e : log)
+            if (e.cookie == cookie)
+                own.push_back(e);
+        return own;
+    }
+
+    std::vector<Entry> log;
+    std::map<UINT_PTR, std::string> bodies;
+};
+
+TEST_F(PageLoaderTest, AFinishedLoadComesBeforeTheLaterProgressOfTheOthers)
+{
+    CHeldRegistration registration;
+    ASSERT_TRUE(registration.Registered());
+    COrderSink sink;
+    const UINT_PTR kFinishing = 1;
+    const std::vector<UINT_PTR> kOthers = {2, 3};
+    std::map<UINT_PTR, std::unique_ptr<CPageLoader>> loaders;
+    std::map<UINT_PTR, std::string> urls;
+    for (UINT_PTR cookie : {kFinishing, kOthers[0], kOthers[1]}) {
+        loaders[cookie] = std::make_unique<CPageLoader>(&sink);
+        loaders[cookie]->SetCookie(cookie);
+        urls[cookie] = "http://127.0.0.1:9/held" + std::to_string(cookie) + ".htm";
+        CPageLoadRequest request;
+        request.url = urls[cookie];
+        loaders[cookie]->Start(request);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return CHeldProtocol::s_started.size() == 3; }));
+    // Whatever the starts reported is out of the way.
+    PumpFor(100);
+    sink.log.clear();
+
+    // The others have news waiting when the one load ends, and more after it:
+    // all of it reported before the thread's queue runs again.
+    const std::string head = "<html><body>" + std::string(2000, 'x');
+    const ULONG kOtherTotal = 20000, kLater = 6000;
+    for (UINT_PTR cookie : kOthers)
+        registration.Find(urls[cookie])->Send(head, kOtherTotal, false);
+    const std::string whole = "<html><body>" + std::string(3000, 'y') + "</body></html>";
+    registration.Find(urls[kFinishing])->Send(whole, (ULONG)whole.size(), true);
+    for (UINT_PTR cookie : kOthers)
+        registration.Find(urls[cookie])->Send(std::string(kLater - head.size(), 'z'), kOtherTotal, false);
+
+    auto isLater = [&](UINT_PTR cookie) {
+        return [cookie, kLater](const COrderSink::Entry& e) {
+            return e.cookie == cookie && e.kind == "progress" && e.nProgress >= kLater;
+        };
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        return !sink.bodies.empty() && sink.First(isLater(kOthers[0])) < sink.log.size() &&
+               sink.First(isLater(kOthers[1])) < sink.log.size();
+    }));
+    size_t nDone = sink.First([&](const COrderSink::Entry& e) { return e.cookie == kFinishing && e.kind == "done"; });
+    for (UINT_PTR cookie : kOthers) {
+        SCOPED_TRACE(cookie);
+        EXPECT_LT(nDone, sink.First(isLater(cookie)));
+        // The others' own news keeps its order and does not end them.
+        ULONG nLast = 0;
+        for (const auto& e : sink.Of(cookie)) {
+            EXPECT_NE("done", e.kind);
+            if (e.kind == "progress") {
+                EXPECT_LE(nLast, e.nProgress);
+                nLast = e.nProgress;
+            }
+        }
+    }
+    // The finished load brings what it reported before its end, in order, and its whole body.
+    auto own = sink.Of(kFinishing);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ("done", own.back().kind);
+    EXPECT_EQ(1, std::count_if(own.begin(), own.end(), [](const COrderSink::Entry& e) { return e.kind == "done"; }));
+    EXPECT_NE(own.end(), std::find_if(own.begin(), own.end(), [&](const COrderSink::Entry& e) {
+                  return e.kind == "progress" && e.nProgress == whole.size();
+              }));
+    EXPECT_EQ(whole, sink.bodies[kFinishing]);
+    EXPECT_FALSE(loaders[kFinishing]->IsLoading());
+    for (UINT_PTR cookie : kOthers)
+        EXPECT_TRUE(loaders[cookie]->IsLoading());
+    loaders.clear();
+}
+
 } // namespace
