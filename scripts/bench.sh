@@ -12,7 +12,8 @@
 #   wine64; fails when any answer differs.
 # - a group of 50 loopback pages opened by its command on the built-in engine
 #   under wine64, against the same pages opened one after another: the time
-#   each group page takes to complete, the private memory per tab, both totals.
+#   each group page takes to complete (taken at its DocumentComplete), the
+#   last one's against the pages one after another, the private memory per tab.
 # - find and highlight under wine64: a 1 MB page with one word about 10,000
 #   times, counted, stepped to the last, coloured and uncoloured through the
 #   text ranges, and its first screen painted coloured, each against its peer.
