@@ -765,7 +765,7 @@ void CPellbrookView::OnTitleChange(LPCTSTR lpszText)
     CString strTitle = lpszText;
     if (pFrame) {
         if (!pMain || !pMain->m_bForbidMainTitle)
-            pFrame->SetWindowText(pFrame->m_strFixedTitle.IsEmpty() ? strTitle : pFrame->m_strFixedTitle);
+            pFrame->SetFrameText(pFrame->m_strFixedTitle.IsEmpty() ? strTitle : pFrame->m_strFixedTitle);
         pFrame->m_strTitle = strTitle;
     }
 
