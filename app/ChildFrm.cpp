@@ -121,6 +121,15 @@ BOOL CChildFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return pChild ? pChild->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }
 
+void CChildFrame::SetFrameText(const CString& strText)
+{
+    // Setting a caption redraws it, whether or not its text changed.
+    CString strOld;
+    GetWindowText(strOld);
+    if (strOld != strText)
+        SetWindowText(strText);
+}
+
 void CChildFrame::FocusPage()
 {
     if (m_pView && m_pView->m_strUrl != "about:blank")
@@ -344,7 +353,7 @@ void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     }
 
     if (MainFrameExists() && !g_pMainFrame->m_bForbidMainTitle)
-        SetWindowText(m_strTitle);
+        SetFrameText(m_strTitle);
 
     if (pView->m_bForeground && MainFrameExists()) {
         CMainFrame* pMain = g_pMainFrame;

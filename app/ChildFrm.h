@@ -23,6 +23,8 @@ public:
 
     // Gives the keyboard focus to the page, later, unless it is blank.
     void FocusPage();
+    // The frame's caption, set only when it changes.
+    void SetFrameText(const CString& strText);
     // Shows a frame created hidden, without bringing it forward.
     void ShowPageFrame();
 

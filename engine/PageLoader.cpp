@@ -1045,7 +1045,12 @@ private:
         pOwner->QueueDone(std::move(result));
         // The sink may let go of the loader, and with it of this callback.
         AddRef();
-        pOwner->DeliverFinished();
+        try {
+            pOwner->DeliverFinished();
+        } catch (...) {
+            Release();
+            throw;
+        }
         Release();
     }
 

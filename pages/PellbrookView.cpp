@@ -107,14 +107,28 @@ BOOL CPellbrookView::IsProtected() const
 int CPellbrookView::GetTabIndex() const
 {
     CChildFrame* pFrame = GetChildFrame();
-    return pFrame && g_pMainFrame ? g_pMainFrame->FindTab(pFrame) : -2;
+    if (!pFrame || !g_pMainFrame)
+        return -2;
+    // Asked at every step of a load, and each question to the tab bar costs:
+    // the tab found last is tried first, the others only when it moved.
+    if (m_nLastTab >= 0 && g_pMainFrame->GetTabFrame(m_nLastTab) == pFrame)
+        return m_nLastTab;
+    m_nLastTab = g_pMainFrame->FindTab(pFrame);
+    return m_nLastTab;
 }
 
 void CPellbrookView::SetPageTabImage(int nImage)
 {
     int nTab = GetTabIndex();
-    if (nTab >= 0)
-        m_nTabImage = g_pMainFrame->SetTabImage(nImage, nTab);
+    if (nTab < 0)
+        return;
+    // The image the tab shows already is not set again: setting it redraws the tab bar.
+    int nShown = nImage == TAB_IMAGE_READ && !g_bShowRead ? TAB_IMAGE_NONE : nImage;
+    if (g_pMainFrame->GetTabImage(nTab) == nShown) {
+        m_nTabImage = nShown;
+        return;
+    }
+    m_nTabImage = g_pMainFrame->SetTabImage(nImage, nTab);
 }
 
 double CPellbrookView::SecondsSinceLastClick() const
@@ -754,7 +768,7 @@ void CPellbrookView::OnTitleChange(LPCTSTR lpszText)
     CString strTitle = lpszText;
     if (pFrame) {
         if (!pMain || !pMain->m_bForbidMainTitle)
-            pFrame->SetWindowText(pFrame->m_strFixedTitle.IsEmpty() ? strTitle : pFrame->m_strFixedTitle);
+            pFrame->SetFrameText(pFrame->m_strFixedTitle.IsEmpty() ? strTitle : pFrame->m_strFixedTitle);
         pFrame->m_strTitle = strTitle;
     }
 

@@ -101,6 +101,8 @@ public:
     BOOL m_bHighlighted = FALSE;
     int m_nDupChecks = 0;
     int m_nTabImage = -1;
+    // Where GetTabIndex last found the page's tab.
+    mutable int m_nLastTab = -1;
     int m_nSavedTabImage = -1;
     int m_nScrollSpeed = 1;
     int m_nScrollTicks = 0;
