@@ -4,7 +4,8 @@
 #   224-key settings file read key by key through both; and every key of the
 #   settings table loaded as the start-up loads it, cold and warm;
 # - the page engine: parse and lay out a generated 1 MB page, natively (an
-#   optimised build without the sanitizers) and under wine64; time and memory;
+#   optimised build without the sanitizers) and under wine64; time and memory,
+#   and the first round (fresh memory) against the median of the warm ones;
 # - the sortable list under wine64: 5,000 rows sorted by a text column by a
 #   header click, against LVM_SORTITEMS on the same list by item data only.
 # - the content filter: IsUrlFiltered on the compiled tables of 10,000

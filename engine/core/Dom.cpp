@@ -1,6 +1,7 @@
 #include "engine/core/Dom.h"
 
 #include "engine/core/Charset.h"
+#include "engine/core/ThreadSpares.h"
 #include "engine/core/Url.h"
 
 #include <algorithm>
@@ -278,56 +279,40 @@ Tag TagFromName(std::string_view lowerName)
 
 namespace {
 
-// Set as the thread's spare memory goes at its end: a document freed after
-// that (one a thread-local object owns) frees its memory itself. A plain
-// flag, so that it is still there to read.
-thread_local bool t_bSparesGone = false;
-
-// What a thread keeps for its next document; marks the store gone with it.
-template <class T>
-struct ThreadSpare {
-    T value;
-    ~ThreadSpare() { t_bSparesGone = true; }
-};
-
 // Blocks of one kind that documents gone left on this thread, for the next
-// document: a browser builds page after page, and memory fresh from the
-// system costs a page fault for every 4 KB of it (Wine's heap gives such
-// blocks back to the system as soon as they are freed). Bounded, so that a
-// huge page does not keep its memory once it is gone.
-template <class T, size_t kMaxBytes>
+// document. As many as the largest document seen on the thread had: the
+// next page as large as that one finds all its blocks, and however many
+// pages come and go, no more than one page's worth is kept.
+template <class T>
 class SpareBlocks {
 public:
     static std::unique_ptr<T[]> Take(size_t count)
     {
-        std::vector<std::unique_ptr<T[]>>* list = List();
-        if (!list || list->empty())
+        Store* s = ThreadSpares<Store>();
+        if (!s || s->blocks.empty())
             return std::unique_ptr<T[]>(new T[count]);
-        std::unique_ptr<T[]> p = std::move(list->back());
-        list->pop_back();
+        std::unique_ptr<T[]> p = std::move(s->blocks.back());
+        s->blocks.pop_back();
         return p;
     }
-    static void Give(std::vector<std::unique_ptr<T[]>>& blocks, size_t count)
+    static void Give(std::vector<std::unique_ptr<T[]>>& blocks)
     {
-        std::vector<std::unique_ptr<T[]>>* list = List();
-        size_t max = kMaxBytes / (count * sizeof(T));
-        for (std::unique_ptr<T[]>& p : blocks) {
-            if (!list || list->size() >= max)
-                break;
-            list->push_back(std::move(p));
+        if (Store* s = ThreadSpares<Store>()) {
+            s->most = std::max(s->most, blocks.size());
+            for (std::unique_ptr<T[]>& p : blocks) {
+                if (s->blocks.size() >= s->most)
+                    break;
+                s->blocks.push_back(std::move(p));
+            }
         }
         blocks.clear();
     }
 
 private:
-    // NULL once the thread's store is gone.
-    static std::vector<std::unique_ptr<T[]>>* List()
-    {
-        if (t_bSparesGone)
-            return nullptr;
-        thread_local ThreadSpare<std::vector<std::unique_ptr<T[]>>> list;
-        return &list.value;
-    }
+    struct Store {
+        std::vector<std::unique_ptr<T[]>> blocks;
+        size_t most = 0;  // blocks of the largest document gone
+    };
 };
 
 }  // namespace
@@ -336,12 +321,12 @@ private:
 
 namespace {
 constexpr size_t kArenaBlock = 64 * 1024;
-using SpareArenaBlocks = SpareBlocks<char, 1024 * 1024>;
+using SpareArenaBlocks = SpareBlocks<char>;
 }
 
 Document::Arena::~Arena()
 {
-    SpareArenaBlocks::Give(m_blocks, kArenaBlock);
+    SpareArenaBlocks::Give(m_blocks);
 }
 
 std::string_view Document::Arena::Store(std::string_view s)
@@ -433,22 +418,6 @@ void Document::Arena::Release(std::string_view s)
 // ---- nodes ----------------------------------------------------------------------
 
 namespace {
-// About 4 MB of nodes: the pages of a large page.
-constexpr size_t kMaxSpareNodeBytes = 4 * 1024 * 1024;
-constexpr size_t kMaxSpareAttributeBytes = 2 * 1024 * 1024;
-
-// The attribute list of a document gone, with its room, for the next one;
-// NULL once the thread's store is gone.
-std::vector<Attribute>* SpareAttributes()
-{
-    if (t_bSparesGone)
-        return nullptr;
-    thread_local ThreadSpare<std::vector<Attribute>> spare;
-    return &spare.value;
-}
-}
-
-namespace {
 std::atomic<size_t> g_nDocuments{0};
 }
 
@@ -460,7 +429,8 @@ size_t Document::Instances()
 Document::Document()
 {
     ++g_nDocuments;
-    if (std::vector<Attribute>* spare = SpareAttributes())
+    // The attribute list of a document gone, with its room.
+    if (std::vector<Attribute>* spare = ThreadSpares<std::vector<Attribute>>())
         m_attrs.swap(*spare);
     m_charset = "windows-1252";
     NodeRec root{};
@@ -473,10 +443,9 @@ Document::Document()
 Document::~Document()
 {
     --g_nDocuments;
-    SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Give(m_pages, (size_t)1 << kPageBits);
-    std::vector<Attribute>* spare = SpareAttributes();
-    if (spare && m_attrs.capacity() > spare->capacity() &&
-        m_attrs.capacity() * sizeof(Attribute) <= kMaxSpareAttributeBytes) {
+    SpareBlocks<NodeRec>::Give(m_pages);
+    std::vector<Attribute>* spare = ThreadSpares<std::vector<Attribute>>();
+    if (spare && m_attrs.capacity() > spare->capacity()) {
         m_attrs.clear();
         m_attrs.swap(*spare);
     }
@@ -696,6 +665,12 @@ std::string_view Document::AtomName(Atom atom) const
 
 // ---- building ---------------------------------------------------------------------
 
+void Document::Reserve(size_t nodes, size_t attributes)
+{
+    m_pages.reserve((nodes >> kPageBits) + 1);
+    m_attrs.reserve(attributes);
+}
+
 NodeId Document::PushNode(const NodeRec& rec)
 {
     ++m_version;
@@ -706,7 +681,7 @@ NodeId Document::PushNode(const NodeRec& rec)
         return id;
     }
     if ((m_count & kPageMask) == 0)
-        m_pages.push_back(SpareBlocks<NodeRec, kMaxSpareNodeBytes>::Take((size_t)1 << kPageBits));
+        m_pages.push_back(SpareBlocks<NodeRec>::Take((size_t)1 << kPageBits));
     NodeId id = (NodeId)m_count++;
     N(id) = rec;
     return id;

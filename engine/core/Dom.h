@@ -219,6 +219,9 @@ public:
     std::string_view AtomName(Atom atom) const;
 
     // ---- building (the parser, and the engine for generated pages) ----------
+    // Room for about this many nodes and attributes, so that the lists do not
+    // grow (and copy) step by step while a large page is read.
+    void Reserve(size_t nodes, size_t attributes);
     NodeId AppendElement(NodeId parent, Atom name);
     NodeId AppendText(NodeId parent, std::string_view utf8, bool hidden = false);
     NodeId AppendComment(NodeId parent, std::string_view utf8);
@@ -379,8 +382,8 @@ private:
         NodeId parent, firstChild, lastChild, nextSibling, prevSibling;
         uint32_t attrBegin;
         uint32_t attrCount;
-        const char* text;  // text and comment nodes: arena bytes
         uint32_t textLen;
+        const char* text;  // text and comment nodes: arena bytes
     };
     struct ControlState {
         std::string value;

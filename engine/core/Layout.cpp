@@ -1,5 +1,7 @@
 #include "engine/core/Layout.h"
 
+#include "engine/core/ThreadSpares.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -461,11 +463,15 @@ int LayoutBuilder::AddBlockRecord(NodeId node, int top)
 
 void LayoutBuilder::Run(const Document& top)
 {
-    // Room for a typical page's share of runs and blocks per node, so a big
-    // page is not copied again and again as it grows.
+    // Room for the runs, blocks and boxes of the page, so a big page is not
+    // copied again and again as it grows. Per node, measured on some 640
+    // pages of manuals and references: runs 0.35 in the middle, up to 0.5
+    // for four pages in five; blocks 0.16, up to 0.33 for nineteen in
+    // twenty; boxes hardly any, 0.08 at most (a page of bordered tables
+    // 0.12).
     m_layout.m_items.reserve(top.NodeCount() / 2 + 16);
-    m_layout.m_blocks.reserve(top.NodeCount() / 2 + 16);
-    m_layout.m_boxes.reserve(top.NodeCount() / 4 + 16);
+    m_layout.m_blocks.reserve(top.NodeCount() / 3 + 16);
+    m_layout.m_boxes.reserve(top.NodeCount() / 8 + 16);
     m_measureBudget = (long long)top.NodeCount() * 2 + 10000;
     m_layout.m_docs.push_back(&top);
     Block root;
@@ -1601,8 +1607,46 @@ void LayoutBuilder::EnterFrame(const Document& doc, NodeId node, Open& open)
 
 // ---- the layout -------------------------------------------------------------------
 
-PageLayout::PageLayout() = default;
-PageLayout::~PageLayout() = default;
+// The lists of a layout gone, with their room, for the next one made on the
+// thread (a new tab's view lays out its first page in them). One set, the
+// roomiest seen.
+struct PageLayout::Room {
+    std::vector<LayoutItem> items;
+    std::vector<LayoutBox> boxes;
+    std::vector<LayoutBlock> blocks;
+    std::vector<std::vector<uint32_t>> seq, textItems, boxItems, docBlocks;
+    std::vector<uint32_t> itemBandStart, itemBands, boxBandStart, boxBands;
+};
+
+void PageLayout::SwapRoom(Room& room)
+{
+    m_items.swap(room.items);
+    m_boxes.swap(room.boxes);
+    m_blocks.swap(room.blocks);
+    m_seq.swap(room.seq);
+    m_textItems.swap(room.textItems);
+    m_boxItems.swap(room.boxItems);
+    m_docBlocks.swap(room.docBlocks);
+    m_itemBandStart.swap(room.itemBandStart);
+    m_itemBands.swap(room.itemBands);
+    m_boxBandStart.swap(room.boxBandStart);
+    m_boxBands.swap(room.boxBands);
+}
+
+PageLayout::PageLayout()
+{
+    if (Room* room = ThreadSpares<Room>())
+        SwapRoom(*room);
+}
+
+PageLayout::~PageLayout()
+{
+    Room* room = ThreadSpares<Room>();
+    if (room && m_items.capacity() > room->items.capacity()) {
+        Clear();
+        SwapRoom(*room);
+    }
+}
 
 void PageLayout::Clear()
 {
@@ -1659,6 +1703,23 @@ void PageLayout::BuildIndex()
         uint32_t n = 0;
         for (NodeId id = doc.Root(); id != kNoNode; id = doc.Next(id))
             seq[id] = n++;
+    }
+    {
+        // Counted first, so that each list is made once at its size.
+        std::vector<size_t> texts(m_docs.size()), boxes(m_docs.size()), blocks(m_docs.size());
+        for (const LayoutItem& it : m_items) {
+            if (it.kind == ItemKind::Text)
+                ++texts[it.doc];
+            else if (it.kind == ItemKind::Image || it.kind == ItemKind::Control)
+                ++boxes[it.doc];
+        }
+        for (const LayoutBlock& b : m_blocks)
+            ++blocks[b.doc];
+        for (size_t d = 0; d < m_docs.size(); ++d) {
+            m_textItems[d].reserve(texts[d]);
+            m_boxItems[d].reserve(boxes[d]);
+            m_docBlocks[d].reserve(blocks[d]);
+        }
     }
     for (size_t i = 0; i < m_items.size(); ++i) {
         const LayoutItem& it = m_items[i];

@@ -253,6 +253,8 @@ private:
     bool RangePartKeys(const OrderKey& start, const OrderKey& end, const LayoutItem& item, uint32_t* pStart,
                        uint32_t* pEnd) const;
     void BuildIndex();
+    struct Room;
+    void SwapRoom(Room& room);
     // Index into m_textItems[docIndex] of the first text item that ends at
     // or after a position.
     size_t FirstTextItemAfter(int docIndex, const OrderKey& key) const;

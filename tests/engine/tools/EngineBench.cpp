@@ -3,6 +3,12 @@
 // and prints the time of each step and the peak memory of the process.
 // Goal: under 50 ms and 20 MB for both steps together.
 //
+// The first round against warm ones: the first round takes its memory fresh
+// from the system, as the first page a browser shows does; later rounds
+// find what the page before them left. Nothing before the first round
+// parses or lays out anything, nor frees memory of the page's size. Goal:
+// the first round at most 1.3 times the median of the later ones.
+//
 //   EngineBench [file.html] [rounds]
 #include "engine/core/HtmlParser.h"
 #include "engine/core/Layout.h"
@@ -19,8 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace kvengine;
 
@@ -50,10 +56,14 @@ double PeakMegabytes()
 
 std::string GeneratedPage(size_t bytes)
 {
-    std::string html = "<!DOCTYPE html><html><head><title>Benchmark page</title>"
-                       "<meta http-equiv=Content-Type content='text/html; charset=windows-1252'>"
-                       "<style>body { font-family: sans-serif }</style><script>var x = 1;</script></head>"
-                       "<body bgcolor=#FFFFFF>";
+    std::string html;
+    // At its size at once: growing it would free blocks of the page's size
+    // that the first round's parse would then find in the heap.
+    html.reserve(bytes + 4096);
+    html += "<!DOCTYPE html><html><head><title>Benchmark page</title>"
+            "<meta http-equiv=Content-Type content='text/html; charset=windows-1252'>"
+            "<style>body { font-family: sans-serif }</style><script>var x = 1;</script></head>"
+            "<body bgcolor=#FFFFFF>";
     int n = 0;
     while (html.size() < bytes) {
         std::string i = std::to_string(n++);
@@ -83,9 +93,16 @@ int main(int argc, char** argv)
             fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        html = ss.str();
+        // Read at its size: no blocks of the page's size freed before the first round.
+        f.seekg(0, std::ios::end);
+        std::streamoff size = f.tellg();
+        if (size < 0) {
+            fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        html.resize((size_t)size);
+        f.seekg(0);
+        f.read(&html[0], (std::streamsize)size);
         --argc;
         ++argv;
     } else {
@@ -96,7 +113,8 @@ int main(int argc, char** argv)
         rounds = 1;
 
     double before = PeakMegabytes();
-    double bestParse = 1e30, bestLayout = 1e30, bestTotal = 1e30, peak = 0, firstTotal = 0;
+    double bestParse = 1e30, bestLayout = 1e30, bestTotal = 1e30, peak = 0;
+    std::vector<double> totals;
     size_t nodes = 0, items = 0;
     int height = 0;
     // One layout object for all rounds, as the engine's view keeps one for
@@ -115,10 +133,9 @@ int main(int argc, char** argv)
         bestParse = std::min(bestParse, Millis(t0, t1));
         bestLayout = std::min(bestLayout, Millis(t1, t2));
         bestTotal = std::min(bestTotal, Millis(t0, t2));
-        if (round == 0) {
+        totals.push_back(Millis(t0, t2));
+        if (round == 0)
             peak = PeakMegabytes();
-            firstTotal = Millis(t0, t2);
-        }
         nodes = r.document->NodeCount();
         items = layout.Items().size();
         height = layout.Height();
@@ -126,9 +143,16 @@ int main(int argc, char** argv)
     printf("input %zu bytes: %zu nodes, %zu layout items, page height %d\n", html.size(), nodes, items, height);
     printf("best of %d: parse %.1f ms, layout %.1f ms, together %.1f ms (goal < 50 ms)\n", rounds, bestParse,
            bestLayout, bestTotal);
-    // The first round takes all its memory fresh from the system; later
-    // ones find what the documents before them left (as page after page does).
-    printf("first round: %.1f ms\n", firstTotal);
+    if (rounds > 1) {
+        std::vector<double> warm(totals.begin() + 1, totals.end());
+        std::sort(warm.begin(), warm.end());
+        size_t m = warm.size() / 2;
+        double median = warm.size() % 2 ? warm[m] : (warm[m - 1] + warm[m]) / 2;
+        printf("first round against warm: %.1f ms, median of the %zu after it %.1f ms: %.2fx (goal <= 1.3x)\n",
+               totals[0], warm.size(), median, totals[0] / median);
+    } else {
+        printf("first round: %.1f ms (no warm rounds to compare)\n", totals[0]);
+    }
     printf("peak memory: %.1f MB before, %.1f MB after the first round: %.1f MB for parse + layout (goal < 20 MB)\n",
            before, peak, peak - before);
     return 0;
