@@ -41,7 +41,7 @@ HRESULT CBuiltinEngine::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT
                     return E_INVALIDARG;
                 if (m_nZoom != (int)v.lVal) {
                     m_nZoom = (int)v.lVal;
-                    Relayout();
+                    PageChanged(true);
                 }
             }
             if (pvaOut) {

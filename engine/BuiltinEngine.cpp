@@ -83,6 +83,12 @@ BOOL CBuiltinEngine::Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEv
     }
     m_pEvents = pEvents;
     m_pHost = pHost;
+    // A new window has no bars and no layout yet.
+    for (ScrollBarState& bar : m_bars)
+        bar = ScrollBarState();
+    m_szLayout = SIZE{-1, -1};
+    m_bLayoutDirty = false;
+    m_bPaintPending = false;
     HWND hWnd = ::CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP,
                                   rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, hWndParent,
                                   (HMENU)(UINT_PTR)nID, hInstance, this);
@@ -92,7 +98,6 @@ BOOL CBuiltinEngine::Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEv
         return FALSE;
     }
     ReadDownloadControl();
-    Relayout();
     return TRUE;
 }
 

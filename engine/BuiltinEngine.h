@@ -334,9 +334,15 @@ private:
     // then its focus); FALSE when a handler took it elsewhere or the page went.
     bool MoveFocus(kvengine::Document* pDoc, kvengine::NodeId node);
     void TabFocus(bool bBack);
+    // Lays the page out for the window now; what asks for positions calls it
+    // when the layout is dirty, the paint otherwise.
     void Relayout();
+    // Lays out for the client area the scroll bars will leave; returns that area.
+    SIZE LayoutForBars();
     void ScrollTo(int x, int y);
-    void UpdateScrollBars();
+    // The scroll position kept within the page for a client area, and the bars set to it.
+    void ScrollWithin(const SIZE& szClient, int x, int y);
+    void UpdateScrollBars(const SIZE& szClient);
     kvengine::NodeId LinkAt(kvengine::Document* pDoc, kvengine::NodeId node) const;
     void FollowLink(kvengine::Document* pDoc, kvengine::NodeId anchor);
     void ActivateControl(kvengine::Document* pDoc, kvengine::NodeId control);
@@ -419,7 +425,18 @@ public:
     bool m_bPaintPending = false;  // invalidated and not painted since
     bool m_bPainting = false;      // laying out for the paint under way
     std::string m_strFocusValue;   // the focused text box's value when it took the focus
-    bool m_bInSize = false;
+    // What each bar (vertical, horizontal) was last set to.
+    struct ScrollBarState {
+        bool bSet = false;
+        int nMax = 0;
+        UINT nPage = 0;
+        int nPos = 0;
+    };
+    ScrollBarState m_bars[2];
+    bool m_bSettingBars = false;
+    SIZE m_szLayout = {-1, -1};  // the client area the layout was made for
+    // Sets a scroll bar; tests count the calls.
+    static int(WINAPI* s_pfnSetScrollInfo)(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw);
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;
     bool m_bDoubleClick = false;   // the press was the second of a double click

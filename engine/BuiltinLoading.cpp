@@ -440,7 +440,8 @@ void CBuiltinEngine::InstallPage(const CBuiltinPagePtr& pPage)
     m_hoverElement = kNoNode;
     m_pHoverElementDoc = nullptr;
     m_bSelecting = false;
-    Relayout();
+    // Laid out when it is painted, or asked for positions before.
+    PageChanged(true);
 }
 
 // ---- the page's parts -----------------------------------------------------------------------

@@ -59,40 +59,95 @@ HRESULT CBuiltinEngine::ScrollBy(long dx, long dy)
 
 // ---- layout, scrolling and painting ---------------------------------------------------------------
 
+int (WINAPI* CBuiltinEngine::s_pfnSetScrollInfo)(HWND, int, LPCSCROLLINFO, BOOL) = ::SetScrollInfo;
+
+namespace {
+
+// Whether the system shows a bar with these values: only when the page is
+// longer than the window.
+bool BarShows(int nPageSize, LONG nClient)
+{
+    return std::max(0, nPageSize - 1) > std::max<LONG>(0, nClient - 1);
+}
+
+}  // namespace
+
 void CBuiltinEngine::Relayout()
 {
     if (!m_hWnd)
         return;
     m_bLayoutDirty = false;
+    // An empty window has nothing to lay out and shows no bars.
+    if (!m_pPage)
+        return;
+    SIZE sz = LayoutForBars();
+    FreeRetiredDocuments();
+    ScrollWithin(sz, m_xScroll, m_yScroll);
+    // The bars left another area than foreseen: one more pass for the area they left.
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
-    m_view.Layout(rc.right, rc.bottom, m_nZoom);
-    FreeRetiredDocuments();
-    ScrollTo(m_xScroll, m_yScroll);
-    // A layout made for the paint under way is painted by it: no second paint.
-    if (!m_bPainting)
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (rc.right != sz.cx || rc.bottom != sz.cy) {
+        m_view.Layout(rc.right, rc.bottom, m_nZoom);
+        m_szLayout = SIZE{rc.right, rc.bottom};
+        ScrollWithin(m_szLayout, m_xScroll, m_yScroll);
+    }
+}
+
+SIZE CBuiltinEngine::LayoutForBars()
+{
+    // A bar that comes or goes changes the client area: the page is laid out
+    // again for the area the bars will leave before any bar is set, so that
+    // each is set once.
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    LONG_PTR style = ::GetWindowLongPtrA(m_hWnd, GWL_STYLE);
+    bool bVert = (style & WS_VSCROLL) != 0, bHorz = (style & WS_HSCROLL) != 0;
+    int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    LONG cxAll = rc.right + (bVert ? cxBar : 0), cyAll = rc.bottom + (bHorz ? cyBar : 0);
+    SIZE sz = {};
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        sz.cx = std::max<LONG>(0, cxAll - (bVert ? cxBar : 0));
+        sz.cy = std::max<LONG>(0, cyAll - (bHorz ? cyBar : 0));
+        m_view.Layout(sz.cx, sz.cy, m_nZoom);
+        bool bNeedVert = BarShows(m_view.GetPageHeight(), sz.cy);
+        bool bNeedHorz = BarShows(m_view.GetPageWidth(), sz.cx);
+        if (bNeedVert == bVert && bNeedHorz == bHorz)
+            break;
+        bVert = bNeedVert;
+        bHorz = bNeedHorz;
+    }
+    m_szLayout = sz;
+    return sz;
 }
 
 void CBuiltinEngine::OnSize()
 {
-    // Scroll bars that come and go change the client size again; one more pass settles it.
-    if (m_bInSize)
+    // Bars being set settle the size themselves; at the size the layout was
+    // made for, it stands.
+    if (m_bSettingBars || !m_pPage)
         return;
-    m_bInSize = true;
-    Relayout();
-    Relayout();
-    m_bInSize = false;
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    if (rc.right == m_szLayout.cx && rc.bottom == m_szLayout.cy)
+        return;
+    PageChanged(true);
 }
 
 void CBuiltinEngine::ScrollTo(int x, int y)
 {
     if (!m_hWnd)
         return;
+    if (m_bLayoutDirty)
+        Relayout();
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
-    int maxY = std::max(0, m_view.GetPageHeight() - (int)rc.bottom);
-    int maxX = std::max(0, m_view.GetPageWidth() - (int)rc.right);
+    ScrollWithin(SIZE{rc.right, rc.bottom}, x, y);
+}
+
+void CBuiltinEngine::ScrollWithin(const SIZE& szClient, int x, int y)
+{
+    int maxY = std::max(0, m_view.GetPageHeight() - (int)szClient.cy);
+    int maxX = std::max(0, m_view.GetPageWidth() - (int)szClient.cx);
     x = std::max(0, std::min(x, maxX));
     y = std::max(0, std::min(y, maxY));
     if (x != m_xScroll || y != m_yScroll) {
@@ -101,25 +156,38 @@ void CBuiltinEngine::ScrollTo(int x, int y)
         if (!m_bPainting)
             ::InvalidateRect(m_hWnd, nullptr, FALSE);
     }
-    UpdateScrollBars();
+    UpdateScrollBars(szClient);
 }
 
-void CBuiltinEngine::UpdateScrollBars()
+void CBuiltinEngine::UpdateScrollBars(const SIZE& szClient)
 {
-    RECT rc;
-    ::GetClientRect(m_hWnd, &rc);
-    SCROLLINFO si = {};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = std::max(0, m_view.GetPageHeight() - 1);
-    si.nPage = (UINT)std::max<LONG>(0, rc.bottom);
-    si.nPos = m_yScroll;
-    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-    si.nMax = std::max(0, m_view.GetPageWidth() - 1);
-    si.nPage = (UINT)std::max<LONG>(0, rc.right);
-    si.nPos = m_xScroll;
-    ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+    // Setting a bar redraws it, whatever its values: only a change is set.
+    struct {
+        int nBar;
+        int nPageSize;
+        LONG nClient;
+        int nPos;
+    } bars[] = {{SB_VERT, m_view.GetPageHeight(), szClient.cy, m_yScroll},
+                {SB_HORZ, m_view.GetPageWidth(), szClient.cx, m_xScroll}};
+    m_bSettingBars = true;
+    for (const auto& bar : bars) {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = std::max(0, bar.nPageSize - 1);
+        si.nPage = (UINT)std::max<LONG>(0, bar.nClient);
+        si.nPos = bar.nPos;
+        ScrollBarState& last = m_bars[bar.nBar == SB_VERT ? 0 : 1];
+        if (last.bSet && last.nMax == si.nMax && last.nPage == si.nPage && last.nPos == si.nPos)
+            continue;
+        last.bSet = true;
+        last.nMax = si.nMax;
+        last.nPage = si.nPage;
+        last.nPos = si.nPos;
+        s_pfnSetScrollInfo(m_hWnd, bar.nBar, &si, TRUE);
+    }
+    m_bSettingBars = false;
 }
 
 void CBuiltinEngine::OnScroll(int nBar, UINT code)
@@ -155,6 +223,12 @@ void CBuiltinEngine::OnScroll(int nBar, UINT code)
 
 void CBuiltinEngine::OnPaint()
 {
+    // Laid out before the paint begins: what the bars take of the window is then settled.
+    if (m_bLayoutDirty) {
+        m_bPainting = true;
+        Relayout();
+        m_bPainting = false;
+    }
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     PaintInto(hdc);

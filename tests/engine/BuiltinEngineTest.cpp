@@ -2602,6 +2602,128 @@ TEST_F(BuiltinEngineTest, ScrollingByCallKeysAndFindFollowsThePage)
     EXPECT_GT(m_engine.GetScrollPosition().y, bottomMedium);
 }
 
+// The scroll bars the engine sets, through its seam: each call is counted
+// by window and bar, then made, so that the bars come and go for real.
+std::vector<std::pair<HWND, int>> g_barSets;
+
+int WINAPI CountingSetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw)
+{
+    g_barSets.emplace_back(hWnd, nBar);
+    return ::SetScrollInfo(hWnd, nBar, psi, bRedraw);
+}
+
+int BarSets(HWND hWnd, int nBar)
+{
+    return (int)std::count(g_barSets.begin(), g_barSets.end(), std::make_pair(hWnd, nBar));
+}
+
+TEST_F(BuiltinEngineTest, APageLoadSetsEachScrollBarOnceAndOnlyARealChangeSetsItAgain)
+{
+    // Lines that wrap in a narrow window, not in a wide one.
+    auto lines = [](int n) {
+        std::string body = "<html><body>";
+        for (int i = 0; i < n; ++i)
+            body += "<p id=p" + std::to_string(i) + ">Line " + std::to_string(i) +
+                    " has enough words in it to wrap in a narrow window</p>";
+        return body + "</body></html>";
+    };
+    CTestHttpResponse page, longer;
+    page.body = lines(60);
+    longer.body = lines(120);
+    s_pServer->SetResponse("/bars.html", page);
+    s_pServer->SetResponse("/bars-longer.html", longer);
+    struct Seam {
+        decltype(CBuiltinEngine::s_pfnSetScrollInfo) pfnOld = CBuiltinEngine::s_pfnSetScrollInfo;
+        Seam() { CBuiltinEngine::s_pfnSetScrollInfo = CountingSetScrollInfo; }
+        ~Seam() { CBuiltinEngine::s_pfnSetScrollInfo = pfnOld; }
+    } seam;
+    g_barSets.clear();
+
+    // A tab's page: the window opens, takes its size, then the page arrives and is painted.
+    CRecordingSink sink;
+    sink.pTop = &m_second;
+    ASSERT_TRUE(m_second.Create(m_hParent, 101, RECT{0, 0, 300, 200}, &sink, &m_host));
+    HWND hWnd = m_second.GetWindow();
+    m_second.MoveWindow(RECT{0, 0, 600, 400});
+    auto loadAndPaint = [&](const std::string& url) {
+        int before = sink.nTopCompletes;
+        return SUCCEEDED(m_second.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr)) &&
+               PumpUntil([&] { return sink.nTopCompletes > before; }) &&
+               PumpUntil([&] { return !::GetUpdateRect(hWnd, nullptr, FALSE); });
+    };
+    ASSERT_TRUE(loadAndPaint(Fresh("/bars.html")));
+    EXPECT_EQ(1, BarSets(hWnd, SB_VERT)) << "one page load sets the vertical bar once";
+    EXPECT_LE(BarSets(hWnd, SB_HORZ), 1) << "and the horizontal one at most once";
+    // What it set is the page's in the window the bars leave.
+    auto bar = [&](int nBar) {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        ::GetScrollInfo(hWnd, nBar, &si);
+        return si;
+    };
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    ASSERT_TRUE(::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_VSCROLL) << "a page longer than the window has its bar";
+    EXPECT_FALSE(::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_EQ((UINT)rc.bottom, bar(SB_VERT).nPage);
+    EXPECT_EQ((UINT)rc.right, bar(SB_HORZ).nPage) << "the width left beside the vertical bar";
+    EXPECT_LT(rc.right, 600);
+
+    PagePtr<IPageWindow> pWindow = m_second.GetDocument()->GetParentWindow();
+    struct Change {
+        const char* what;
+        std::function<bool()> make;
+        int nVertSets;
+        std::function<bool(const SCROLLINFO& before, const SCROLLINFO& after)> holds;
+    };
+    Change changes[] = {
+        {"a new text of the same size", [&] {
+             return pWindow->ExecScript("document.getElementById('p3').innerText ="
+                                        " 'Line 3 has enough words in it to warp in a narrow window'",
+                                        "javascript") == S_OK &&
+                    PumpUntil([&] { return !::GetUpdateRect(hWnd, nullptr, FALSE); });
+         }, 0, [](const SCROLLINFO& b, const SCROLLINFO& a) { return a.nMax == b.nMax; }},
+        {"a longer page", [&] { return loadAndPaint(Fresh("/bars-longer.html")); }, 1,
+         [](const SCROLLINFO& b, const SCROLLINFO& a) { return a.nMax > b.nMax; }},
+        {"a narrower window", [&] {
+             m_second.MoveWindow(RECT{0, 0, 200, 400});
+             return PumpUntil([&] { return !::GetUpdateRect(hWnd, nullptr, FALSE); });
+         }, 1, [](const SCROLLINFO& b, const SCROLLINFO& a) { return a.nMax > b.nMax; }},
+        {"a scroll", [&] { return m_second.GetDocument()->GetParentWindow()->ScrollBy(0, 100) == S_OK; }, 1,
+         [](const SCROLLINFO&, const SCROLLINFO& a) { return a.nPos == 100; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        int nBefore = BarSets(hWnd, SB_VERT);
+        SCROLLINFO before = bar(SB_VERT);
+        ASSERT_TRUE(c.make());
+        EXPECT_EQ(nBefore + c.nVertSets, BarSets(hWnd, SB_VERT));
+        SCROLLINFO after = bar(SB_VERT);
+        EXPECT_TRUE(c.holds(before, after)) << before.nMax << " " << after.nMax << " " << after.nPos;
+    }
+
+    // A tab opened behind the others sets its bars when it is first shown, not before.
+    HWND hBehind = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 600, 400, m_hParent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hBehind != nullptr);
+    {
+        CBuiltinEngine behind;
+        CRecordingSink behindSink;
+        behindSink.pTop = &behind;
+        ASSERT_TRUE(behind.Create(hBehind, 102, RECT{0, 0, 600, 400}, &behindSink, &m_host));
+        HWND hPage = behind.GetWindow();
+        std::string url = Fresh("/bars.html");
+        ASSERT_TRUE(SUCCEEDED(behind.Navigate2(url.c_str(), 0, nullptr, nullptr, 0, nullptr)));
+        ASSERT_TRUE(PumpUntil([&] { return behindSink.nTopCompletes > 0; }));
+        EXPECT_EQ(0, BarSets(hPage, SB_VERT) + BarSets(hPage, SB_HORZ)) << "nothing is laid out while hidden";
+        ::ShowWindow(hBehind, SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return !::GetUpdateRect(hPage, nullptr, FALSE); }));
+        EXPECT_EQ(1, BarSets(hPage, SB_VERT));
+        EXPECT_LE(BarSets(hPage, SB_HORZ), 1);
+    }
+    ::DestroyWindow(hBehind);
+}
+
 // The window's pixels as the screen shows them (0x00RRGGBB), read in process.
 // What the window draws, asked of the window itself: other test programs on
 // the same display may cover it.
