@@ -397,7 +397,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateSearchBar())
         return -1;
     LoadSearchEngines();
-    LoadSearchKeywords();
     BuildSearchButtons();
 
     if (!CreateStatusBar())

@@ -31,6 +31,8 @@ CString DocumentsFolder()
 
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 {
+    theApp.StartWinsock();
+    theApp.RegisterClassObjects();
     for (const char* pszName : kLaterFirstRunFiles)
         theApp.CopyDefaultFile(pszName);
     LoadProxyList();
@@ -51,6 +53,7 @@ LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
     StartUptimeCounter();
     LoadSettingRows(this, ReadAtFinish, 9);
     LoadTypedUrls();
+    LoadSearchKeywords();
     BuildGroupsMenu();
 
     LoadAnimIcon();

@@ -121,13 +121,6 @@ BOOL CPellbrookApp::InitInstance()
     if (!HandOffToFirstInstance(cmdInfo))
         return FALSE;
 
-    WSADATA wsaData;
-    if (::WSAStartup(MAKEWORD(1, 1), &wsaData) == 0) {
-        if (wsaData.wVersion == MAKEWORD(1, 1))
-            m_bWinsockStarted = TRUE;
-        else
-            ::WSACleanup();
-    }
     Enable3dControls();
     // OLE rather than plain COM: Windows refuses drop targets on a thread
     // that only called CoInitialize.
@@ -290,12 +283,33 @@ BOOL CPellbrookApp::InitATL()
     case RegistrationSwitch::None:
         break;
     }
+    return TRUE;
+}
+
+// Served once the window is up: no caller can reach the class objects before
+// the frame that their pages go to exists.
+void CPellbrookApp::RegisterClassObjects()
+{
+    if (!m_bATLInited)
+        return;
     if (FAILED(_Module.RegisterClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE))) {
         m_bATLInited = FALSE;
         _Module.Term();
-        return FALSE;
     }
-    return TRUE;
+}
+
+// Only the second half of the start-up and the pages use sockets.
+void CPellbrookApp::StartWinsock()
+{
+    if (m_bWinsockStarted)
+        return;
+    WSADATA wsaData;
+    if (::WSAStartup(MAKEWORD(1, 1), &wsaData) == 0) {
+        if (wsaData.wVersion == MAKEWORD(1, 1))
+            m_bWinsockStarted = TRUE;
+        else
+            ::WSACleanup();
+    }
 }
 
 void CPellbrookApp::LoadSettings()

@@ -21,8 +21,11 @@ public:
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
 
-    // Registration switches and the COM class objects; FALSE ends start-up.
+    // The COM module and the registration switches; FALSE ends start-up.
     BOOL InitATL();
+    // The second half of the start-up: the class objects served, sockets started.
+    void RegisterClassObjects();
+    void StartWinsock();
     // The settings read once the main frame exists.
     void LoadSettings();
     // Writes the saved settings now, on the calling thread, once a running
