@@ -336,6 +336,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 
     if (!CreateReBar())
         return -1;
+    // The bands are laid out once, when the last is in: not on every insert.
+    m_wndReBar.SendMessage(WM_SETREDRAW, FALSE);
 
     m_bLockToolbar = ReadSetting(Settings::LockToolbar);
     // A skin whose folder is missing (on a drive that is not there, say)
@@ -415,6 +417,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateTabBar())
         return -1;
 
+    m_wndReBar.SendMessage(WM_SETREDRAW, TRUE);
     LoadBandLayout();
     if (m_bLockToolbar)
         ApplyToolbarLock();
