@@ -16,6 +16,9 @@
 # - find and highlight under wine64: a 1 MB page with one word about 10,000
 #   times, counted, stepped to the last, coloured and uncoloured through the
 #   text ranges, and its first screen painted coloured, each against its peer.
+# - start to main window visible under wine64: Korvalo.exe against the
+#   system's iexplore.exe and a bare OLE window program, alternating, the
+#   median of 11 starts each.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -29,6 +32,7 @@ KV_BUILD_TARGET=FilterBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FilterBench kv_build native -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -50,4 +54,8 @@ kv_start_display
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/GroupBench.exe"
 echo "find and highlight, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/FindBench.exe"
+kv_stop_display
+echo "start to main window visible, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/StartBench.exe"
 kv_stop_display
