@@ -32,7 +32,6 @@ CString DocumentsFolder()
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 {
     theApp.StartWinsock();
-    theApp.RegisterClassObjects();
     for (const char* pszName : kLaterFirstRunFiles)
         theApp.CopyDefaultFile(pszName);
     LoadProxyList();

@@ -283,22 +283,16 @@ BOOL CPellbrookApp::InitATL()
     case RegistrationSwitch::None:
         break;
     }
-    return TRUE;
-}
-
-// Served once the window is up: no caller can reach the class objects before
-// the frame that their pages go to exists.
-void CPellbrookApp::RegisterClassObjects()
-{
-    if (!m_bATLInited)
-        return;
     if (FAILED(_Module.RegisterClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE))) {
         m_bATLInited = FALSE;
         _Module.Term();
+        return FALSE;
     }
+    return TRUE;
 }
 
-// Only the second half of the start-up and the pages use sockets.
+// The program itself asks sockets only for the host name, in the second half
+// of the start-up: they start there.
 void CPellbrookApp::StartWinsock()
 {
     if (m_bWinsockStarted)

@@ -21,10 +21,9 @@ public:
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
 
-    // The COM module and the registration switches; FALSE ends start-up.
+    // Registration switches and the COM class objects; FALSE ends start-up.
     BOOL InitATL();
-    // The second half of the start-up: the class objects served, sockets started.
-    void RegisterClassObjects();
+    // Sockets, started by the second half of the start-up.
     void StartWinsock();
     // The settings read once the main frame exists.
     void LoadSettings();
