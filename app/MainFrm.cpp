@@ -337,6 +337,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 
     if (!CreateReBar())
         return -1;
+    // The bands are laid out once, when the last is in: not on every insert.
+    m_wndReBar.SendMessage(WM_SETREDRAW, FALSE);
 
     m_bLockToolbar = ReadSetting(Settings::LockToolbar);
     // A skin whose folder is missing (on a drive that is not there, say)
@@ -398,7 +400,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateSearchBar())
         return -1;
     LoadSearchEngines();
-    LoadSearchKeywords();
     BuildSearchButtons();
 
     if (!CreateStatusBar())
@@ -417,6 +418,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateTabBar())
         return -1;
 
+    m_wndReBar.SendMessage(WM_SETREDRAW, TRUE);
     LoadBandLayout();
     if (m_bLockToolbar)
         ApplyToolbarLock();

@@ -31,6 +31,7 @@ CString DocumentsFolder()
 
 LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 {
+    theApp.StartWinsock();
     for (const char* pszName : kLaterFirstRunFiles)
         theApp.CopyDefaultFile(pszName);
     LoadProxyList();
@@ -51,6 +52,7 @@ LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
     StartUptimeCounter();
     LoadSettingRows(this, ReadAtFinish, 9);
     LoadTypedUrls();
+    LoadSearchKeywords();
     BuildGroupsMenu();
 
     LoadAnimIcon();

@@ -121,13 +121,6 @@ BOOL CPellbrookApp::InitInstance()
     if (!HandOffToFirstInstance(cmdInfo))
         return FALSE;
 
-    WSADATA wsaData;
-    if (::WSAStartup(MAKEWORD(1, 1), &wsaData) == 0) {
-        if (wsaData.wVersion == MAKEWORD(1, 1))
-            m_bWinsockStarted = TRUE;
-        else
-            ::WSACleanup();
-    }
     Enable3dControls();
     // OLE rather than plain COM: Windows refuses drop targets on a thread
     // that only called CoInitialize.
@@ -296,6 +289,21 @@ BOOL CPellbrookApp::InitATL()
         return FALSE;
     }
     return TRUE;
+}
+
+// The program itself asks sockets only for the host name, in the second half
+// of the start-up: they start there.
+void CPellbrookApp::StartWinsock()
+{
+    if (m_bWinsockStarted)
+        return;
+    WSADATA wsaData;
+    if (::WSAStartup(MAKEWORD(1, 1), &wsaData) == 0) {
+        if (wsaData.wVersion == MAKEWORD(1, 1))
+            m_bWinsockStarted = TRUE;
+        else
+            ::WSACleanup();
+    }
 }
 
 void CPellbrookApp::LoadSettings()

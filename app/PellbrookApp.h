@@ -23,6 +23,8 @@ public:
 
     // Registration switches and the COM class objects; FALSE ends start-up.
     BOOL InitATL();
+    // Sockets, started by the second half of the start-up.
+    void StartWinsock();
     // The settings read once the main frame exists.
     void LoadSettings();
     // Writes the saved settings now, on the calling thread, once a running
