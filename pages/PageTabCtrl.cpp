@@ -485,6 +485,30 @@ void CPageTabCtrl::CancelDrag()
         ::SetCursor(m_hOldCursor);
 }
 
+LRESULT CPageTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The tabs' tips see the mouse from here, ahead of our own handling,
+    // rather than by subclassing the bar: under Wine a subclassed bar pays
+    // for it on every message it gets.
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (HWND hTips = (HWND)::SendMessageA(m_hWnd, TCM_GETTOOLTIPS, 0, 0)) {
+            DWORD dwPos = ::GetMessagePos();
+            MSG msg = {m_hWnd, message, wParam, lParam, (DWORD)::GetMessageTime(),
+                       {(short)LOWORD(dwPos), (short)HIWORD(dwPos)}};
+            ::SendMessageA(hTips, TTM_RELAYEVENT, 0, (LPARAM)&msg);
+        }
+        break;
+    }
+    return CDrawTabCtrl::WindowProc(message, wParam, lParam);
+}
+
 void CPageTabCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (s_bClosePress) {

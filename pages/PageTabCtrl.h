@@ -93,6 +93,7 @@ public:
     void CancelDrag();
     BOOL IsDragging() const { return m_bDragging; }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The close press, shared by the class.
     static int s_nPressedTab;

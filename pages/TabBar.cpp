@@ -315,7 +315,7 @@ void CMainFrame::SetTabTip(int nIndex, LPCTSTR lpszText)
     } else {
         // The first tab's text is asked for when it shows.
         ti.lpszText = nIndex == 0 ? LPSTR_TEXTCALLBACKA : const_cast<LPSTR>(lpszText);
-        ti.uFlags = TTF_SUBCLASS;
+        // No TTF_SUBCLASS: the bar relays the mouse to its tips itself.
         ::SendMessageA(hTips, TTM_ADDTOOLA, 0, (LPARAM)&ti);
         if (nIndex >= m_nTabTips)
             m_nTabTips = nIndex + 1;
