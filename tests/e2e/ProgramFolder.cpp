@@ -11,25 +11,6 @@ namespace {
 
 const char kAppName[] = "Korvalo";
 
-void CopyTree(const std::string& from, const std::string& to)
-{
-    ::CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = ::FindFirstFileA((from + "\\*").c_str(), &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name = fd.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyTree(from + "\\" + name, to + "\\" + name);
-        else
-            ::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
-    } while (::FindNextFileA(hFind, &fd));
-    ::FindClose(hFind);
-}
-
 
 struct FindWindowOfProcess {
     DWORD dwProcessId;

@@ -162,7 +162,9 @@ private:
 std::vector<std::string> CTestNamespaceHandler::s_starts;
 std::vector<std::pair<DWORD, DWORD>> CTestNamespaceHandler::s_bindInfo;
 
-class CTestNamespaceFactory : public IClassFactory {
+// Makes a T for each load urlmon hands to the registered name space.
+template <typename T>
+class CProtocolFactory : public IClassFactory {
 public:
     STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
     {
@@ -180,12 +182,39 @@ public:
         *ppv = nullptr;
         if (pOuter)
             return CLASS_E_NOAGGREGATION;
-        CTestNamespaceHandler* p = new CTestNamespaceHandler;
+        T* p = new T;
         HRESULT hr = p->QueryInterface(riid, ppv);
         p->Release();
         return hr;
     }
     STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+};
+
+// While it lives, every http load of the process is answered by a T.
+template <typename T>
+class CHttpNameSpace {
+public:
+    explicit CHttpNameSpace(const CLSID& clsid)
+    {
+        if (CoInternetGetSession(0, &m_pSession, 0) == S_OK &&
+            m_pSession->RegisterNameSpace(&m_factory, clsid, L"http", 0, nullptr, 0) == S_OK)
+            m_bRegistered = true;
+    }
+    ~CHttpNameSpace()
+    {
+        if (m_bRegistered)
+            m_pSession->UnregisterNameSpace(&m_factory, L"http");
+        if (m_pSession)
+            m_pSession->Release();
+    }
+    CHttpNameSpace(const CHttpNameSpace&) = delete;
+    CHttpNameSpace& operator=(const CHttpNameSpace&) = delete;
+    bool Registered() const { return m_bRegistered; }
+
+private:
+    CProtocolFactory<T> m_factory;
+    IInternetSession* m_pSession = nullptr;
+    bool m_bRegistered = false;
 };
 
 // {6E1B0A3C-2F4D-4C8B-9A51-0D7E3C2B1F40}
@@ -194,27 +223,15 @@ const CLSID CLSID_TestNamespaceHandler = {0x6e1b0a3c, 0x2f4d, 0x4c8b, {0x9a, 0x5
 // Registered for "http" in this process while it lives, as the content filter registers its own.
 class CNamespaceRegistration {
 public:
-    CNamespaceRegistration()
+    CNamespaceRegistration() : m_nameSpace(CLSID_TestNamespaceHandler)
     {
-        if (CoInternetGetSession(0, &m_pSession, 0) == S_OK &&
-            m_pSession->RegisterNameSpace(&m_factory, CLSID_TestNamespaceHandler, L"http", 0, nullptr, 0) == S_OK)
-            m_bRegistered = true;
         CTestNamespaceHandler::s_starts.clear();
         CTestNamespaceHandler::s_bindInfo.clear();
     }
-    ~CNamespaceRegistration()
-    {
-        if (m_bRegistered)
-            m_pSession->UnregisterNameSpace(&m_factory, L"http");
-        if (m_pSession)
-            m_pSession->Release();
-    }
-    bool Registered() const { return m_bRegistered; }
+    bool Registered() const { return m_nameSpace.Registered(); }
 
 private:
-    CTestNamespaceFactory m_factory;
-    IInternetSession* m_pSession = nullptr;
-    bool m_bRegistered = false;
+    CHttpNameSpace<CTestNamespaceHandler> m_nameSpace;
 };
 
 class PageLoaderTest : public ::testing::Test {
@@ -1171,55 +1188,20 @@ private:
 
 std::vector<CHeldProtocol*> CHeldProtocol::s_started;
 
-class CHeldProtocolFactory : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(CreateInstance)(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        *ppv = nullptr;
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        CHeldProtocol* p = new CHeldProtocol;
-        HRESULT hr = p->QueryInterface(riid, ppv);
-        p->Release();
-        return hr;
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-};
-
 // {3C7A2E51-9B0D-4F6E-8A23-5D1C0B7E9F12}
 const CLSID CLSID_HeldProtocol = {0x3c7a2e51, 0x9b0d, 0x4f6e, {0x8a, 0x23, 0x5d, 0x1c, 0x0b, 0x7e, 0x9f, 0x12}};
 
 // While it lives, every http load of the process is answered by a CHeldProtocol.
 class CHeldRegistration {
 public:
-    CHeldRegistration()
-    {
-        if (CoInternetGetSession(0, &m_pSession, 0) == S_OK &&
-            m_pSession->RegisterNameSpace(&m_factory, CLSID_HeldProtocol, L"http", 0, nullptr, 0) == S_OK)
-            m_bRegistered = true;
-    }
+    CHeldRegistration() : m_nameSpace(CLSID_HeldProtocol) {}
     ~CHeldRegistration()
     {
-        if (m_bRegistered)
-            m_pSession->UnregisterNameSpace(&m_factory, L"http");
-        if (m_pSession)
-            m_pSession->Release();
         for (CHeldProtocol* p : CHeldProtocol::s_started)
             p->Release();
         CHeldProtocol::s_started.clear();
     }
-    bool Registered() const { return m_bRegistered; }
+    bool Registered() const { return m_nameSpace.Registered(); }
     CHeldProtocol* Find(const std::string& url) const
     {
         for (CHeldProtocol* p : CHeldProtocol::s_started)
@@ -1229,9 +1211,7 @@ public:
     }
 
 private:
-    CHeldProtocolFactory m_factory;
-    IInternetSession* m_pSession = nullptr;
-    bool m_bRegistered = false;
+    CHttpNameSpace<CHeldProtocol> m_nameSpace;
 };
 
 // Every callback with its loader and its figures, in the order they came.

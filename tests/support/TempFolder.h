@@ -17,6 +17,27 @@ inline bool MakeTempFolder(const std::string& prefix, std::string& folder)
     return ::CreateDirectoryA(folder.c_str(), nullptr) != FALSE;
 }
 
+// Copies the folder and all it holds into to, made if missing; files
+// already there are overwritten.
+inline void CopyTree(const std::string& from, const std::string& to)
+{
+    ::CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((from + "\\*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + "\\" + name, to + "\\" + name);
+        else
+            ::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
+}
+
 // Removes the folder and all it holds, read-only files too.
 inline void RemoveTree(const std::string& dir)
 {

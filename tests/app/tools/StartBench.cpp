@@ -31,25 +31,6 @@ std::string WindowsPath(std::string path)
     return path;
 }
 
-void CopyTree(const std::string& from, const std::string& to)
-{
-    ::CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = ::FindFirstFileA((from + "\\*").c_str(), &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name = fd.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyTree(from + "\\" + name, to + "\\" + name);
-        else
-            ::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
-    } while (::FindNextFileA(hFind, &fd));
-    ::FindClose(hFind);
-}
-
 bool FileExists(const std::string& path)
 {
     DWORD dw = ::GetFileAttributesA(path.c_str());
