@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "win/Dialog.h"
 #include "win/Ole.h"
+#include "win/SystemLibrary.h"
 
 #include <cstring>
 #include <string>
@@ -58,18 +59,6 @@ int g_nTabCommandTarget = 0;
 char g_szHostName[256] = "";
 
 namespace {
-
-// A system library by its full path in the system folder, never by bare
-// name: a DLL of that name in the current folder is not ours to load.
-HMODULE LoadSystemLibrary(const char* pszName)
-{
-    char szFolder[MAX_PATH];
-    UINT n = ::GetSystemDirectoryA(szFolder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return nullptr;
-    std::string path = std::string(szFolder) + "\\" + pszName;
-    return ::LoadLibraryExA(path.c_str(), nullptr, 0);
-}
 
 // Top-level dialogs of this process that another thread runs: Internet
 // Explorer's download boxes.

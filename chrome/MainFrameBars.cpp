@@ -5,6 +5,7 @@
 
 #include "app/PellbrookApp.h"
 #include "res/resource.h"
+#include "win/SystemLibrary.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -121,11 +122,7 @@ void CMainFrame::EnableAddressAutoComplete()
     CEdit* pEdit = m_pAddressCombo ? m_pAddressCombo->GetEditCtrl() : nullptr;
     if (!pEdit)
         return;
-    char szFolder[MAX_PATH];
-    UINT n = ::GetSystemDirectoryA(szFolder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return;
-    HMODULE hShlwapi = ::LoadLibraryExA((std::string(szFolder) + "\\shlwapi.dll").c_str(), nullptr, 0);
+    HMODULE hShlwapi = LoadSystemLibrary("shlwapi.dll");
     if (!hShlwapi)
         return;
     typedef HRESULT(WINAPI * PFN_SHAUTOCOMPLETE)(HWND, DWORD);
