@@ -99,7 +99,9 @@ inline bool HasRepeatedNames(const uint8_t* data, size_t size)
 {
     std::set<std::string> seen;
     std::string text(reinterpret_cast<const char*>(data), size);
-    for (size_t pos = 0; pos < text.size();) {
+    // The engine reads past a UTF-8 byte order mark, so a header right after it is a header.
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t pos = start; pos < text.size();) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
