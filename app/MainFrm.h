@@ -755,6 +755,7 @@ public:
     // ---- search engines, the keyword history and the search commands
     // (pages/SearchEngines.cpp, pages/SearchCommands.cpp)
     CStringList m_listSearchKey;      // typed keywords, most recent first
+    BOOL m_bSearchKeywordsLoaded = FALSE;  // the stored keywords are in the list (read in the second half of the start-up)
     // Fills the history and the search combo from section "SearchKey".
     void LoadSearchKeywords();
     afx_msg void OnSetSearchEngine();

@@ -201,14 +201,19 @@ void CMainFrame::LoadSearchKeywords()
         if (strKeyword.IsEmpty())
             break;
         m_listSearchKey.AddTail(strKeyword);
-        InsertKeywordItem(m_pSearchCombo, i, strKeyword);
+        InsertKeywordItem(m_pSearchCombo, m_listSearchKey.GetCount() - 1, strKeyword);
     }
+    m_bSearchKeywordsLoaded = TRUE;
     if (m_pSearchCombo && m_pSearchCombo->m_hWnd)
         m_pSearchCombo->SetCurSel(0);
 }
 
 void CMainFrame::SaveSearchKeywords()
 {
+    // Closed before the second half of the start-up read them: the stored
+    // keywords go after any typed since, never lost to a shorter list.
+    if (!m_bSearchKeywordsLoaded)
+        LoadSearchKeywords();
     std::string text;
     std::vector<CString> keywords = SearchKeywordsToSave(m_listSearchKey);
     for (size_t i = 0; i < keywords.size(); i++) {

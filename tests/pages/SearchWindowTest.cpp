@@ -318,6 +318,20 @@ TEST_F(SearchWindowTest, KeywordHistoryComesBackFromTheProfileAndKeepsTwenty)
     EXPECT_EQ(Text(GetComboEditText(m_pMain->m_pSearchCombo)), "twolines") << "item 0 is chosen";
 }
 
+TEST_F(SearchWindowTest, ASaveBeforeTheStoredKeywordsWereReadKeepsThemAfterTheNewOnes)
+{
+    ::WritePrivateProfileStringA("SearchKey", "key0", "stored0", AfxGetApp()->m_pszProfileName);
+    ::WritePrivateProfileStringA("SearchKey", "key1", "stored1", AfxGetApp()->m_pszProfileName);
+    m_pMain->m_bSearchKeywordsLoaded = FALSE;
+    m_pMain->AddSearchKeyword("typed");
+    m_pMain->SaveSearchKeywords();
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"typed", "stored0", "stored1"}));
+    EXPECT_EQ(Text(GetComboItemText(m_pMain->m_pSearchCombo, 2)), "stored1");
+    EXPECT_NE(ReadFile(AfxGetApp()->m_pszProfileName).find("[SearchKey]\r\nkey0=typed\r\nkey1=stored0\r\nkey2=stored1\r\n"),
+              std::string::npos)
+        << ReadFile(AfxGetApp()->m_pszProfileName);
+}
+
 TEST_F(SearchWindowTest, AKeywordSaveIsReportedOnlyWhenTheProfileCannotBeWritten)
 {
     m_pMain->AddSearchKeyword("kept");
