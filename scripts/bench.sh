@@ -27,7 +27,7 @@
 #   against LoadString of as many string ids of Korvalo.exe.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
-#   median of 11 starts each.
+#   median of 11 starts each; and Korvalo.exe with the shipped language file.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
