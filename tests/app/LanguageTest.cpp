@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,23 +192,28 @@ TEST_F(LanguageTest, BadFilesLeaveTheBuiltInTexts)
     EXPECT_EQ(g_pszLngText, nullptr);
 }
 
-// Runs the dialog modally; pick(hDlg, hList) answers it from inside its loop.
-template <typename Pick>
-void RunSelectLangDlg(CWnd* pParent, Pick pick)
+// The answer of the next select-language dialog, given from inside its loop.
+std::function<void(HWND hDlg, HWND hList)> g_answerSelectLang;
+
+void CALLBACK AnswerSelectLang(HWND, UINT, UINT_PTR id, DWORD)
 {
-    static Pick* s_pPick;
-    s_pPick = &pick;
-    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND hDlg = ::GetActiveWindow();
-        HWND hList = hDlg ? ::GetDlgItem(hDlg, IDC_SELECT_LANG_LIST) : nullptr;
-        if (!hList)
-            return;
-        ::KillTimer(nullptr, id);
-        (*s_pPick)(hDlg, hList);
-    });
+    HWND hDlg = ::GetActiveWindow();
+    HWND hList = hDlg ? ::GetDlgItem(hDlg, IDC_SELECT_LANG_LIST) : nullptr;
+    if (!hList)
+        return;
+    ::KillTimer(nullptr, id);
+    g_answerSelectLang(hDlg, hList);
+}
+
+// Runs the dialog modally; answer(hDlg, hList) answers it.
+void RunSelectLangDlg(CWnd* pParent, std::function<void(HWND, HWND)> answer)
+{
+    g_answerSelectLang = std::move(answer);
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, AnswerSelectLang);
     CSelectLangDlg dlg(pParent);
     dlg.DoModal();
     ::KillTimer(nullptr, nTimer);
+    g_answerSelectLang = nullptr;
 }
 
 std::string ListText(HWND hList, int nRow, int nColumn)
@@ -276,8 +282,9 @@ TEST_F(LanguageTest, SelectLanguageListsTheFolderAndRecordsTheChoice)
 
 TEST_F(LanguageTest, SwitchRebuildsTheMenusWithoutLeavingRecords)
 {
-    if (!m_pMain->m_wndMenuBar.m_hWnd)
+    if (!m_pMain->m_wndMenuBar.m_hWnd) {
         ASSERT_TRUE(m_pMain->CreateMenuBar());
+    }
     // The frame's own copy of the main menu comes with the first switch.
     m_pMain->ApplyLanguage();
     CString name;
@@ -324,8 +331,9 @@ TEST_F(LanguageTest, SwitchRebuildsTheMenusWithoutLeavingRecords)
 
 TEST_F(LanguageTest, CommandComboListsTheMainMenusCommands)
 {
-    if (!m_pMain->m_wndMenuBar.m_hWnd)
+    if (!m_pMain->m_wndMenuBar.m_hWnd) {
         ASSERT_TRUE(m_pMain->CreateMenuBar());
+    }
     UseLanguage("test.ini");
     m_pMain->ApplyLanguage();
     CComboBox combo;

@@ -43,10 +43,12 @@ TEST(ShippedLanguageTest, IsWellFormedCodePage936WithoutRepeats)
         } else {
             ASSERT_TRUE(c < 0x80) << "a byte of no character at " << i;
             ASSERT_NE(c, 0) << "NUL at " << i;
-            if (c == '\r')
+            if (c == '\r') {
                 ASSERT_EQ(file[i + 1], '\n') << "bare CR at " << i;
-            if (c == '\n')
+            }
+            if (c == '\n') {
                 ASSERT_EQ(file[i - 1], '\r') << "bare LF at " << i;
+            }
         }
     }
 
