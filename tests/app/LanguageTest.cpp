@@ -195,12 +195,21 @@ TEST_F(LanguageTest, BadFilesLeaveTheBuiltInTexts)
 // The answer of the next select-language dialog, given from inside its loop.
 std::function<void(HWND hDlg, HWND hList)> g_answerSelectLang;
 
+BOOL CALLBACK FindSelectLang(HWND hWnd, LPARAM lParam)
+{
+    if (!::IsWindowVisible(hWnd) || !::GetDlgItem(hWnd, IDC_SELECT_LANG_LIST))
+        return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
 void CALLBACK AnswerSelectLang(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND hDlg = ::GetActiveWindow();
-    HWND hList = hDlg ? ::GetDlgItem(hDlg, IDC_SELECT_LANG_LIST) : nullptr;
-    if (!hList)
+    HWND hDlg = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindSelectLang, (LPARAM)&hDlg);
+    if (!hDlg)
         return;
+    HWND hList = ::GetDlgItem(hDlg, IDC_SELECT_LANG_LIST);
     ::KillTimer(nullptr, id);
     g_answerSelectLang(hDlg, hList);
 }
