@@ -1,4 +1,5 @@
 #include "app/ChildFrm.h"
+#include "app/Language.h"
 
 #include "app/AppMessages.h"
 #include "app/MainFrm.h"
@@ -196,7 +197,7 @@ void CChildFrame::OnClose()
     if (m_bLocked && g_bConfirmCloseLock) {
         HWND hWnd = m_hWnd;
         m_bInClose = TRUE;
-        int nAnswer = AfxMessageBox(IDS_CONFIRM_CLOSE_LOCKED, MB_YESNO | MB_ICONQUESTION);
+        int nAnswer = LngMessageBox(IDS_CONFIRM_CLOSE_LOCKED, MB_YESNO | MB_ICONQUESTION);
         if (CWnd::FromHandlePermanent(hWnd) != this)
             return;
         m_bInClose = FALSE;
@@ -286,7 +287,7 @@ int CChildFrame::CheckPassword()
         return PASSWORD_RIGHT;
     }
     if (nResult == IDOK) {
-        AfxMessageBox(IDS_PASSWORD_INCORRECT, MB_OK | MB_ICONWARNING);
+        LngMessageBox(IDS_PASSWORD_INCORRECT, MB_OK | MB_ICONWARNING);
         if (gone())
             return PASSWORD_GONE;
         pView = m_pView;

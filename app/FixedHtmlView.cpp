@@ -1,4 +1,5 @@
 #include "app/FixedHtmlView.h"
+#include "app/Language.h"
 
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
@@ -232,8 +233,8 @@ void CFixedHtmlView::BeforeNavigate2(IPageBrowser*, LPCTSTR lpszURL, DWORD nFlag
     switch (DecideSpoofCheck(lpszURL, g_pMainFrame && g_pMainFrame->m_bConfirmUnsafePage)) {
     case SpoofCheck::Ask: {
         CString strWarning, strQuestion;
-        strWarning.LoadString(IDS_SPOOFING_URL);
-        strQuestion.LoadString(IDS_SPOOFING_CONFIRM);
+        LoadLngString(strWarning, IDS_SPOOFING_URL);
+        LoadLngString(strQuestion, IDS_SPOOFING_CONFIRM);
         CString strText = lpszURL;
         strText += "\r\n\r\n";
         strText += strWarning;

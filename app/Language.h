@@ -4,8 +4,15 @@
 
 #include "base/CString.h"
 
+class CComboBox;
 class CMenu;
 class CWnd;
+
+// The whole text of the active language file with a NUL after it; NULL when
+// none is loaded. Replaced only by CPellbrookApp::LoadLngFile.
+extern char* g_pszLngText;
+// Frees the text and its index: no file is active afterwards.
+void FreeLngText();
 
 // The text of string id: the language file's when it has one, else the
 // built-in string resource. FALSE when neither has the string.
@@ -25,8 +32,15 @@ void TranslateDialog(CWnd* dialog, CString section);
 // item in the main menu without "&" and without what follows a TAB; ""
 // when the menu has no such item.
 void GetCommandName(CString& name, UINT id);
+// Fills a combo box with every command of a menu tree ("File \ New \ Blank
+// Page"), each with its id as item data; the main menu's list starts with
+// "None" (id 0).
+void FillCommandCombo(CMenu* pMenu, CComboBox* pCombo);
 // The framework's message box with the text of string idPrompt (the
 // language file's when one is active); the button pressed.
 int LngMessageBox(UINT idPrompt, UINT nType = 0 /* MB_OK */, UINT idHelp = (UINT)-1);
-// Translates a menu tree from the language file's section.
+// The framework's message box with a ready text, for texts made of several strings.
+int MessageBoxText(LPCTSTR lpszText, UINT nType = 0 /* MB_OK */, UINT idHelp = 0);
+// Renames a menu tree in place from the language file's section: sub-menus
+// by their position path ("X2X1"), commands by their id.
 void TranslateMenu(CMenu* pMenu, LPCTSTR lpszSection);

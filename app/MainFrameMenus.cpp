@@ -62,6 +62,10 @@ BOOL CMainFrame::CreateMenuBar()
         return FALSE;
     m_wndMenuBar.LoadMenu(MAKEINTRESOURCEA(IDR_MAINFRAME));
     LoadMenuImages();
+    // The frame still holds its own copy here; command names are read from it.
+    if (!m_hMenuDefault)
+        m_hMenuDefault = ::GetMenu(m_hWnd);
+    TranslateDefaultMenu();
     BuildOwnerDrawMenu(GetMainMenu(), "MenuMain", &m_wndMenuBar.m_imgMenuIcons);
     if (!m_wndReBar.AddBar(&m_wndMenuBar))
         return FALSE;

@@ -1,4 +1,5 @@
 #include "app/MainFrm.h"
+#include "app/Language.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -76,7 +77,7 @@ BOOL CALLBACK CollectDownloadDialog(HWND hWnd, LPARAM lParam)
 
 BOOL AskYesNo(UINT nIDPrompt)
 {
-    return AfxMessageBox(nIDPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return LngMessageBox(nIDPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 } // namespace
@@ -168,6 +169,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_TOOLBAR_TEXT_LABEL, OnViewToolbarTextLabel)
     ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR_TEXT_LABEL, OnUpdateViewToolbarTextLabel)
     ON_COMMAND(ID_VIEW_CUSTOMIZE_TOOLBAR, OnViewCustomizeToolbar)
+    ON_COMMAND(ID_VIEW_SELECT_LANGUAGE, OnViewSelectLanguage)
     ON_COMMAND_RANGE(ID_TOOLS_SKIN_DEFAULT, ID_TOOLS_SKIN_DEFAULT, OnToolsSkin)
     ON_COMMAND_RANGE(ID_TOOLS_SKIN_FIRST, ID_TOOLS_SKIN_LAST, OnToolsSkin)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_SKIN_DEFAULT, OnUpdateToolsSkinDefault)
@@ -264,7 +266,7 @@ CMainFrame::CMainFrame()
     m_nVScrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
     m_nHScrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
     g_bstrYes = ::SysAllocString(L"yes");
-    g_strIEProxyName.LoadString(IDS_IE_PROXY_NAME);
+    LoadLngString(g_strIEProxyName, IDS_IE_PROXY_NAME);
 }
 
 CMainFrame::~CMainFrame()
@@ -281,6 +283,7 @@ CMainFrame::~CMainFrame()
         ::DestroyIcon(m_hIconSecure);
     if (m_hMenuDefault)
         ::DestroyMenu(m_hMenuDefault);
+    FreeLngText();
     FreeOwnerDrawData(m_menuTab.m_hMenu, 0);
     FreeOwnerDrawData(m_menuTray.m_hMenu, 0);
     if (m_hBackgroundBitmap)

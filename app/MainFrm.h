@@ -378,6 +378,16 @@ public:
     // A right click on an item of an open menu.
     BOOL OnMenuRButtonUp(UINT nPos, CMenu* pMenu);
 
+    // ---- language files (app/MainFrameLanguage.cpp)
+    // After a language change: the menus and texts built before, rebuilt.
+    void ApplyLanguage();
+    // The frame's own copy of the main menu, which command names come from,
+    // translated like the menu bar's.
+    void TranslateDefaultMenu();
+    // Status-bar prompts: the first line of the command's string, translated.
+    void GetMessageString(UINT nID, CString& rMessage) const override;
+    afx_msg void OnViewSelectLanguage();
+
     // ---- status bar (app/MainFrameStatusBar.cpp)
     CStatusBarWithProgress m_wndStatusBar;
 

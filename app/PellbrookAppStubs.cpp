@@ -6,6 +6,4 @@ BOOL CPellbrookApp::HandOffToFirstInstance(const CCommandLineInfo&)
 {
     return TRUE;
 }
-void CPellbrookApp::RunSelectLanguageDialog() {}
-void CPellbrookApp::LoadLngFile(LPCTSTR) {}
 void CPellbrookApp::OnAppAbout() {}

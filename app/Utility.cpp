@@ -1,4 +1,5 @@
 #include "app/Utility.h"
+#include "app/Language.h"
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
@@ -113,7 +114,7 @@ HWND ClipboardOwner()
 BOOL BrowseForFolder(CWnd* owner, CString& folder)
 {
     CString title;
-    title.LoadString(kStringSelectPath);
+    LoadLngString(title, kStringSelectPath);
     BROWSEINFOA bi = {};
     bi.hwndOwner = AfxGetSafeHwnd(owner);
     bi.lpszTitle = title;
@@ -271,7 +272,7 @@ BOOL OpenFtpUrlWith(CString url, int nFtpOpenType, const CString& strFtpExePath)
                                 folder.IsEmpty() ? NULL : (LPCTSTR)folder, SW_SHOW);
     if ((INT_PTR)h > 32)
         return TRUE;
-    AfxMessageBox(kStringOpenFtpUrlError);
+    LngMessageBox(kStringOpenFtpUrlError);
     return FALSE;
 }
 

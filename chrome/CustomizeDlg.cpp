@@ -40,13 +40,14 @@ void CCustomizeDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CCustomizeDlg::OnInitDialog()
 {
-    if (theApp.m_bUseLngFile)
-        TranslateDialog(this, "DialogCustomize");
-    // The combo texts come before the data exchange selects them.
+    // The combo texts come before the data exchange selects them, and before
+    // the translation, which may replace them.
     for (const char* pszText : {"No text labels", "Show text labels", "Selective text on right"})
         ::SendDlgItemMessageA(m_hWnd, IDC_CUSTOMIZE_TEXT, CB_ADDSTRING, 0, (LPARAM)pszText);
     for (const char* pszText : {"Large icons", "Small Icons"})
         ::SendDlgItemMessageA(m_hWnd, IDC_CUSTOMIZE_ICON, CB_ADDSTRING, 0, (LPARAM)pszText);
+    if (theApp.m_bUseLngFile)
+        TranslateDialog(this, "DialogCustomize");
     if (!CDialog::OnInitDialog())
         return FALSE;
 

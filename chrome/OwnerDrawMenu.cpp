@@ -498,6 +498,11 @@ void DrawRadioDot(CDC* pDC, int x, int y, COLORREF cr)
 
 namespace {
 
+bool IsSystemLeadByte(unsigned char c)
+{
+    return ::IsDBCSLeadByte(c) != FALSE;
+}
+
 const int kMaxMenuDepth = 16;
 
 BOOL FreeOwnerDrawDataAt(HMENU hMenu, int nFirst, int nDepth)
@@ -579,11 +584,11 @@ void BuildLevel(HMENU hMenu, std::vector<int>& path, const CString& strSection, 
             CString strText;
             if (mii.hSubMenu) {
                 path.push_back(i);
-                strText = TranslateMenuItemText(lookup, strSection, MenuPopupKey(path), strOwn);
+                strText = TranslateMenuItemText(lookup, strSection, MenuPopupKey(path), strOwn, IsSystemLeadByte);
                 pItem->m_nImage = GetPopupImageIndex(path);
                 path.pop_back();
             } else {
-                strText = TranslateMenuItemText(lookup, strSection, MenuCommandKey(mii.wID), strOwn);
+                strText = TranslateMenuItemText(lookup, strSection, MenuCommandKey(mii.wID), strOwn, IsSystemLeadByte);
                 pItem->m_nImage = GetCommandImageIndex(mii.wID);
             }
             SetOwnerDrawItemText(strText, pItem);

@@ -178,7 +178,7 @@ void CMainFrame::FillGroupMemberMenu(CMenu* pMenu, LPCTSTR lpszFileName, int n)
 void CMainFrame::OnGroupOpen(UINT nID)
 {
     if (!PathExists(GetGroupFolder())) {
-        AfxMessageBox(IDS_GROUP_PATH_NOT_EXIST);
+        LngMessageBox(IDS_GROUP_PATH_NOT_EXIST);
         return;
     }
     CString strName;
@@ -270,7 +270,7 @@ void CMainFrame::OnGroupAdd(UINT nID)
 void CMainFrame::AddToGroup(LPCTSTR lpszTitle, LPCTSTR lpszUrl, UINT nID)
 {
     if (!PathExists(GetGroupFolder())) {
-        AfxMessageBox(IDS_GROUP_PATH_NOT_EXIST);
+        LngMessageBox(IDS_GROUP_PATH_NOT_EXIST);
         return;
     }
     CGroupUrlDlg dlg;

@@ -118,7 +118,7 @@ void ClosePicked(CMainFrame* pMain, TabPick pick, int nTarget, const CString& st
 
 BOOL AskCloseAll()
 {
-    return AfxMessageBox(IDS_CONFIRM_CLOSE_ALL, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return LngMessageBox(IDS_CONFIRM_CLOSE_ALL, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The input dialog for the alike commands; FALSE when cancelled.
@@ -332,7 +332,7 @@ void CMainFrame::OnTabProtect()
         if (dlg.DoModal() != IDOK || !FrameAlive(hFrame, pFrame))
             return;
         if (dlg.m_strPassword != pFrame->m_strPassword) {
-            AfxMessageBox(IDS_PASSWORD_INCORRECT, MB_OK);
+            LngMessageBox(IDS_PASSWORD_INCORRECT, MB_OK);
             return;
         }
         pFrame->m_bProtected = FALSE;
@@ -540,7 +540,7 @@ BOOL RefuseWhileProtected(CMainFrame* pMain)
 {
     if (pMain->m_nProtectedTabs <= 0)
         return FALSE;
-    AfxMessageBox(IDS_WINDOWS_PROTECTED, MB_OK);
+    LngMessageBox(IDS_WINDOWS_PROTECTED, MB_OK);
     return TRUE;
 }
 
@@ -621,7 +621,7 @@ void CMainFrame::ShowTabMenu(int nTab, CPoint ptScreen)
     if (nTab < 0 || !pFrame)
         return;
     if (pFrame->m_bProtected && nTab != ActiveTab(this)) {
-        AfxMessageBox(IDS_PAGE_PROTECTED, MB_OK);
+        LngMessageBox(IDS_PAGE_PROTECTED, MB_OK);
         return;
     }
     CMenu* pMenu = m_menuTab.GetSubMenu(0);

@@ -328,3 +328,20 @@
 #define IDS_INPUT_KEYWORD_FIRST 61306
 #define IDS_HIGHLIGHT_COUNT 61307
 #define IDS_FIND_CURRENT_TOTAL 61315
+
+// ---- language files
+#define IDD_SELECT_LANG 318
+#define IDC_SELECT_LANG_LIST 1040
+#define IDS_LNG_DEFAULT 61364
+#define IDS_LNG_FILE_NAME 61365
+#define IDS_LNG_LANGUAGE 61366
+// Outside every command range, so that language files and bindings keep it.
+#define ID_VIEW_SELECT_LANGUAGE 33300
+// The dialogs' labels, so that language files can name them.
+#define IDC_PASSWORD_LABEL 1471
+#define IDC_REFRESH_LABEL 1472
+#define IDC_POPUP_CONFIRM_LABEL 1473
+#define IDC_ADD_TO_POPUP_LABEL 1474
+#define IDC_CUSTOMIZE_AVAILABLE_LABEL 1475
+#define IDC_CUSTOMIZE_CURRENT_LABEL 1476
+#define IDC_SEARCH_ICON_LABEL 1477

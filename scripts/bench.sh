@@ -22,9 +22,12 @@
 #   (the built-in engine) 20 times one after another, open to DocumentComplete,
 #   against a plain urlmon BindToStorage of the same page on the same window
 #   thread, timed to OnStopBinding: the medians and their ratio.
+# - language files under wine64: every key of a generated language file of
+#   full size (about 2,000 keys, every section), in file order and reversed,
+#   against LoadString of as many string ids of Korvalo.exe.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
-#   median of 11 starts each.
+#   median of 11 starts each; and Korvalo.exe with the shipped language file.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -40,6 +43,7 @@ KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=PageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=LanguageBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -64,6 +68,8 @@ echo "find and highlight, wine64:"
 echo "a page in a new tab against a plain urlmon bind, wine64:"
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/PageBench.exe"
 kv_stop_display
+echo "language file lookups against LoadString, wine64:"
+"$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/LanguageBench.exe"
 echo "start to main window visible, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/StartBench.exe"

@@ -1,5 +1,7 @@
 #include "chrome/core/MenuTextRules.h"
 
+#include "app/core/LanguageText.h"
+
 #include <cstdio>
 
 void TrimMenuTextBytes(CString& str, int nMaxBytes, bool (*pfnIsLeadByte)(unsigned char))
@@ -53,13 +55,12 @@ CString MenuCommandKey(unsigned nID)
 }
 
 CString TranslateMenuItemText(const MenuTextLookup& lookup, LPCTSTR lpszSection, LPCTSTR lpszKey,
-                              const CString& strOwn)
+                              const CString& strOwn, bool (*pfnIsLeadByte)(unsigned char))
 {
     CString strValue;
     if (!lookup || !lookup(lpszSection, lpszKey, kMenuItemTextMax, strValue) || strValue.IsEmpty())
         return strOwn;
-    strValue.Replace("\\t", "\t");
-    return strValue;
+    return DecodeLngEscapes(strValue, LNG_ESCAPE_TAB, pfnIsLeadByte);
 }
 
 CString MenuBarButtonText(const MenuTextLookup& lookup, int nPosition, const CString& strOwn)

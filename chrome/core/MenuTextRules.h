@@ -33,8 +33,9 @@ const int kMenuBarTextMax = 63;
 
 // An item's shown text: the translation with "\t" turned into a tab when the
 // lookup has one, else strOwn. An empty lookup stands for no language file.
+// pfnIsLeadByte is the code page's lead-byte test: a trail byte '\' starts no "\t".
 CString TranslateMenuItemText(const MenuTextLookup& lookup, LPCTSTR lpszSection, LPCTSTR lpszKey,
-                              const CString& strOwn);
+                              const CString& strOwn, bool (*pfnIsLeadByte)(unsigned char) = nullptr);
 // A menu-bar button's text: key "X" + nPosition of section "MenuMain" when the
 // lookup has it, else the item's own text; at most 63 characters either way.
 CString MenuBarButtonText(const MenuTextLookup& lookup, int nPosition, const CString& strOwn);

@@ -39,6 +39,7 @@ TEST(FirstStartTest, APageShowsItsTitleInItsTabAndFetchesItsPicture)
     ASSERT_FALSE(folder.Exists("User"));
     ProgramFolder::Process process = folder.Start("\"" + server.Url("/picture.html") + "\"");
     ASSERT_NE(process.dwProcessId, 0u);
+    ASSERT_TRUE(AnswerLanguageDialog(process, 60000)) << "no language dialog";
     HWND hMain = ProgramFolder::WaitForMainWindow(process, 60000);
     ASSERT_NE(hMain, nullptr);
 

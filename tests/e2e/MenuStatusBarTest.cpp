@@ -21,42 +21,6 @@ namespace {
 const UINT kMenuBand = 32869;
 const int kProgressId = 17234;
 
-// A buffer in the program's memory for the messages that take a pointer.
-class RemoteBuffer {
-public:
-    RemoteBuffer(DWORD dwProcessId)
-    {
-        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
-        if (m_hProcess)
-            m_p = ::VirtualAllocEx(m_hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    }
-    ~RemoteBuffer()
-    {
-        if (m_p)
-            ::VirtualFreeEx(m_hProcess, m_p, 0, MEM_RELEASE);
-        if (m_hProcess)
-            ::CloseHandle(m_hProcess);
-    }
-    LPARAM Address() const { return (LPARAM)m_p; }
-    template <class T>
-    T Read() const
-    {
-        T value = {};
-        ::ReadProcessMemory(m_hProcess, m_p, &value, sizeof(value), nullptr);
-        return value;
-    }
-    std::string ReadText() const
-    {
-        char sz[256] = "";
-        ::ReadProcessMemory(m_hProcess, m_p, sz, sizeof(sz) - 1, nullptr);
-        return sz;
-    }
-
-private:
-    HANDLE m_hProcess = nullptr;
-    void* m_p = nullptr;
-};
-
 void SendKey(WORD vk, bool bUp)
 {
     INPUT in = {};

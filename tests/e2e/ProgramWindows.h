@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// The language dialog a first run shows before the main window, answered
+// with OK (the built-in texts); false when it did not show in time.
+inline bool AnswerLanguageDialog(const ProgramFolder::Process& process, DWORD dwTimeoutMs = 30000)
+{
+    HWND hDlg = nullptr;
+    if (!ProgramFolder::WaitUntil([&] { return (hDlg = ProgramFolder::FindDialog(process.dwProcessId, "Select Language")) != nullptr; },
+                                  dwTimeoutMs))
+        return false;
+    return ::PostMessageA(hDlg, WM_COMMAND, IDOK, 0) != FALSE;
+}
+
 // No question at start or close: the exit questions are on by default.
 inline constexpr char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
@@ -77,6 +88,42 @@ inline bool PopupOpen(DWORD dwProcessId)
     }
     return false;
 }
+
+// A buffer in the program's memory for the messages that take a pointer.
+class RemoteBuffer {
+public:
+    RemoteBuffer(DWORD dwProcessId)
+    {
+        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+        if (m_hProcess)
+            m_p = ::VirtualAllocEx(m_hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteBuffer()
+    {
+        if (m_p)
+            ::VirtualFreeEx(m_hProcess, m_p, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    LPARAM Address() const { return (LPARAM)m_p; }
+    template <class T>
+    T Read() const
+    {
+        T value = {};
+        ::ReadProcessMemory(m_hProcess, m_p, &value, sizeof(value), nullptr);
+        return value;
+    }
+    std::string ReadText() const
+    {
+        char sz[256] = "";
+        ::ReadProcessMemory(m_hProcess, m_p, sz, sizeof(sz) - 1, nullptr);
+        return sz;
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+    void* m_p = nullptr;
+};
 
 // The tab bar of another process, read through memory of that process.
 class RemoteTabs {

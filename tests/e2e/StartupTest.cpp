@@ -63,8 +63,13 @@ protected:
 TEST_F(StartupTest, FirstRunCreatesTheUserFolderAndCloseClearsRunning)
 {
     ASSERT_FALSE(m_folder.Exists("User"));
-    Process process = StartAndWait();
+    // The first run asks for the language before the main window shows.
+    Process process = m_folder.Start("");
+    ASSERT_NE(process.dwProcessId, 0u);
+    ASSERT_TRUE(AnswerLanguageDialog(process)) << "no language dialog";
+    m_hWnd = ProgramFolder::WaitForMainWindow(process);
     ASSERT_NE(m_hWnd, nullptr);
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(m_hWnd));
 
     for (const char* name : {"SearchEngine.ini", "Filter.ini"})
         EXPECT_EQ(m_folder.ReadFile(std::string("User\\") + name),

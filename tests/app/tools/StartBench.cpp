@@ -1,9 +1,11 @@
 // Start to main window visible: Korvalo.exe against the system's iexplore.exe
 // and a bare OLE window program, started in turn, each timed from
 // CreateProcess until a top-level window of the new process is visible, then
-// closed with WM_CLOSE and waited for. Korvalo starts from one settled
-// program folder: its first start (first-run files, language choice) is done
-// before the timing, and each timed start gets the settled User\ folder back.
+// closed with WM_CLOSE and waited for. Korvalo starts from a settled program
+// folder: its first start (first-run files, language choice) is done before
+// the timing, and each timed start gets the settled User\ folder back. A
+// second folder has the shipped Simplified Chinese file chosen, to show
+// what the language file adds to a start.
 // Run by hand under wine64 (scripts/bench.sh): StartBench.exe [rounds [Korvalo.exe]],
 // the built program by default.
 #include <windows.h>
@@ -90,6 +92,8 @@ struct Program {
     std::string exe;
     std::string dir;  // its current folder
     std::string args;
+    std::string user;     // a Korvalo.exe's User folder, put back before each timed start
+    std::string settled;  // what its first start left there
     std::vector<double> times;
     int failures = 0;
 };
@@ -158,27 +162,31 @@ int main(int argc, char** argv)
         std::printf("no temporary folder\n");
         return 1;
     }
-    std::string dir = root + "\\Korvalo Program";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
     std::string exe = argc > 2 ? argv[2] : WindowsPath(KORVALO_EXE);
-    ::CopyFileA(exe.c_str(), (dir + "\\Korvalo.exe").c_str(), FALSE);
-    CopyTree(WindowsPath(KORVALO_DATA), dir);
-    ::CreateDirectoryA((dir + "\\User").c_str(), nullptr);
-    // No language question and no exit question; a blank first page, so that
-    // no start waits for the network.
-    {
-        std::string ini = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\nStartupMode=0\r\n";
+    // A program folder as it ships; no language question and no exit
+    // question; a blank first page, so that no start waits for the network.
+    auto makeFolder = [&](const std::string& dir, const std::string& language) {
+        ::CreateDirectoryA(dir.c_str(), nullptr);
+        ::CopyFileA(exe.c_str(), (dir + "\\Korvalo.exe").c_str(), FALSE);
+        CopyTree(WindowsPath(KORVALO_DATA), dir);
+        ::CreateDirectoryA((dir + "\\User").c_str(), nullptr);
+        std::string ini = "[Settings]\r\n" + language + "ConfirmExit=0\r\nConfirmExitDowning=0\r\nStartupMode=0\r\n";
         HANDLE h = ::CreateFileA((dir + "\\User\\Korvalo.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD cb = 0;
         ::WriteFile(h, ini.data(), (DWORD)ini.size(), &cb, nullptr);
         ::CloseHandle(h);
-    }
+    };
+    std::string dir = root + "\\Korvalo Program";
+    std::string dirChinese = root + "\\Korvalo Chinese";
+    makeFolder(dir, "UseLngFile=0\r\n");
+    makeFolder(dirChinese, "UseLngFile=1\r\nLngFile=ChineseSimplified.ini\r\n");
 
-    std::vector<Program> programs(3);
+    std::vector<Program> programs(4);
     programs[0].name = "Korvalo.exe";
     programs[0].exe = dir + "\\Korvalo.exe";
     programs[0].dir = root;
+    programs[0].user = dir + "\\User";
     programs[1].name = "iexplore.exe";
     programs[1].exe = IexplorePath();
     programs[1].dir = root;
@@ -186,29 +194,37 @@ int main(int argc, char** argv)
     programs[2].name = "bare OLE window";
     programs[2].exe = WindowsPath(KORVALO_BARE_EXE);
     programs[2].dir = root;
+    programs[3].name = "Korvalo, Chinese";
+    programs[3].exe = dirChinese + "\\Korvalo.exe";
+    programs[3].dir = root;
+    programs[3].user = dirChinese + "\\User";
 
     // The first start copies the first-run files and settles the settings;
     // every timed start begins from what it left.
-    std::string settled = root + "\\User settled";
-    if (TimeStart(programs[0]) < 0) {
-        std::printf("Korvalo.exe showed no window\n");
-        RemoveTree(root);
-        return 1;
+    for (Program& program : programs) {
+        if (program.user.empty())
+            continue;
+        program.settled = program.user + " settled";
+        if (TimeStart(program) < 0) {
+            std::printf("%s showed no window\n", program.name);
+            RemoveTree(root);
+            return 1;
+        }
+        CopyTree(program.user, program.settled);
     }
-    CopyTree(dir + "\\User", settled);
     // One start of each to warm the caches; not counted.
-    for (size_t i = 1; i < programs.size(); i++) {
-        if (!programs[i].exe.empty())
-            TimeStart(programs[i]);
+    for (Program& program : programs) {
+        if (!program.exe.empty() && program.user.empty())
+            TimeStart(program);
     }
 
     for (int round = 0; round < nRounds; round++) {
         for (Program& program : programs) {
             if (program.exe.empty())
                 continue;
-            if (&program == &programs[0]) {
-                RemoveTree(dir + "\\User");
-                CopyTree(settled, dir + "\\User");
+            if (!program.user.empty()) {
+                RemoveTree(program.user);
+                CopyTree(program.settled, program.user);
             }
             double t = TimeStart(program);
             if (t < 0)
@@ -219,7 +235,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("start to main window visible, median of %d alternating starts:\n", nRounds);
-    double medians[3] = {-1, -1, -1};
+    double medians[4] = {-1, -1, -1, -1};
     for (size_t i = 0; i < programs.size(); i++) {
         Program& program = programs[i];
         if (program.exe.empty()) {
@@ -243,6 +259,8 @@ int main(int argc, char** argv)
         std::printf("  Korvalo / bare OLE window: %.2fx\n", medians[0] / medians[2]);
     else
         std::printf("  Korvalo / bare OLE window: no figure\n");
+    if (medians[0] > 0 && medians[3] > 0)
+        std::printf("  with the shipped language file / without: %.2fx\n", medians[3] / medians[0]);
     RemoveTree(root);
     return programs[0].times.empty() ? 1 : 0;
 }

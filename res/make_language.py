@@ -1,0 +1,521 @@
+#!/usr/bin/env python3
+"""Writes data/Language/ChineseSimplified.ini from the texts of res/Korvalo.rc
+and the translations below: every string, dialog and menu of the program, in
+code page 936 with CR LF line ends.
+
+    res/make_language.py          writes the file
+    res/make_language.py --check  lists texts without a translation, writes nothing
+
+A text missing from TRANSLATIONS stops the script, so that a new resource
+text is not shipped in English by accident.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RC = os.path.join(ROOT, "res", "Korvalo.rc")
+HEADER = os.path.join(ROOT, "res", "resource.h")
+OUT = os.path.join(ROOT, "data", "Language", "ChineseSimplified.ini")
+
+# The framework's ids the resource script names through windows.h.
+SYSTEM_IDS = {"IDOK": 1, "IDCANCEL": 2}
+
+# Dialog resource -> its section; the dialogs translate themselves from these.
+DIALOG_SECTIONS = {
+    "IDD_INPUT": "DialogInput",
+    "IDD_PASSWORD": "DialogPassword",
+    "IDD_REFRESH": "DialogRefresh",
+    "IDD_POPUP_CONFIRM": "DialogPopupConfirm",
+    "IDD_ADD_TO_POPUP": "DialogAddToPopup",
+    "IDD_CUSTOMIZE": "DialogCustomize",
+    "IDD_PAGE_MANAGER": "DialogPageManager",
+    "IDD_SEARCH": "DialogSearch",
+    "IDD_SELECT_LANG": "DialogSelectLang",
+}
+
+# Menu resource -> its section, and whether the program translates the whole
+# menu (keys from its top) or its first sub-menu.
+MENU_SECTIONS = {
+    "IDR_MAINFRAME": ("MenuMain", False),
+    "IDR_MENU_TAB": ("MenuTab", True),
+    "IDR_MENU_TRAY": ("MenuTray", True),
+    "IDR_MENU_DRAG_IMAGE": ("MenuDragImage", False),
+    "IDR_MENU_DRAG_LINK": ("MenuDragLink", False),
+    "IDR_MENU_DRAG_TEXT": ("MenuDragText", False),
+}
+
+# Combo boxes whose items the program adds itself: a "\n" list replaces them.
+COMBO_ITEMS = {
+    ("DialogCustomize", "IDC_CUSTOMIZE_TEXT"): ["No text labels", "Show text labels", "Selective text on right"],
+    ("DialogCustomize", "IDC_CUSTOMIZE_ICON"): ["Large icons", "Small Icons"],
+}
+
+# English (as the resource script writes it, escapes and all) -> Chinese.
+TRANSLATIONS = {}
+TRANSLATIONS.update({
+    "&About Korvalo...": "关于 Korvalo(&A)...",
+    "&Ad Filter": "广告过滤(&A)",
+    "&Add >>": "添加(&A) >>",
+    "&Add To Favorites...\\tCtrl+D": "添加到收藏夹(&A)...\\tCtrl+D",
+    "&Add To Group": "添加到组(&A)",
+    "&Address Bar": "地址栏(&A)",
+    "&Auto Refresh": "自动刷新(&A)",
+    "&Auto Save Text": "自动保存文本(&A)",
+    "&Blank Page": "空白页(&B)",
+    "&Cascade": "层叠(&C)",
+    "&Clean": "清空(&C)",
+    "&Close": "关闭(&C)",
+    "&Close\\tCtrl+W": "关闭(&C)\\tCtrl+W",
+    "&Copy": "复制(&C)",
+    "&Copy Selected": "复制选定(&C)",
+    "&Copy Text": "复制文本(&C)",
+    "&Copy URL": "复制地址(&C)",
+    "&Current Pages...": "当前页面(&C)...",
+    "&Customize...": "自定义(&C)...",
+    "&Delete": "删除(&D)",
+    "&Disable Background": "禁用背景(&D)",
+    "&Edit": "编辑(&E)",
+    "&Edit Text...": "编辑文本(&E)...",
+    "&Edit URL...": "编辑地址(&E)...",
+    "&Enable": "启用(&E)",
+    "&Export Favorites...": "导出收藏夹(&E)...",
+    "&Favorites Bar": "收藏栏(&F)",
+    "&File": "文件(&F)",
+    "&Groups": "组(&G)",
+    "&Help": "帮助(&H)",
+    "&Highlight": "高亮显示(&H)",
+    "&Home Page": "主页(&H)",
+    "&Import Favorites...": "导入收藏夹(&I)...",
+    "&Import/Export Favorites": "导入/导出收藏夹(&I)",
+    "&Insert": "插入(&I)",
+    "&Links Bar": "链接栏(&L)",
+    "&Lock Tab": "锁定标签(&L)",
+    "&Lock Tab\\tAlt+X": "锁定标签(&L)\\tAlt+X",
+    "&Mark Tab": "标记标签(&M)",
+    "&Mark Tab\\tAlt+M": "标记标签(&M)\\tAlt+M",
+    "&Menu Bar\\tCtrl+F11": "菜单栏(&M)\\tCtrl+F11",
+    "&Minimize": "最小化(&M)",
+    "&New Window": "新窗口(&N)",
+    "&Next Window\\tAlt+Down": "下一个窗口(&N)\\tAlt+Down",
+    "&Open URL": "打开地址(&O)",
+    "&Organize Favorites...": "整理收藏夹(&O)...",
+    "&Page Manager...\\tCtrl+M": "页面管理器(&P)...\\tCtrl+M",
+    "&Popup Filter": "弹出窗口过滤(&P)",
+    "&Previous Window\\tAlt+Up": "上一个窗口(&P)\\tAlt+Up",
+    "&Print...\\tCtrl+P": "打印(&P)...\\tCtrl+P",
+    "&Refresh": "刷新(&R)",
+    "&Restore": "还原(&R)",
+    "&Save Windows As Group...": "将窗口保存为组(&S)...",
+    "&Search": "搜索(&S)",
+    "&Set Refresh Frequency...": "设置刷新频率(&S)...",
+    "&Show URL": "显示地址(&S)",
+    "&Status Bar": "状态栏(&S)",
+    "&Stop": "停止(&S)",
+    "&Stop\\tEsc": "停止(&S)\\tEsc",
+    "&System Bar": "系统栏(&S)",
+    "&Toolbars": "工具栏(&T)",
+    "&Tools": "工具(&T)",
+    "&Undo Recently Close\\tAlt+Z": "恢复最近关闭(&U)\\tAlt+Z",
+    "&Up URL": "上级地址(&U)",
+    "&Update": "更新(&U)",
+    "&Use Default Skin": "使用默认皮肤(&U)",
+    "&View": "查看(&V)",
+    "&Window": "窗口(&W)",
+    "&Work Offline": "脱机工作(&W)",
+    "...": "...",
+    "<< &Remove": "<< 移除(&R)",
+    "Add URL Here...": "在此添加地址...",
+    "Add URL to this Group...": "添加地址到此组...",
+    "Add to &Filter...": "添加到过滤列表(&F)...",
+    "Add to &Group": "添加到组(&G)",
+    "Add to Ad Content Filter...": "添加到广告内容过滤...",
+    "Add to Collector": "添加到收集器",
+    "Add to Favorite...": "添加到收藏夹...",
+    "Add to Filter List ( Can Modify With * )": "添加到过滤列表 ( 可用 * 修改 )",
+    "Add to Popup Filter...": "添加到弹出窗口过滤...",
+    "Address": "地址",
+    "All &Search": "全部搜索(&S)",
+    "Assign &Fixed Title...": "指定固定标题(&F)...",
+    "Auto Popup Ad Window:": "自动弹出的广告窗口:",
+    "Available Toolbar Buttons:": "可用工具栏按钮:",
+    "Can't do this, this page have been protected !": "无法执行，此页面已受保护！",
+    "Can't minimizing or restoring window because some windows are in protected.": "有窗口受保护，无法最小化或还原窗口。",
+    "Cancel": "取消",
+    "Change the encoding\\nEncode": "更改编码\\n编码",
+    "Change the options\\nOptions": "更改选项\\n选项",
+    "Change the text size\\nText Size": "更改文字大小\\n文字大小",
+    "Choose a proxy server\\nProxy Server": "选择代理服务器\\n代理服务器",
+    "Choose the language of the menus and dialogs\\nSelect Language": "选择菜单和对话框的语言\\n选择语言",
+    "Choose what pages download\\nLoad Images": "选择页面下载的内容\\n下载图片",
+    "Clean the browsing traces\\nClean": "清除浏览痕迹\\n清除",
+    "Close &All\\tCtrl+Shift+W": "全部关闭(&A)\\tCtrl+Shift+W",
+    "Close &Unmarked Tabs": "关闭未标记的标签(&U)",
+    "Close Alike &Title Tabs...": "关闭标题相似的标签(&T)...",
+    "Close Alike U&RL Tabs...": "关闭地址相似的标签(&R)...",
+    "Close All &Keep Current": "关闭其他标签(&K)",
+    "Close All &Keep Current\\tCtrl+K": "关闭其他标签(&K)\\tCtrl+K",
+    "Close All L&eft Tabs": "关闭左侧所有标签(&E)",
+    "Close All R&ight Tabs": "关闭右侧所有标签(&I)",
+    "Close The Page": "关闭该页面",
+    "Confirm": "确认",
+    "Confirm Filter Auto Popup Ad Window": "确认过滤自动弹出的广告窗口",
+    "Content Filter => ": "内容过滤 => ",
+    "Copy URL": "复制地址",
+    "Copy the selection\\nCopy": "复制所选内容\\n复制",
+    "Current Closed": "本次关闭",
+    "Current Toolbar Buttons:": "当前工具栏按钮:",
+    "Current Visiting": "本次浏览",
+    "Customize Toolbar": "自定义工具栏",
+    "D": "下",
+    "Default [English]": "默认 [英语]",
+    "Delete Current": "删除当前",
+    "Delete Keyword...": "删除关键字...",
+    "Delete Selected": "删除选定",
+    "Do you really want to browse ?": "确实要浏览吗？",
+    "Do you really want to close all windows?": "确实要关闭所有窗口吗？",
+    "Do you really want to close the locked window?": "确实要关闭锁定的窗口吗？",
+    "Do you really want to exit?": "确实要退出吗？",
+    "Don't show the dialog again": "不再显示此对话框",
+    "E&xit": "退出(&X)",
+    "Edit &Title": "编辑标题(&T)",
+    "Edit &URL": "编辑地址(&U)",
+    "Edit &URL ...": "编辑地址(&U)...",
+    "Edit I&mage URL ...": "编辑图片地址(&M)...",
+    "Edit the page\\nEdit": "编辑页面\\n编辑",
+    "Empty": "空",
+    "Enable Filter &Dialog Ad Window": "启用过滤对话框广告窗口(&D)",
+    "Enable Filter &Popup Ad Window": "启用过滤弹出广告窗口(&P)",
+    "Enable Filter Ad &Content": "启用过滤广告内容(&C)",
+    "Enable Filter Fl&ying Ad": "启用过滤浮动广告(&Y)",
+    "F&avorites": "收藏(&A)",
+    "Favorites": "收藏夹",
+    "File Name": "文件名",
+    "Fill the form\\nFill Form": "填写表单\\n填表",
+    "Filter.ini could not be written; it keeps the lists saved before.": "无法写入 Filter.ini；其中保留之前保存的列表。",
+    "Find Keyword Current/Total: ": "查找关键字 当前/总数: ",
+    "Find Keyword in Page": "在页面中查找关键字",
+    "Find Next Selected Text": "查找下一个选定文本",
+    "Find Previous Selected Text": "查找上一个选定文本",
+    "Find in Page": "在页面中查找",
+    "Find in the page\\nFind": "在页面中查找\\n查找",
+    "Forbid Auto &Navigate": "禁止自动导航(&N)",
+    "Forbid Auto Na&vigate": "禁止自动导航(&V)",
+    "Gesture": "手势",
+    "Go back a page\\nBack": "后退一页\\n后退",
+    "Go forward a page\\nForward": "前进一页\\n前进",
+    "Go up one level\\nUp": "转到上一级\\n向上",
+    "Group path not exist !": "组路径不存在！",
+    "Hide the bars automatically\\nAuto Hide": "自动隐藏工具栏\\n自动隐藏",
+    "High&light Keyword\\tCtrl+L": "高亮显示关键字(&L)\\tCtrl+L",
+    "Highlight Keyword Count: ": "高亮显示关键字数目: ",
+    "Hightl&ight Selected Text\\tCtrl+I": "高亮显示选定文本(&I)\\tCtrl+I",
+    "IE Proxy Server": "IE 代理服务器",
+    "Icon": "图标",
+    "Icon Files (*.ico)|*.ico|All Files (*.*)|*.*||": "图标文件 (*.ico)|*.ico|所有文件 (*.*)|*.*||",
+    "Icon:": "图标:",
+    "Image": "图片",
+    "Input": "输入",
+    "Input Password": "输入密码",
+    "Input Title:": "输入标题:",
+    "Input URL:": "输入地址:",
+    "Internet Explorer downloading, do you really want to exit?": "Internet Explorer 正在下载，确实要退出吗？",
+    "Korvalo": "Korvalo",
+    "Korvalo.ini could not be written; it keeps the settings saved before.": "无法写入 Korvalo.ini；其中保留之前保存的设置。",
+    "KorvaloNSHandle Class": "KorvaloNSHandle Class",
+    "L": "左",
+    "L&ock the Toolbars": "锁定工具栏(&O)",
+    "Language": "语言",
+    "Large icons": "大图标",
+    "Last Closed": "上次关闭",
+    "Last Visiting": "上次浏览",
+    "Link": "链接",
+    "Links": "链接",
+    "Mark Alike &URL Tabs...": "标记地址相似的标签(&U)...",
+    "Match Case": "区分大小写",
+    "Match Whole Word": "全字匹配",
+    "More Tools": "更多工具",
+    "Mouse &Drag Page": "鼠标拖动页面(&D)",
+    "Mouse &Gesture": "鼠标手势(&G)",
+    "Move &Down": "下移(&D)",
+    "Move &Up": "上移(&U)",
+    "Name": "名称",
+    "Name have existed !": "名称已存在！",
+    "Name:": "名称:",
+    "No search engine, please set search engine first !": "没有搜索引擎，请先设置搜索引擎！",
+    "No text labels": "无文字标签",
+    "None": "无",
+    "Not Save Keyword": "不保存关键字",
+    "Not droped image or image not shown!": "拖放的不是图片或图片未显示！",
+    "Note: 1. Engine path must use %s or %u to indicate the keyword.\\n2. Several paths joined by | each open a page.\\n3. The name -- makes a separator.":
+        "注意: 1. 引擎路径必须用 %s 或 %u 表示关键字。\\n2. 用 | 连接的多个路径各打开一个页面。\\n3. 名称 -- 表示分隔线。",
+    "OK": "确定",
+    "Open": "打开",
+    "Open &Ftp URL": "打开 Ftp 地址(&F)",
+    "Open &Jump URL Direct": "直接打开跳转地址(&J)",
+    "Open All Selected Group Member": "打开组中所有选定的成员",
+    "Open All URL": "打开所有地址",
+    "Open Current": "打开当前",
+    "Open Ftp URL error !": "打开 Ftp 地址出错！",
+    "Open In &Internet Explorer": "在 Internet Explorer 中打开(&I)",
+    "Open Selected": "打开选定",
+    "Open Selected &Links": "打开选定的链接(&L)",
+    "Open a file\\nOpen": "打开文件\\n打开",
+    "Open a group\\nGroup": "打开组\\n组",
+    "Open a new page next to this one\\nNew to Next": "在此页旁打开新页\\n旁边新建",
+    "Open in &Internet Explorer": "在 Internet Explorer 中打开(&I)",
+    "Open in Background": "在后台打开",
+    "Open in Foreground": "在前台打开",
+    "Open in Other Side": "在另一侧打开",
+    "Open the home page\\nHome": "打开主页\\n主页",
+    "Page Manager": "页面管理器",
+    "Password is incorrect.": "密码不正确。",
+    "Paste\\nPaste": "粘贴\\n粘贴",
+    "Path:": "路径:",
+    "Please Enter the Password:": "请输入密码:",
+    "Please input keyword first !": "请先输入关键字！",
+    "Pr&otect Tab...": "保护标签(&O)...",
+    "Print Pre&view": "打印预览(&V)",
+    "Print the page\\nPrint": "打印页面\\n打印",
+    "R": "右",
+    "Refresh &All\\tShift+F5": "全部刷新(&A)\\tShift+F5",
+    "Refresh Frequency (S) :": "刷新频率 (秒) :",
+    "Reload every page\\nRefresh All": "重新载入所有页面\\n全部刷新",
+    "Reload the page\\nRefresh": "重新载入页面\\n刷新",
+    "Remember the Password": "记住密码",
+    "Reopen a closed page\\nUndo Close": "重新打开关闭的页面\\n恢复关闭",
+    "Run an external tool\\nExternal": "运行外部工具\\n外部工具",
+    "S&earch Bar": "搜索栏(&E)",
+    "S&how Image": "显示图片(&H)",
+    "S&kin": "皮肤(&K)",
+    "S&tandard Buttons": "标准按钮(&T)",
+    "Save": "保存",
+    "Save &Text... ": "保存文本(&T)... ",
+    "Save the page\\nSave As": "保存页面\\n另存为",
+    "Scroll the page automatically\\nAuto Scroll": "自动滚动页面\\n自动滚动",
+    "Search": "搜索",
+    "Search Engine": "搜索引擎",
+    "Search Engine must use %s or %u to indicate the keyword.": "搜索引擎必须用 %s 或 %u 表示关键字。",
+    "Search Selected Text": "搜索选定文本",
+    "SearchEngine.ini could not be written; it keeps the engines saved before.": "无法写入 SearchEngine.ini；其中保留之前保存的搜索引擎。",
+    "Select &All": "全选(&A)",
+    "Select &Language...": "选择语言(&L)...",
+    "Select &None": "全不选(&N)",
+    "Select Language": "选择语言",
+    "Select Path: ": "选择路径: ",
+    "Selective text on right": "右侧选择性文字",
+    "Send &to": "发送到(&T)",
+    "Send the page by e-mail\\nEmail": "通过电子邮件发送页面\\n邮件",
+    "Separator": "分隔符",
+    "Set &Groups...": "设置组(&G)...",
+    "Set Refresh Frequency": "设置刷新频率",
+    "Set Search Engine": "设置搜索引擎",
+    "Set Search Engine...": "设置搜索引擎...",
+    "Set Undo Close...": "设置恢复关闭...",
+    "Set the background colour\\nBack Color": "设置背景颜色\\n背景色",
+    "Show text labels": "显示文字标签",
+    "Show the favorites\\nFavorites": "显示收藏夹\\n收藏夹",
+    "Show the folders\\nFolder": "显示文件夹\\n文件夹",
+    "Show the history\\nHistory": "显示历史记录\\n历史",
+    "Show the links of the page\\nLink List": "显示页面中的链接\\n链接列表",
+    "Show the page on the whole screen\\nFull Screen": "全屏显示页面\\n全屏",
+    "Show the resources\\nResource": "显示资源\\n资源",
+    "Small Icons": "小图标",
+    "Some pages are downloading, do you really want to exit ?": "有页面正在下载，确实要退出吗？",
+    "Stop A&ll\\tShift+Esc": "全部停止(&L)\\tShift+Esc",
+    "Stop loading every page\\nStop All": "停止载入所有页面\\n全部停止",
+    "Stop loading the page\\nStop": "停止载入页面\\n停止",
+    "Stop opening the queued pages\\nStop Open": "停止打开排队的页面\\n停止打开",
+    "Ta&b Bar": "标签栏(&B)",
+    "Text": "文本",
+    "Text &Label": "文字标签(&L)",
+    "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||": "文本文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||",
+    "Text:": "文本:",
+    "The mouse gestures could not be written to Korvalo.ini; it keeps those saved before.": "无法将鼠标手势写入 Korvalo.ini；其中保留之前保存的手势。",
+    "The search keywords could not be written to Korvalo.ini; it keeps those saved before.": "无法将搜索关键字写入 Korvalo.ini；其中保留之前保存的关键字。",
+    "The typed addresses could not be saved; the list saved before is kept.": "无法保存输入过的地址；保留之前保存的列表。",
+    "This maybe is a \"Spoofing Vulnerability\" URL. ": "这可能是一个“欺骗漏洞”地址。",
+    "This program of the group is not on a local drive:\\r\\n\\r\\n%s\\r\\n\\r\\nDo you want to run it?": "组中的此程序不在本地驱动器上:\\r\\n\\r\\n%s\\r\\n\\r\\n要运行它吗？",
+    "Tile &Horizontally": "水平平铺(&H)",
+    "Tile &Vertically\\tCtrl+T": "垂直平铺(&V)\\tCtrl+T",
+    "Title": "标题",
+    "Tools": "工具",
+    "U": "上",
+    "URL": "地址",
+    "URL Add to Content Filter List ( Can Modify With * ):": "添加到内容过滤列表的地址 ( 可用 * 修改 ):",
+    "URL Add to Popup Filter List ( Can Modify With * ):": "添加到弹出窗口过滤列表的地址 ( 可用 * 修改 ):",
+    "URL:": "地址:",
+    "Undo Close": "恢复关闭",
+    "Use Color Icons": "使用彩色图标",
+    "Use a web or translate proxy\\nWeb/Translate Proxy": "使用网页或翻译代理\\n网页/翻译代理",
+    "Work offline\\nOffline": "脱机工作\\n脱机",
+    "\\nEnable Filter": "\\n启用过滤",
+    "\\nNew": "\\n新建",
+})
+
+
+def read_ids():
+    ids = dict(SYSTEM_IDS)
+    for line in open(HEADER, encoding="ascii"):
+        m = re.match(r"\s*#define\s+(\w+)\s+(0x[0-9A-Fa-f]+|\d+)", line)
+        if m:
+            ids[m.group(1)] = int(m.group(2), 0)
+    return ids
+
+
+def rc_string(text):
+    """The body of an rc string literal, "" kept as one quote."""
+    return text.replace('""', '"')
+
+
+STRING_RE = r'"((?:[^"]|"")*)"'
+
+
+def parse_rc(ids):
+    lines = open(RC, encoding="ascii").read().splitlines()
+    strings, dialogs, menus = [], [], []
+    i = 0
+
+    def value(token):
+        token = token.strip()
+        return ids[token] if token in ids else int(token, 0)
+
+    while i < len(lines):
+        line = lines[i].strip()
+        if line == "STRINGTABLE":
+            i += 2  # BEGIN
+            while lines[i].strip() != "END":
+                m = re.match(r"\s*(\w+)\s+" + STRING_RE, lines[i])
+                if m:
+                    strings.append((value(m.group(1)), rc_string(m.group(2))))
+                i += 1
+        m = re.match(r"(\w+)\s+DIALOGEX\b", line)
+        if m:
+            name, caption, controls = m.group(1), None, []
+            i += 1
+            while lines[i].strip() != "BEGIN":
+                c = re.match(r"CAPTION\s+" + STRING_RE, lines[i].strip())
+                if c:
+                    caption = rc_string(c.group(1))
+                i += 1
+            i += 1
+            while lines[i].strip() != "END":
+                c = re.match(r"\s*\w+\s+" + STRING_RE + r"\s*,\s*([\w-]+)\s*,", lines[i])
+                if c and c.group(1):
+                    controls.append((value(c.group(2)), c.group(2), rc_string(c.group(1))))
+                else:
+                    c = re.match(r"\s*(?:COMBOBOX|EDITTEXT)\s+(\w+)\s*,", lines[i])
+                    if c:
+                        controls.append((value(c.group(1)), c.group(1), None))
+                i += 1
+            dialogs.append((name, caption, controls))
+        m = re.match(r"(\w+)\s+MENU\b", line)
+        if m:
+            name = m.group(1)
+            i += 1
+            root = []
+            stack = [root]
+            while True:
+                text = lines[i].strip()
+                if text == "BEGIN":
+                    stack.append(stack[-1][-1]["children"] if len(stack) > 1 else root)
+                elif text == "END":
+                    stack.pop()
+                    if len(stack) == 1:
+                        break
+                else:
+                    p = re.match(r"POPUP\s+" + STRING_RE, text)
+                    s = re.match(r"MENUITEM\s+SEPARATOR", text)
+                    c = re.match(r"MENUITEM\s+" + STRING_RE + r"\s*,\s*(\w+)", text)
+                    if p:
+                        stack[-1].append({"popup": True, "text": rc_string(p.group(1)), "children": []})
+                    elif s:
+                        stack[-1].append({"separator": True})
+                    elif c:
+                        stack[-1].append({"text": rc_string(c.group(1)), "id": value(c.group(2))})
+                i += 1
+            menus.append((name, root))
+        i += 1
+    return strings, dialogs, menus
+
+
+def menu_entries(items, path, out):
+    for pos, item in enumerate(items):
+        if item.get("separator"):
+            continue
+        if item.get("popup"):
+            key = "".join("X%d" % p for p in path + [pos])
+            out.append((key, item["text"]))
+            menu_entries(item["children"], path + [pos], out)
+        else:
+            out.append((str(item["id"]), item["text"]))
+
+
+def sections(ids):
+    strings, dialogs, menus = parse_rc(ids)
+    result = [("Information", [("Language", None)])]
+    table, seen = [], set()
+    for nid, text in strings:
+        if nid not in seen:
+            seen.add(nid)
+            table.append((str(nid), text))
+    result.append(("StringTable", sorted(table, key=lambda kv: int(kv[0]))))
+    general = {}
+    for name, caption, controls in dialogs:
+        section = DIALOG_SECTIONS[name]
+        keys = [("Caption", caption)] if caption else []
+        for nid, symbol, text in controls:
+            combo = COMBO_ITEMS.get((section, symbol))
+            if combo:
+                keys.append((str(nid), combo))
+            elif text and 0 <= nid <= 9:
+                general.setdefault(nid, text.replace("&", ""))
+            elif text and nid >= 10:
+                keys.append((str(nid), text))
+        result.append((section, keys))
+    result.insert(2, ("StringGeneral", [(str(k), general[k]) for k in sorted(general)]))
+    for name, root in menus:
+        section, first_popup = MENU_SECTIONS[name]
+        out = []
+        menu_entries(root[0]["children"] if first_popup else root, [], out)
+        unique, seen = [], set()
+        for key, text in out:
+            if key not in seen:
+                seen.add(key)
+                unique.append((key, text))
+        result.append((section, unique))
+    return result
+
+
+def translate(text, missing):
+    if isinstance(text, list):
+        return "\\n" + "\\n".join(translate(t, missing) for t in text)
+    if text in TRANSLATIONS:
+        return TRANSLATIONS[text]
+    missing.add(text)
+    return text
+
+
+def main():
+    missing = set()
+    lines = []
+    for section, keys in sections(read_ids()):
+        lines.append("[%s]" % section)
+        for key, text in keys:
+            value = "简体中文" if text is None else translate(text, missing)
+            lines.append("%s=%s" % (key, value))
+    if missing:
+        for text in sorted(missing):
+            print("no translation: %r" % text, file=sys.stderr)
+        return 1
+    if "--check" in sys.argv:
+        return 0
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
+    print(OUT)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
