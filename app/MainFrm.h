@@ -388,6 +388,40 @@ public:
     void GetMessageString(UINT nID, CString& rMessage) const override;
     afx_msg void OnViewSelectLanguage();
 
+    // ---- frame commands (app/MainFrameCommands.cpp)
+    // Starts the program file again; tests put a fake here.
+    static BOOL (*s_pfnStartProgramCopy)(LPCTSTR lpszFile);
+    // The favorites order Reset Order deletes; tests point it at a scratch key.
+    static const char* s_pszFavoritesOrderKey;
+    afx_msg void OnHelpContents();
+    afx_msg void OnHelpForum();
+    afx_msg void OnHelpHomepage();
+    afx_msg void OnFileNewInstance();
+    // One text size larger (bLarger) or smaller for the active page and new pages.
+    void StepTextSizeOfActivePage(BOOL bLarger);
+    afx_msg void OnViewTextsizeIncrease();
+    afx_msg void OnViewTextsizeDecrease();
+    afx_msg void OnViewRefreshCompletely();
+    afx_msg void OnViewScrollPageUp();
+    afx_msg void OnViewScrollPageDown();
+    afx_msg void OnViewScrollPageTop();
+    afx_msg void OnViewScrollPageBottom();
+    afx_msg void OnViewScrollPageLeft();
+    afx_msg void OnViewScrollPageRight();
+    afx_msg void OnToolsOpenLink();
+    afx_msg void OnToolsOpenLinkForeground();
+    afx_msg void OnToolsOpenLinkBackground();
+    afx_msg void OnViewEncode();
+    // The encoding command nID on the active page.
+    void OnEncoding(UINT nID);
+    afx_msg void OnUpdateViewAutoHide(CCmdUI* pCmdUI);
+    afx_msg void OnFavoritesResetOrder();
+
+    // ---- a later copy's address (app/HandOff.cpp)
+    // Ends the sender's wait; tests note when it comes.
+    static BOOL(WINAPI* s_pfnReplyMessage)(LRESULT lResult);
+    afx_msg LRESULT OnOpenSharedUrl(WPARAM wParam, LPARAM lParam);
+
     // ---- status bar (app/MainFrameStatusBar.cpp)
     CStatusBarWithProgress m_wndStatusBar;
 

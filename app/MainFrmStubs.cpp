@@ -135,13 +135,15 @@ void CMainFrame::OnToolsOptions()
 // ---- dial-up counter
 void CMainFrame::CloseDialUpCounter() {}
 
-// ---- what page scripts and page drops call
-// Commands a page asks for run only after the question of the frame
-// commands; until it is there the answer is no.
-BOOL CMainFrame::ConfirmCommand(UINT)
+// ---- encodings: the command is noted, the page keeps its own
+void CMainFrame::OnEncoding(UINT nID)
 {
-    return FALSE;
+    CString strID;
+    strID.Format("%u", nID);
+    RecordStubCall("OnEncoding", strID);
 }
+
+// ---- what page scripts and page drops call
 // The proxy lists come with Proxy.ini: no category takes the proxy yet.
 void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}
 // The collector window: a drop handed to it is ignored until it exists.

@@ -110,6 +110,14 @@ void CPellbrookView::ScrollBy(int dx, int dy)
         pWindow->ScrollBy(dx, dy);
 }
 
+void CPellbrookView::ScrollPageHorz(BOOL bLeft)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    int dx = (int)(0.87 * rc.Width());
+    ScrollBy(bLeft ? -dx : dx, 0);
+}
+
 void CPellbrookView::OnMouseMove(UINT nFlags, CPoint point)
 {
     CMainFrame* pMain = g_pMainFrame;

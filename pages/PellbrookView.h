@@ -47,6 +47,8 @@ public:
     BOOL OpenLinkUnderCursor(int nOpenFlags);
     // scrollBy on the page's window; nothing for a closing page.
     void ScrollBy(int dx, int dy);
+    // Sideways by most of the view's width (87 %); nothing for a closing page.
+    void ScrollPageHorz(BOOL bLeft);
     // Starts TIMER_AUTO_SCROLL at the page's speed.
     void StartAutoScrollTimer();
     // The page's frame; NULL while the view has none.

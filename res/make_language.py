@@ -32,6 +32,7 @@ DIALOG_SECTIONS = {
     "IDD_PAGE_MANAGER": "DialogPageManager",
     "IDD_SEARCH": "DialogSearch",
     "IDD_SELECT_LANG": "DialogSelectLang",
+    "IDD_ABOUTBOX": "DialogAbout",
 }
 
 # Menu resource -> its section, and whether the program translates the whole
@@ -351,6 +352,39 @@ TRANSLATIONS.update({
     "Work offline\\nOffline": "脱机工作\\n脱机",
     "\\nEnable Filter": "\\n启用过滤",
     "\\nNew": "\\n新建",
+})
+
+
+# The frame commands and the About dialog.
+TRANSLATIONS.update({
+    "New &Instance": "新建实例(&I)",
+    "Te&xt Size": "文字大小(&X)",
+    "&Increase": "增大(&I)",
+    "&Decrease": "减小(&D)",
+    "Refresh &Completely": "完全刷新(&C)",
+    "Scroll Pa&ge": "滚动页面(&G)",
+    "Page &Up": "向上翻页(&U)",
+    "Page &Down": "向下翻页(&D)",
+    "&Top": "顶部(&T)",
+    "&Bottom": "底部(&B)",
+    "&Left": "向左(&L)",
+    "&Right": "向右(&R)",
+    "&Reset Favorites Order": "重置收藏夹顺序(&R)",
+    "Open &Link": "打开链接(&L)",
+    "&Open Link Under Cursor": "打开光标下的链接(&O)",
+    "Open Link in &Foreground": "在前台打开链接(&F)",
+    "Open Link in &Background": "在后台打开链接(&B)",
+    "&Contents": "帮助内容(&C)",
+    "&Forum": "论坛(&F)",
+    "About Korvalo": "关于 Korvalo",
+    "Fail to run this external utility.": "无法运行此外部程序。",
+    "Do you want to ": "您确实要",
+    "Make the page's text one size larger\\nIncrease Text Size": "把页面文字放大一级\\n增大文字",
+    "Make the page's text one size smaller\\nDecrease Text Size": "把页面文字缩小一级\\n减小文字",
+    "Reload the page and everything on it from the server\\nRefresh Completely": "从服务器重新载入页面及其全部内容\\n完全刷新",
+    "Start another copy of the program\\nNew Instance": "启动程序的另一个实例\\n新建实例",
+    "Show the help\\nHelp": "显示帮助\\n帮助",
+    "Sort the favorites as the system does\\nReset Favorites Order": "按系统的顺序排列收藏夹\\n重置收藏夹顺序",
 })
 
 

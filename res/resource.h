@@ -166,6 +166,29 @@
 #define IDS_PM_CURRENT_VISITING 61358
 #define IDS_PM_CURRENT_CLOSED 61359
 
+// ---- frame commands: help, a new copy, text size, complete refresh,
+// scrolling, the link under the pointer, encoding, auto hide, favorites order
+#define IDD_ABOUTBOX 100
+#define IDC_ABOUT_THANKS 1285
+#define IDS_FAIL_RUN_UTILITY 141
+#define IDS_CONFIRM_COMMAND 61372
+#define ID_VIEW_ENCODE 32799
+#define ID_HELP_CONTENTS 32853
+#define ID_HELP_FORUM 32871
+#define ID_HELP_HOMEPAGE 32875
+#define ID_FILE_NEW_INSTANCE 32891
+#define ID_VIEW_AUTO_HIDE 33103
+#define ID_VIEW_TEXTSIZE_INCREASE 33130
+#define ID_VIEW_TEXTSIZE_DECREASE 33131
+#define ID_VIEW_REFRESH_COMPLETELY 33157
+#define ID_VIEW_SCROLL_PAGE_UP 33211
+#define ID_VIEW_SCROLL_PAGE_DOWN 33212
+#define ID_VIEW_SCROLL_PAGE_TOP 33213
+#define ID_VIEW_SCROLL_PAGE_BOTTOM 33214
+#define ID_VIEW_SCROLL_PAGE_RIGHT 33233
+#define ID_VIEW_SCROLL_PAGE_LEFT 33234
+#define ID_FAVORITES_RESET_ORDER 33248
+
 // ---- mouse gestures and right-button dragging
 #define ID_TOOLS_MOUSE_DRAG_PAGE 61206
 #define ID_TOOLS_MOUSE_GESTURE 61207

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lays out the portable program folder from the 32-bit build and zips it:
-#   $KV_BUILD/package/Korvalo/       Korvalo.exe (no debug symbols), Resource\, skin\, Language\
+#   $KV_BUILD/package/Korvalo/       Korvalo.exe (no debug symbols), Resource\, skin\, Language\,
+#                                    KorvaloHelp.htm, thanks.txt
 #   $KV_BUILD/package/Korvalo.zip    that folder
 #   $KV_BUILD/package/Korvalo.exe.debug   the symbols, linked from the exe, not shipped
 set -euo pipefail
@@ -29,6 +30,11 @@ for dir in Resource skin Language; do
     if [ -d "$KV_ROOT/data/$dir" ]; then
         cp -r "$KV_ROOT/data/$dir" "$folder/$dir"
     fi
+done
+
+# The files that ship beside the folders.
+for file in KorvaloHelp.htm thanks.txt; do
+    cp "$KV_ROOT/data/$file" "$folder/$file"
 done
 
 (cd "$out" && zip -qr -X Korvalo.zip Korvalo)

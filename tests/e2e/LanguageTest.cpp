@@ -17,6 +17,8 @@ const UINT kMenuBand = 32869;
 const int kLanguageList = 1040;
 const UINT kSelectLanguage = 33300;
 const UINT kPageManager = 33109;
+const UINT kAbout = 57664;
+const int kAboutThanks = 1285;
 
 // The values of one section of a language file, as bytes.
 std::map<std::string, std::string> Section(const std::string& file, const std::string& name)
@@ -79,6 +81,7 @@ TEST_F(LanguageTest, FirstRunPicksTheShippedFileAndTheDefaultRowTurnsItOff)
     const auto general = Section(file, "StringGeneral");
     const auto manager = Section(file, "DialogPageManager");
     const auto dialog = Section(file, "DialogSelectLang");
+    const auto about = Section(file, "DialogAbout");
     ASSERT_EQ(menu.count("X6"), 1u) << "the shipped file is missing or has no menu";
 
     m_process = m_folder.Start("");
@@ -106,6 +109,15 @@ TEST_F(LanguageTest, FirstRunPicksTheShippedFileAndTheDefaultRowTurnsItOff)
     EXPECT_EQ(WindowText(::GetDlgItem(hManager, IDOK)), general.at("1"));
     ::PostMessageA(hManager, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsWindow(hManager); }));
+
+    // Help / About too, with the thanks that ship beside the program.
+    ::PostMessageA(m_hMain, WM_COMMAND, kAbout, 0);
+    HWND hAbout = WaitForDialog(about.at("Caption"));
+    ASSERT_NE(hAbout, nullptr) << "no About dialog with the translated caption";
+    EXPECT_EQ(WindowText(::GetDlgItem(hAbout, IDOK)), general.at("1"));
+    EXPECT_EQ(WindowText(::GetDlgItem(hAbout, kAboutThanks)), m_folder.ReadFile("thanks.txt"));
+    ::PostMessageA(hAbout, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsWindow(hAbout); }));
 
     // The default row again: English at once.
     ::PostMessageA(m_hMain, WM_COMMAND, kSelectLanguage, 0);
