@@ -84,6 +84,9 @@ const char kReloadImagesScript[] =
     "        for (var i = 0; i < im.length; i++) {\n"
     "            try {\n"
     "                var m = im[i];\n"
+    // An image without an address reads as the page's own: never ask for that.
+    "                var a = m.getAttribute(\"src\", 2);\n"
+    "                if (a == null || a === \"\") continue;\n"
     "                if (!m.complete || m.fileSize < 0) { var s = m.src; m.src = \"\"; m.src = s; }\n"
     "            } catch (x) {}\n"
     "        }\n"

@@ -92,14 +92,19 @@ protected:
     }
 
     // A new page showing path, loaded to its end; NULL when it did not load.
+    // Its view runs none of the page actions by itself: each test runs the
+    // scripts it checks.
     CTestHtmlView* Open(const std::string& path)
     {
         CTestHtmlView* pView = HtmlViewTestHost::OpenPage();
         if (!pView)
             return nullptr;
+        // Pictures load, as in a page of the program's.
+        pView->SetDownloadFlags(DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS);
         std::string url = Url(path.c_str());
         pView->Navigate2(url.c_str());
-        return WaitLoaded(pView, url) ? pView : nullptr;
+        bool bLoaded = PumpUntil([&] { return Text(pView->m_strUrl) == url && pView->m_nTopCompletes > 0 && !pView->GetBusy(); });
+        return bLoaded ? pView : nullptr;
     }
     static CChildFrame* FrameOf(CPellbrookView* pView) { return pView->GetChildFrame(); }
     static std::string Title(CPellbrookView* pView)
@@ -126,13 +131,12 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> StatusTexts() const
+    // The status texts of failed executions (the page's own script errors
+    // have a status text of their own).
+    size_t RunErrors() const
     {
-        std::vector<std::string> out;
-        for (const std::string& call : m_pMain->m_pageCalls)
-            if (call.compare(0, 7, "Status ") == 0)
-                out.push_back(call.substr(7));
-        return out;
+        return (size_t)std::count(m_pMain->m_pageCalls.begin(), m_pMain->m_pageCalls.end(),
+                                  std::string("Status Run script  error !"));
     }
 
     CFakeExternal m_external;
@@ -172,6 +176,7 @@ TEST_F(PageScriptsTest, TheAdContentScriptAsksForEveryAddressAsThePageResolvesIt
         "data:image/gif;base64,R0lGODlhAQABAAAAACw=",
         site + "/dir/sub/page.html?v=1/2",
         site + "/dir/up.gif",
+        site + "/dir/sub/page.html?q=a/b",  // an empty src: the page's own address, as the page gives it
         site + "/ads/Banner.gif",
         site + "/ads/two.gif",
         site + "/dir/sub/movie.swf",
@@ -183,7 +188,7 @@ TEST_F(PageScriptsTest, TheAdContentScriptAsksForEveryAddressAsThePageResolvesIt
     EXPECT_EQ(Elements(pView, "IMG").size(), 7u);
     EXPECT_EQ(Elements(pView, "OBJECT").size(), 0u);
     EXPECT_EQ(Elements(pView, "AD").size(), 3u);
-    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(RunErrors(), 0u);
 }
 
 TEST_F(PageScriptsTest, TheReplacementTextReachesThePageAsItWasWritten)
@@ -253,7 +258,7 @@ TEST_F(PageScriptsTest, ImagesThatDidNotLoadAreAskedForOnceMoreAndNothingElseIs)
     EXPECT_EQ(Hits(*s_server, "/pic.gif"), 1u);
     EXPECT_EQ(Hits(*s_server, "/scripts/reload.html"), 1u) << "an empty src asks for nothing";
     EXPECT_EQ(Hits(*s_server, "/scripts/missing.gif"), 2u);
-    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(RunErrors(), 0u);
 }
 
 TEST_F(PageScriptsTest, ThePagesOwnErrorHandlerStaysAndTheScriptsKeepTheirErrors)
@@ -275,7 +280,7 @@ TEST_F(PageScriptsTest, ThePagesOwnErrorHandlerStaysAndTheScriptsKeepTheirErrors
 
     ASSERT_HRESULT_SUCCEEDED(Exec(pView, "setTimeout(function () { nosuch(); }, 1);"));
     EXPECT_TRUE(PumpUntil([&] { return Title(pView) == "page handler 2"; }));
-    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(RunErrors(), 0u);
 }
 
 // ---- script blocks in pages -----------------------------------------------------------------
@@ -326,19 +331,19 @@ TEST_F(PageScriptsTest, AFailedScriptIsAStatusTextOnlyOutsideTheBuiltinScripts)
     ASSERT_NE(pView, nullptr);
     m_pMain->m_pageCalls.clear();
     m_pMain->RunScriptInFrame("<script language=javascript>this is not a script(</script>", FrameOf(pView));
-    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"Run script  error !"});
+    EXPECT_EQ(RunErrors(), 1u);
 
     m_pMain->m_pageCalls.clear();
     g_strFlyingScript = "this is not a script(";
     g_strFlyingScriptLanguage = "javascript";
     m_pMain->RunFlyingFilter(FrameOf(pView));
-    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(RunErrors(), 0u);
     EXPECT_TRUE(m_pMain->m_bReportScriptError);
     // The language is passed on as it was found.
     m_pMain->RunScriptInFrame("<script language=VBScript>document.title = UCase(\"vb\") & \"!\"</script>",
                               FrameOf(pView));
     EXPECT_EQ(Title(pView), "VB!");
-    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(RunErrors(), 0u);
 }
 
 // A window whose script execution records what it was handed and what the
@@ -457,7 +462,7 @@ TEST_F(PageScriptsTest, ExecScriptHandsTheWindowBothTextsWhileTheMarkerSaysNoBut
     EXPECT_EQ(pWindow->calls[1], "vbscript: MsgBox 1 (marker 2)");
     EXPECT_EQ(pWindow->calls[2].compare(0, 13, "javascript: ("), 0) << pWindow->calls[2];
     EXPECT_EQ(pView->m_nLastButton, 0);
-    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"Run script  error !"}) << "the ad script's failure is not told";
+    EXPECT_EQ(RunErrors(), 1u) << "the ad script's failure is not told";
 }
 
 // ---- KillFlying.htm -------------------------------------------------------------------------
