@@ -32,8 +32,6 @@ TEST_F(AdScriptsTest, ListedImagesAndFloatingLayersGoAndAltYRunsTheNewFloatingAd
 {
     HWND hMain = StartWith(m_server.Url("/adscripts.html"));
     ASSERT_NE(hMain, nullptr);
-    RemoteTabs tabs(m_process.dwProcessId, hMain);
-    ASSERT_TRUE(tabs.Ready());
     // The page's own timer tells what is left: the listed banner and the
     // floating layer are gone, the other image stays.
     std::string text;
@@ -41,6 +39,8 @@ TEST_F(AdScriptsTest, ListedImagesAndFloatingLayersGoAndAltYRunsTheNewFloatingAd
         std::vector<HWND> pages = PageWindows(hMain, true);
         return pages.size() == 1 && (text = WindowText(pages[0])) == "left other.gif 0";
     })) << text;
+    RemoteTabs tabs(m_process.dwProcessId, hMain);
+    ASSERT_TRUE(tabs.Ready());
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Text(0) == "1-left other.gif 0"; })) << tabs.Text(0);
 
     // A script of the user's own, in VBScript; the filter off and on again reads it.
