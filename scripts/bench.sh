@@ -22,6 +22,10 @@
 #   (the built-in engine) 20 times one after another, open to DocumentComplete,
 #   against a plain urlmon BindToStorage of the same page on the same window
 #   thread, timed to OnStopBinding: the medians and their ratio.
+# - the ad-content script under wine64 on the built-in engine: loopback pages
+#   of 1,000 and 4,000 images, one in ten on the content list, against a
+#   script reading each image's src in the same page; both medians, their
+#   ratio, and the growth with four times the images.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each.
@@ -40,6 +44,7 @@ KV_BUILD_TARGET=GroupBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=PageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -63,6 +68,10 @@ echo "find and highlight, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/FindBench.exe"
 echo "a page in a new tab against a plain urlmon bind, wine64:"
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/PageBench.exe"
+kv_stop_display
+echo "the ad-content script against a src-reading script, wine64:"
+kv_start_display
+KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/AdScriptBench.exe"
 kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display
