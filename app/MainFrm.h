@@ -150,9 +150,27 @@ public:
     void GetIEStartPage(CString& strResult);
     void SetIEStartPage(CString strUrl);
     void RunSelectedTools(CChildFrame* pFrame, BOOL bAutoRun);
+    // The scripts of loaded pages (pages/MainFrameAdScripts.cpp); their
+    // failures never reach the status bar.
     void RunReloadImagesScript(CChildFrame* pFrame);
     void RunFlyingFilter(CChildFrame* pFrame);
     void RunAdContentScript(CChildFrame* pFrame);
+    void RunBuiltinScript(const CString& strCode, const CString& strLanguage, CChildFrame* pFrame);
+    // g_strAdContentScript from m_bKillBlank and m_strBlankContent.
+    void BuildAdContentScript();
+    afx_msg void OnToolsDlctlNoActivexDownload();
+    afx_msg void OnUpdateToolsDlctlNoActivexDownload(CCmdUI* pCmdUI);
+    // ---- page scripts (pages/MainFramePageScripts.cpp)
+    // Cuts one script block into body and language; a refused block is
+    // reported in a message box and FALSE comes back.
+    BOOL ParseScriptBlock(CString& strScript, CString& strLanguage);
+    // A script block in the active page, or with Ctrl+Shift held in every
+    // page, the last tab first.
+    void RunScript(CString strScript);
+    void RunScriptInFrame(CString strScript, CChildFrame* pFrame);
+    // A cut body in one page; a failure is a status text while
+    // m_bReportScriptError is set.
+    void ExecScript(CString strCode, CString strLanguage, CChildFrame* pFrame);
     void SetPageBackground(CChildFrame* pFrame);
 
     // ---- tabs (the tab bar: one tab per page frame, its item data)
@@ -731,7 +749,6 @@ public:
     CString m_strCSE1 = "http://www.", m_strCSE2 = ".com.cn";
     // Start-up and save steps of features still to come, in the order the
     // loading and the second half of the start-up call them.
-    void BuildAdContentScript();
     void ReadIEProxy();
     void ApplyProxy();
     // Opens the side-bar pane whose title in the current language is lpszTitle.
@@ -1004,6 +1021,12 @@ extern int g_nTabCommandTarget;
 
 // The options dialog's page to open on.
 extern int g_nOptionsStartPage;
+
+// The floating-ad script's body and language, from KillFlying.htm; the
+// ad-content script with its replacement text in; empty when none.
+extern CString g_strFlyingScript;
+extern CString g_strFlyingScriptLanguage;
+extern CString g_strAdContentScript;
 
 // Frees the owner-drawn data of the menu's items from position nFirst on.
 BOOL FreeOwnerDrawData(HMENU hMenu, int nFirst);

@@ -47,12 +47,9 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
 }
 void CMainFrame::UpdateSystemBar() {}
 void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
-void CMainFrame::RunReloadImagesScript(CChildFrame*) {}
-void CMainFrame::RunAdContentScript(CChildFrame*) {}
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- settings loading and saving: the steps of features still to come
-void CMainFrame::BuildAdContentScript() {}
 void CMainFrame::ReadIEProxy() {}
 void CMainFrame::ApplyProxy() {}
 void CMainFrame::OpenSideBarPane(LPCTSTR) {}

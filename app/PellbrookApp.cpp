@@ -60,6 +60,24 @@ std::vector<std::string> CommandLineArguments()
     return args;
 }
 
+// The rectangle a maximized window is restored to, set without moving it.
+void SetNormalRect(HWND hWnd, CRect rc)
+{
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    if (!::GetWindowPlacement(hWnd, &wp))
+        return;
+    // The placement's rectangle is in the coordinates of the work area.
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    if (::GetMonitorInfoA(::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi))
+        rc.OffsetRect(mi.rcMonitor.left - mi.rcWork.left, mi.rcMonitor.top - mi.rcWork.top);
+    wp.rcNormalPosition = rc;
+    wp.flags = 0;
+    wp.showCmd = ::IsWindowVisible(hWnd) ? SW_SHOWMAXIMIZED : SW_HIDE;
+    ::SetWindowPlacement(hWnd, &wp);
+}
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CPellbrookApp, CWinApp)
@@ -139,9 +157,14 @@ BOOL CPellbrookApp::InitInstance()
     CreatePageObjects();
     EnableControlContainment();
 
+    // A frame that shows maximized is made maximized, hidden: its bars are
+    // laid out at that size before it shows, not again once it is on screen.
+    DWORD dwFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+    if (ReadSetting(Settings::Zoomed))
+        dwFrameStyle |= WS_MAXIMIZE;
     // A frame that fails to create has deleted itself.
     CMainFrame* pMainFrame = new CMainFrame;
-    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, dwFrameStyle))
         return FALSE;
     m_pMainWnd = pMainFrame;
     g_pMainFrame = pMainFrame;
@@ -356,8 +379,12 @@ void CPellbrookApp::LoadWindowPlacement()
     int nWidth = ReadSetting(Settings::WindowWidth);
     int nHeight = ReadSetting(Settings::WindowHeight);
     // A rectangle off every screen is ignored: the frame keeps the screen's.
-    if (SavedWindowRectApplies(nTop, nWidth))
-        g_pMainFrame->MoveWindow(nLeft, nTop, nWidth, nHeight);
+    if (SavedWindowRectApplies(nTop, nWidth)) {
+        if (g_pMainFrame->IsZoomed())
+            SetNormalRect(g_pMainFrame->m_hWnd, CRect(nLeft, nTop, nLeft + nWidth, nTop + nHeight));
+        else
+            g_pMainFrame->MoveWindow(nLeft, nTop, nWidth, nHeight);
+    }
     if (ReadSetting(Settings::Zoomed))
         m_nCmdShow = SW_SHOWMAXIMIZED;
 }

@@ -43,6 +43,15 @@ inline bool IsFetchable(const std::string& url)
            !StartsWithNoCase(url, "mailto:") && !StartsWithNoCase(url, "data:");
 }
 
+// The address an image is fetched from. An empty src asks for nothing
+// (resolved, it would be the page itself, fetched as a picture).
+inline std::string ImageSourceOf(const kvengine::Document* pDoc, kvengine::NodeId image)
+{
+    if (pDoc->GetAttribute(image, "src").empty())
+        return std::string();
+    return pDoc->ResolvedUrlAttribute(image, "src");
+}
+
 inline bool IsScriptAddress(std::string_view url)
 {
     return StartsWithNoCase(url, "javascript:") || StartsWithNoCase(url, "vbscript:");

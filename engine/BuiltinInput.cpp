@@ -310,7 +310,7 @@ void CBuiltinEngine::ShowContextMenu(int x, int y)
 
 void CBuiltinEngine::ShowPicture(Document* pDoc, NodeId image)
 {
-    std::string url = pDoc->ResolvedUrlAttribute(image, "src");
+    std::string url = ImageSourceOf(pDoc, image);
     if (!IsFetchable(url) || !MayLoadPartOf(pDoc, url))
         return;
     for (const SubLoad& s : m_subLoads)

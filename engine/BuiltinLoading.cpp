@@ -575,7 +575,7 @@ void CBuiltinEngine::StartSubLoads(Document* pDoc, int nDepth)
     // DLCTL_DLIMAGES off: no image is asked for at all.
     if (m_dwDownloadControl & DLCTL_DLIMAGES) {
         for (NodeId img : pDoc->Images())
-            addResource(SubKind::Image, pDoc->ResolvedUrlAttribute(img, "src"));
+            addResource(SubKind::Image, ImageSourceOf(pDoc, img));
         NodeId body = pDoc->Body();
         if (body != kNoNode && pDoc->HasAttribute(body, "background"))
             addResource(SubKind::Image, pDoc->ResolvedUrlAttribute(body, "background"));

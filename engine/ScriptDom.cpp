@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cwchar>
 #include <cwctype>
+#include <unordered_map>
 
 using namespace kvengine;
 
@@ -178,10 +179,25 @@ protected:
         return {};
     }
 
+    // The nodes as of the tree's last change: a script walking the list
+    // asks for its length and each item, and must not walk the page for
+    // each. Lists chosen by an attribute are read afresh: attributes change
+    // without the tree.
+    const std::vector<NodeId>& CurrentNodes()
+    {
+        bool bByAttribute = m_kind == Kind::Name || m_kind == Kind::Anchors || m_kind == Kind::Links;
+        if (bByAttribute || !m_bCached || m_nCachedVersion != m_pDoc->Version()) {
+            m_cached = Nodes();
+            m_nCachedVersion = m_pDoc->Version();
+            m_bCached = true;
+        }
+        return m_cached;
+    }
+
     // By index, or by id and name (the first that bears it).
     HRESULT ItemOf(const VARIANT* pKey, VARIANT* pResult)
     {
-        std::vector<NodeId> nodes = Nodes();
+        const std::vector<NodeId>& nodes = CurrentNodes();
         VARIANT n;
         VariantInit(&n);
         if (pKey && pKey->vt != VT_BSTR && SUCCEEDED(VariantChangeType(&n, const_cast<VARIANT*>(pKey), 0, VT_I4))) {
@@ -209,7 +225,7 @@ protected:
         bool bDigits = !n.empty() && n.size() < 9 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!bDigits) {
             bool bFound = false;
-            for (NodeId node : Nodes())
+            for (NodeId node : CurrentNodes())
                 if (m_pDoc->GetAttribute(node, "id") == n || m_pDoc->GetAttribute(node, "name") == n) {
                     bFound = true;
                     break;
@@ -217,11 +233,13 @@ protected:
             if (!bFound)
                 return DISPID_UNKNOWN;
         }
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name)
-                return kDynamicBase + (DISPID)i;
+        auto found = m_nameIds.find(name);
+        if (found != m_nameIds.end())
+            return found->second;
         m_names.push_back(name);
-        return kDynamicBase + (DISPID)(m_names.size() - 1);
+        DISPID dispid = kDynamicBase + (DISPID)(m_names.size() - 1);
+        m_nameIds.emplace(name, dispid);
+        return dispid;
     }
 
     HRESULT Call(DISPID id, WORD flags, const CScriptArgs& args, VARIANT* pResult) override
@@ -236,7 +254,7 @@ protected:
         }
         switch (id) {
         case kLength:
-            return ScriptReturnInt(pResult, (long)Nodes().size());
+            return ScriptReturnInt(pResult, (long)CurrentNodes().size());
         case DISPID_VALUE:
             if (flags == DISPATCH_PROPERTYGET && args.Count() == 0)
                 return ScriptReturn(pResult, std::wstring(L"[object]"));
@@ -262,6 +280,10 @@ private:
     CNodeHold m_hold;
     std::string m_arg;
     std::vector<std::wstring> m_names;
+    std::unordered_map<std::wstring, DISPID> m_nameIds;
+    std::vector<NodeId> m_cached;
+    uint64_t m_nCachedVersion = 0;
+    bool m_bCached = false;
 };
 
 // coll(args): the collection's item.

@@ -40,6 +40,10 @@
 #define IDS_SEARCH_KEYWORD_SAVE_FAILED 61472
 #define IDS_GESTURE_SAVE_FAILED 61473
 #define IDS_TYPED_URLS_SAVE_FAILED 61474
+// Page scripts: a refused script block, a script that failed, a missing KillFlying.htm.
+#define IDS_SCRIPT_CONTENT_ERROR 61328
+#define IDS_RUN_SCRIPT_ERROR 61329
+#define IDS_NOT_FIND 61369
 // The product name: names the instance semaphore and the window property.
 #define IDS_APP_TITLE 57344
 
@@ -68,6 +72,7 @@
 #define ID_TOOLS_ADFILTER_CONTENT 33038
 #define ID_TOOLS_ADFILTER_FLYING 33240
 #define ID_TOOLS_ADFILTER_DIALOG 33242
+#define ID_TOOLS_DLCTL_NO_ACTIVEX_DOWNLOAD 33241
 #define ID_TOOLS_ADFILTER_ENABLE 61373
 // ---- popup and dialog blocking
 #define ID_TOOLS_ADFILTER_ADD_POPUP 32818

@@ -25,6 +25,10 @@
 # - language files under wine64: every key of a generated language file of
 #   full size (about 2,000 keys, every section), in file order and reversed,
 #   against LoadString of as many string ids of Korvalo.exe.
+# - the ad-content script under wine64 on the built-in engine: loopback pages
+#   of 1,000 and 4,000 images, one in ten on the content list, against a
+#   script reading each image's src in the same page; both medians, their
+#   ratio, and the growth with four times the images.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each; and Korvalo.exe with the shipped language file.
@@ -44,6 +48,7 @@ KV_BUILD_TARGET=FindBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=PageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=LanguageBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -70,6 +75,10 @@ KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/Page
 kv_stop_display
 echo "language file lookups against LoadString, wine64:"
 "$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/LanguageBench.exe"
+echo "the ad-content script against a src-reading script, wine64:"
+kv_start_display
+KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/AdScriptBench.exe"
+kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/StartBench.exe"

@@ -46,16 +46,36 @@ kv_wine_env() {
     export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
+# kv_wineboot <prefix> <command...>: makes a prefix by its wineboot command.
+# The registry file its server writes on ending says whether the prefix is
+# there, not wineboot's exit status; a prefix that is not is made once more,
+# and a second failure is reported instead of ending the caller silently.
+kv_wineboot() {
+    local prefix=$1
+    shift
+    local try
+    for try in 1 2; do
+        "$@" >/dev/null 2>&1 </dev/null || true
+        WINEPREFIX="$prefix" "$KV_WINESERVER" -w || true
+        [ -f "$prefix/system.reg" ] && return 0
+        echo "wineboot did not make $prefix (try $try)" >&2
+        WINEPREFIX="$prefix" "$KV_WINESERVER" -k >/dev/null 2>&1 || true
+        rm -rf "$prefix"
+    done
+    return 1
+}
+
 # Creates the prefix once per build folder.
 kv_wine_prefix() {
     kv_wine_env
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$(dirname "$WINEPREFIX")"
-        "$KV_WINE" wineboot -i >/dev/null 2>&1
+        kv_wineboot "$WINEPREFIX" "$KV_WINE" wineboot -i
         # Without a window manager Wine waits 2 s for every shown window it
         # destroys unless it manages the windows itself.
-        "$KV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-        "$KV_WINESERVER" -w
+        "$KV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+            echo "could not tell Wine to leave the windows unmanaged: tests will be slower" >&2
+        "$KV_WINESERVER" -w || true
     fi
 }
 
@@ -69,9 +89,8 @@ kv_plain_prefix() {
     (
         flock 9
         if [ ! -f "$prefix/system.reg" ]; then
-            env -u DISPLAY -u WINEDLLOVERRIDES WINEPREFIX="$prefix" WINEDEBUG=-all \
-                "$KV_WINE" wineboot -i >/dev/null 2>&1 </dev/null
-            WINEPREFIX="$prefix" "$KV_WINESERVER" -w
+            kv_wineboot "$prefix" env -u DISPLAY -u WINEDLLOVERRIDES WINEPREFIX="$prefix" WINEDEBUG=-all \
+                "$KV_WINE" wineboot -i
         fi
     ) 9>"$prefix.lock"
 }

@@ -17,8 +17,8 @@ kv_build native -DKORVALO_TESTS=ON
 kv_build x86_64 -DKORVALO_TESTS=ON
 kv_build i686 -DKORVALO_TESTS=ON
 
-wait "$prefix_pid"
-wait "$plain_prefix_pid"
+wait "$prefix_pid" || { echo "the test prefix could not be made" >&2; exit 1; }
+wait "$plain_prefix_pid" || { echo "the plain prefix could not be made" >&2; exit 1; }
 
 cleanup() {
     "$KV_WINESERVER" -k >/dev/null 2>&1 || true

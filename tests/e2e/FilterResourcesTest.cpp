@@ -21,7 +21,7 @@ protected:
     HMODULE m_hExe = nullptr;
 };
 
-TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesAndAddToPopupFilter)
+TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesTheActiveXSwitchAndAddToPopupFilter)
 {
     HMENU hMenu = ::LoadMenuA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(hMenu, nullptr);
@@ -40,11 +40,12 @@ TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesAndAddToPopupFilt
         {33038, "Enable Filter Ad &Content"},
         {33242, "Enable Filter &Dialog Ad Window"},
         {33240, "Enable Filter Fl&ying Ad"},
+        {33241, "Disable Download Active&X"},
         {0, ""},  // a separator
         {32818, "Add to Popup Filter..."},
     };
-    ASSERT_EQ(::GetMenuItemCount(hFilter), 6);
-    for (int i = 0; i < 6; i++) {
+    ASSERT_EQ(::GetMenuItemCount(hFilter), 7);
+    for (int i = 0; i < 7; i++) {
         EXPECT_EQ(::GetMenuItemID(hFilter, i), items[i].nID) << i;
         text[0] = 0;
         ::GetMenuStringA(hFilter, (UINT)i, text, sizeof text, MF_BYPOSITION);

@@ -142,6 +142,26 @@ TEST_F(StartupTest, WindowRectangleComesFromAndGoesToTheSettings)
     EXPECT_EQ(m_folder.ReadSetting("Settings", "height"), 300);
 }
 
+TEST_F(StartupTest, AMaximizedStartRestoresToTheSavedRectangle)
+{
+    // Made maximized before it shows: the saved rectangle is still the one it restores to.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) +
+                                                "Zoomed=1\r\ntop=40\r\nleft=30\r\nwidth=600\r\nheight=400\r\n");
+    Process process = StartAndWait();
+    ASSERT_NE(m_hWnd, nullptr);
+    EXPECT_TRUE(::IsZoomed(m_hWnd));
+    ::PostMessageA(m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    RECT rc = {};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::GetWindowRect(m_hWnd, &rc);
+        return !::IsZoomed(m_hWnd) && rc.left == 30 && rc.top == 40 && rc.right == 630 && rc.bottom == 440;
+    })) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
+    CloseAndWait(process, m_hWnd);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "Zoomed"), 0);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "left"), 30);
+    EXPECT_EQ(m_folder.ReadSetting("Settings", "width"), 600);
+}
+
 TEST_F(StartupTest, SettingsOfFeaturesStillToComeSurviveARun)
 {
     // Each is read and written back as it stands, never as a stand-in.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,6 +49,13 @@ protected:
         ASSERT_TRUE(MakeTempFolder("kvfilters", m_folder));
         m_strOldUserDir = theApp.m_strUserDir;
         theApp.m_strUserDir = (m_folder + "\\").c_str();
+        // The floating-ad switch reads the program's script: one that does nothing.
+        m_strOldAppDir = theApp.m_strAppDir;
+        theApp.m_strAppDir = theApp.m_strUserDir;
+        ::CreateDirectoryA((m_folder + "\\Resource").c_str(), nullptr);
+        WriteBytes(m_folder + "\\Resource\\KillFlying.htm", "<script language=javascript>var kept = 1;</script>");
+        m_switches = {g_bKillPop, m_pFrame->m_bUseUrlFilter, m_pFrame->m_bUseDialogFilter,
+                      m_pFrame->m_bUseFlyingFilter};
         m_pFrame->m_listPopFilter.RemoveAll();
         m_pFrame->m_listPopUnFilter.RemoveAll();
         m_pFrame->m_arrUrlFilter.RemoveAll();
@@ -56,6 +64,14 @@ protected:
     void TearDown() override
     {
         theApp.m_strUserDir = m_strOldUserDir;
+        theApp.m_strAppDir = m_strOldAppDir;
+        ::DeleteFileA((m_folder + "\\Resource\\KillFlying.htm").c_str());
+        ::RemoveDirectoryA((m_folder + "\\Resource").c_str());
+        g_bKillPop = m_switches[0];
+        m_pFrame->m_bUseUrlFilter = m_switches[1];
+        m_pFrame->m_bUseDialogFilter = m_switches[2];
+        m_pFrame->m_bUseFlyingFilter = m_switches[3];
+        m_pFrame->RegisterFilterNameSpace();
         std::string cmd = m_folder + "\\*";
         WIN32_FIND_DATAA fd;
         HANDLE h = ::FindFirstFileA(cmd.c_str(), &fd);
@@ -84,6 +100,8 @@ protected:
     CMainFrame* m_pFrame = nullptr;
     std::string m_folder;
     CString m_strOldUserDir;
+    CString m_strOldAppDir;
+    std::array<BOOL, 4> m_switches{};
 };
 
 TEST_F(FiltersTest, TheListsAreReadAtTheSecondHalfOfTheStartUp)
@@ -233,6 +251,21 @@ TEST_F(FiltersTest, TheSwitchCommandsToggleAndShowTheirState)
     EXPECT_TRUE(m_pFrame->m_bUseUrlFilter && m_pFrame->m_bUseDialogFilter && m_pFrame->m_bUseFlyingFilter);
     ui.DoUpdate(m_pFrame, TRUE);
     EXPECT_EQ(ui.m_nChecked, 1);
+}
+
+TEST_F(FiltersTest, DisableDownloadActiveXTogglesAndShowsItsState)
+{
+    BOOL bWas = m_pFrame->m_bDisDownActivex;
+    for (BOOL bOn : {FALSE, TRUE}) {
+        m_pFrame->m_bDisDownActivex = !bOn;
+        m_pFrame->SendMessage(WM_COMMAND, ID_TOOLS_DLCTL_NO_ACTIVEX_DOWNLOAD);
+        EXPECT_EQ(m_pFrame->m_bDisDownActivex, bOn);
+        CCheckUI ui;
+        ui.m_nID = ID_TOOLS_DLCTL_NO_ACTIVEX_DOWNLOAD;
+        EXPECT_TRUE(ui.DoUpdate(m_pFrame, TRUE));
+        EXPECT_EQ(ui.m_nChecked, bOn ? 1 : 0);
+    }
+    m_pFrame->m_bDisDownActivex = bWas;
 }
 
 } // namespace
