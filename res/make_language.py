@@ -379,6 +379,11 @@ TRANSLATIONS.update({
     "About Korvalo": "关于 Korvalo",
     "Fail to run this external utility.": "无法运行此外部程序。",
     "Do you want to ": "您确实要",
+    # Page scripts and the download switch of the filters.
+    "Disable Download Active&X": "禁止下载 ActiveX(&X)",
+    "Not find ": "未找到 ",
+    "Run script  error !": "运行脚本错误 !",
+    "Script content error !": "脚本内容错误 !",
     "Make the page's text one size larger\\nIncrease Text Size": "把页面文字放大一级\\n增大文字",
     "Make the page's text one size smaller\\nDecrease Text Size": "把页面文字缩小一级\\n减小文字",
     "Reload the page and everything on it from the server\\nRefresh Completely": "从服务器重新载入页面及其全部内容\\n完全刷新",
