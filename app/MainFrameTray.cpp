@@ -178,15 +178,23 @@ LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM lParam)
     // A press of the key itself carries its key code; a later copy's
     // hand-off and the program's own calls carry none.
     UINT nKey = HIWORD(lParam);
+    if (nKey && !m_hotKeyRepeat.Press((::GetAsyncKeyState((int)nKey) & 0x8000) != 0))
+        return 0;
+    ShowOrHideMainWindow(wParam != 0);
     if (nKey) {
-        if (!m_hotKeyRepeat.Press())
-            return 0;
+        // Showing or hiding took a while: a key let go meanwhile needs no watching.
         m_nHotKeyHeldKey = nKey;
-        SetTimer(TIMER_HOT_KEY_RELEASE, kHotKeyReleasePollMs, nullptr);
+        PollHotKeyRelease();
+        if (m_hotKeyRepeat.IsHeld())
+            SetTimer(TIMER_HOT_KEY_RELEASE, kHotKeyReleasePollMs, nullptr);
     }
+    return 0;
+}
 
+void CMainFrame::ShowOrHideMainWindow(BOOL bNoPassword)
+{
     BOOL bMonitorVisible = IsMonitorVisible();
-    HotKeyContext context{IsWindowVisible() && !IsIconic(), IsActivePageProtected() != FALSE, wParam != 0,
+    HotKeyContext context{IsWindowVisible() && !IsIconic(), IsActivePageProtected() != FALSE, bNoPassword != FALSE,
                           HasWayBack() != FALSE, bMonitorVisible != FALSE};
     HotKeyAction action = ChooseHotKeyAction(context);
     if (action == HotKeyAction::Restore || action == HotKeyAction::AskPassword) {
@@ -194,21 +202,20 @@ LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM lParam)
         SetForegroundWindow();
         if (action == HotKeyAction::Restore || AskActivePagePassword(GetActiveChildFrame())) {
             ShowWindow(SW_RESTORE);
-            return 0;
+            return;
         }
         // Refused: back to the tray, when there is a way back from it.
         if (!CanHideMainWindow(HasWayBack() != FALSE, bMonitorVisible != FALSE))
-            return 0;
+            return;
         action = HotKeyAction::Hide;
     }
     if (action != HotKeyAction::Hide)
-        return 0;
+        return;
     ShowWindow(SW_MINIMIZE);
     ShowWindow(SW_HIDE);
     if (bMonitorVisible && m_pMonitorDlg && m_pMonitorDlg->m_hWnd)
         m_pMonitorDlg->ShowWindow(SW_SHOW);
     SetForegroundWindow();
-    return 0;
 }
 
 void CMainFrame::OnFileHideShow()

@@ -661,6 +661,9 @@ public:
     // Registers HOTKEY_ID_SHOW_HIDE again; g_bHotKeyRegistered is the result.
     BOOL RegisterShowHideHotKey(UINT nModifiers, UINT nKey);
     void PollHotKeyRelease();
+    // What the hot key does: show (asking a protected page's password unless
+    // bNoPassword) or hide, when there is a way back.
+    void ShowOrHideMainWindow(BOOL bNoPassword);
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);

@@ -137,9 +137,9 @@ bool CanHideMainWindow(bool bWayBack, bool bMonitorVisible)
     return bWayBack || bMonitorVisible;
 }
 
-bool CHotKeyRepeatFilter::Press()
+bool CHotKeyRepeatFilter::Press(bool bKeyDown)
 {
-    if (m_bHeld)
+    if (m_bHeld && bKeyDown)
         return false;
     m_bHeld = true;
     return true;

@@ -110,11 +110,12 @@ HotKeyAction ChooseHotKeyAction(const HotKeyContext& context);
 bool CanHideMainWindow(bool bWayBack, bool bMonitorVisible);
 
 // A held hot key repeats WM_HOTKEY where the system ignores MOD_NOREPEAT:
-// one press acts once, until the key is seen released.
+// one press acts once, until the key is seen released. A key already up
+// when its message is handled was let go in between: a new press.
 class CHotKeyRepeatFilter {
 public:
-    // TRUE when this WM_HOTKEY is a new press.
-    bool Press();
+    // TRUE when this WM_HOTKEY is a new press; bKeyDown is the key's state now.
+    bool Press(bool bKeyDown);
     // The key's state, looked at while held.
     void Poll(bool bKeyDown);
     bool IsHeld() const { return m_bHeld; }

@@ -3,7 +3,6 @@
 #include "e2e/ProgramTest.h"
 
 #include "e2e/ProgramWindows.h"
-#include "support/KeyInput.h"
 #include "support/WineTray.h"
 
 #include <string>
@@ -15,14 +14,17 @@ namespace {
 const char kTraySettings[] = "ShowTrayIcon=1\r\nMinimizeToTray=1\r\nShowHideModifiers=6\r\nShowHideKey=122\r\n";
 const WORD kHotKey = VK_F11;
 
+// The whole chord in one call: nothing comes between its key going down and up.
 void PressHotKey()
 {
-    SendKeyEvent(VK_CONTROL, false);
-    SendKeyEvent(VK_SHIFT, false);
-    SendKeyEvent(kHotKey, false);
-    SendKeyEvent(kHotKey, true);
-    SendKeyEvent(VK_SHIFT, true);
-    SendKeyEvent(VK_CONTROL, true);
+    const WORD keys[] = {VK_CONTROL, VK_SHIFT, kHotKey, kHotKey, VK_SHIFT, VK_CONTROL};
+    INPUT in[6] = {};
+    for (int i = 0; i < 6; i++) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags = i >= 3 ? KEYEVENTF_KEYUP : 0;
+    }
+    ::SendInput(6, in, sizeof(INPUT));
 }
 
 class TrayTest : public ProgramTest {};

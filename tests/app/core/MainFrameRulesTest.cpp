@@ -292,13 +292,15 @@ TEST(FrameDecisionsTest, HotKeyActionsAndRepeats)
         EXPECT_EQ(ChooseHotKeyAction(c.context), c.expected);
 
     CHotKeyRepeatFilter filter;
-    EXPECT_TRUE(filter.Press());
-    EXPECT_FALSE(filter.Press());
+    EXPECT_TRUE(filter.Press(true));
+    EXPECT_FALSE(filter.Press(true));
     filter.Poll(true);
-    EXPECT_FALSE(filter.Press());
+    EXPECT_FALSE(filter.Press(true));
     filter.Poll(false);
     EXPECT_FALSE(filter.IsHeld());
-    EXPECT_TRUE(filter.Press());
+    EXPECT_TRUE(filter.Press(true));
+    // Pressed again and let go before the release was seen.
+    EXPECT_TRUE(filter.Press(false));
 }
 
 TEST(FrameDecisionsTest, AppCommands)
