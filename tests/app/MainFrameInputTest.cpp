@@ -164,6 +164,27 @@ TEST_F(MainFrameInputTest, DeleteRemovesADroppedListsItemElseReachesTheField)
     FillCombo(pSearch, {});
 }
 
+TEST_F(MainFrameInputTest, DeleteInAPageFieldReachesTheField)
+{
+    CChildFrame* pFrame = m_pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, U("/field.html"), nullptr, TRUE);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(WaitLoaded(pFrame->m_pView, Url("/field.html")));
+    ASSERT_TRUE(HtmlViewTestHost::BringToFront());
+    HWND hPage = pFrame->m_pView->m_wndBrowser.m_hWnd;
+    ::SetFocus(hPage);
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] { return ::GetFocus() == hPage; }, 2000));
+    auto field = [&]() -> PagePtr<IPageFormElement> {
+        PagePtr<IPageDocument> pDoc = pFrame->m_pView->GetHtmlDocument();
+        PagePtr<IPageElement> pActive = pDoc ? pDoc->GetActiveElement() : PagePtr<IPageElement>();
+        return pActive ? pActive->GetFormElement() : PagePtr<IPageFormElement>();
+    };
+    Press(VK_TAB);
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] { return field() != nullptr; }, 2000));
+    EXPECT_EQ(Text(field()->GetValue()).substr(0, 6), "abcdef");
+    Press(VK_DELETE);
+    EXPECT_TRUE(HtmlViewTestHost::PumpUntil([&] { return field() && field()->GetValue().IsEmpty(); }, 2000));
+}
+
 TEST_F(MainFrameInputTest, DoubleClicksAndTheWheelOnTheTabBar)
 {
     CPageTabCtrl& tabs = m_pMain->m_wndTabBar;
