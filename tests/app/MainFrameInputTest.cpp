@@ -6,6 +6,8 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
+#include "app/PellbrookApp.h"
+#include "app/SettingsAccess.h"
 #include "res/resource.h"
 #include "support/CStringText.h"
 #include "support/KeyInput.h"
@@ -293,6 +295,32 @@ TEST_F(MainFrameInputTest, TheOpenQueueOpensTheRestAndPutsTheTabOrderBack)
     EXPECT_EQ(Text(m_pMain->GetTabFrame(1)->m_pView->m_strUrl), Url("/second.html"));
     EXPECT_EQ(Text(m_pMain->GetTabFrame(3)->m_pView->m_strUrl), Url("/local.html"));
     m_pMain->m_nNewSequence = 1;
+}
+
+TEST_F(MainFrameInputTest, ASettingsSaveWhileTheQueueRunsWritesTheUsersTabOrder)
+{
+    m_pMain->m_nNewSequence = 2;
+    m_pMain->m_nInterval = 60;
+    CStringList list;
+    list.AddTail(U("/second.html"));
+    list.AddTail(U("/third.html"));
+    m_pMain->OpenAddressesQueued(list);
+    ASSERT_NE(m_pMain->m_nOpenQueueTimer, 0u);
+    auto saved = [] {
+        for (const SettingValue& value : theApp.TakeSettingsSnapshot().values)
+            if (value.pRow == &Settings::NewSequence)
+                return value.nValue;
+        return -1;
+    };
+    EXPECT_EQ(saved(), 2);
+    // Stop Open Windows: the next tick ends the queue and the order is back.
+    m_pMain->SendMessage(WM_COMMAND, ID_FILE_STOP_OPEN_WINDOWS);
+    m_pMain->SendMessage(WM_TIMER, TIMER_OPEN_QUEUE);
+    EXPECT_EQ(m_pMain->m_nOpenQueueTimer, 0u);
+    EXPECT_EQ(m_pMain->m_nNewSequence, 2);
+    EXPECT_EQ(m_pMain->m_nTabCount, 2);
+    m_pMain->m_nNewSequence = 1;
+    m_pMain->m_nInterval = 0;
 }
 
 } // namespace
