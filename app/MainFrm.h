@@ -48,7 +48,8 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    // The menu bar sees every message for its keyboard mode, then the base.
+    // The address and search boxes' keys, the menu bar's keyboard mode, the
+    // tab bar's clicks and the bars of full screen and auto hide, then the base.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The menu bar band shows the main menu; the frame itself has none.
