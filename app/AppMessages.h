@@ -31,6 +31,7 @@
 #define TIMER_ANIMATE_ICON 99      // main frame, every 250 ms
 #define TIMER_ANIMATE_ICON_MS 250
 #define TIMER_OPEN_QUEUE 1000      // main frame, while the open queue holds addresses
+#define TIMER_HOT_KEY_RELEASE 1001 // main frame, while the show/hide hot key is held
 #define TIMER_AUTO_SCROLL 2132     // page view
 #define TIMER_AUTO_REFRESH 3132    // page view
 

@@ -281,6 +281,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND_RANGE(ID_FAV_ITEM_FIRST, ID_FAV_ITEM_LAST, OnFavItem)
     ON_COMMAND_RANGE(ID_FAV_OPEN_ALL_FIRST, ID_FAV_OPEN_ALL_LAST, OnFavOpenAll)
     ON_COMMAND_RANGE(ID_FAV_ADD_HERE_FIRST, ID_FAV_ADD_HERE_LAST, OnFavAddHere)
+    ON_COMMAND(ID_FILE_STOP_OPEN_WINDOWS, OnFileStopOpenWindows)
+    ON_UPDATE_COMMAND_UI(ID_FILE_STOP_OPEN_WINDOWS, OnUpdateFileStopOpenWindows)
+    ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    ON_REGISTERED_MESSAGE(s_uTaskbarCreated, OnTaskbarCreated)
+    ON_WM_SYSCOMMAND()
+    ON_MESSAGE(WM_HOTKEY, OnHotKey)
+    ON_COMMAND(ID_FILE_HIDE_SHOW, OnFileHideShow)
+    ON_REGISTERED_MESSAGE(g_uMshMouseWheel, OnMouseWheelRoll)
+    ON_WM_MOUSEWHEEL()
+    ON_MESSAGE(WM_APPCOMMAND, OnAppCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -324,15 +334,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     cs.cx = ::GetSystemMetrics(SM_CXSCREEN);
     cs.cy = ::GetSystemMetrics(SM_CYSCREEN);
     return CMDIFrameWnd::PreCreateWindow(cs);
-}
-
-BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
-{
-    // The menu bar's answer does not consume the message, but for the Alt
-    // release it took for its keyboard mode.
-    if (m_wndMenuBar.m_hWnd && m_wndMenuBar.TranslateFrameMessage(pMsg) && IsAltRelease(pMsg))
-        return TRUE;
-    return CMDIFrameWnd::PreTranslateMessage(pMsg);
 }
 
 void CMainFrame::RemoveWindowMenu()
@@ -458,9 +459,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 
     int nModifiers = ReadSetting(Settings::ShowHideModifiers);
     int nKey = ReadSetting(Settings::ShowHideKey);
-    g_bHotKeyRegistered = FALSE;
-    if (nKey)
-        g_bHotKeyRegistered = ::RegisterHotKey(m_hWnd, HOTKEY_ID_SHOW_HIDE, (UINT)nModifiers, (UINT)nKey);
+    RegisterShowHideHotKey((UINT)nModifiers, (UINT)nKey);
 
     m_bMenuLoadLastClose = ReadSetting(Settings::MenuLoadLastClose);
     if (m_bMenuLoadLastClose)

@@ -21,11 +21,13 @@
 #include "win/ToolBar.h"
 #include "chrome/AnimatedIcon.h"
 #include "chrome/ChevBar.h"
+#include "app/core/MainFrameRules.h"
 
 #include <deque>
 #include <vector>
 
 #include <oleauto.h>
+#include <shellapi.h>
 
 class CChildFrame;
 class CDialog;
@@ -46,7 +48,8 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    // The menu bar sees every message for its keyboard mode, then the base.
+    // The address and search boxes' keys, the menu bar's keyboard mode, the
+    // tab bar's clicks and the bars of full screen and auto hide, then the base.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The menu bar band shows the main menu; the frame itself has none.
@@ -362,11 +365,15 @@ public:
 
     // ---- full screen and auto hide
     BOOL m_bAutoHide = FALSE;
+    BOOL m_bAutoHideBarsHidden = FALSE;
     BOOL m_bFullScreen = FALSE;
+    BOOL m_bFullScreenBarsHidden = FALSE;
     DWORD m_dwFullScreenShow = 0;
     DWORD m_dwAutoHideShow = 0;
     void AutoHideBars();
+    void AutoShowBars();
     void EnterFullScreen(BOOL bBarsOnly);
+    void LeaveFullScreen(BOOL bBarsOnly);
     void OnViewAutoHide();
     void OnViewFullScreen();
 
@@ -667,10 +674,65 @@ public:
     CDialog* m_pLinkListDlg = nullptr;
     CDialog* m_pMonitorDlg = nullptr;
 
-    // ---- timers
+    // ---- timers and the open queue (app/MainFrmTimers.cpp)
     UINT_PTR m_nUiTimer = 0;
     int m_nUiTicks = 0;               // 0 to 40
     UINT_PTR m_nAnimTimer = 0;
+    int m_nBusyCheckTicks = 0;        // 0 to 6
+    BOOL m_bPagesBusy = FALSE;
+    CStringList m_listOpenQueue;
+    UINT_PTR m_nOpenQueueTimer = 0;
+    // TRUE when some tab's page is between 0 and 100 percent; counts the tabs.
+    BOOL IsAnyPageLoading();
+    // Opens the first address now and the rest through the open queue, new
+    // tabs at the end (Open All of a favorites folder or of the tree).
+    void OpenAddressesQueued(const CStringList& listAddresses);
+    // "NewSequence" as the settings file keeps it: the user's, not the
+    // queue's 0, while a queue runs.
+    int GetNewSequenceToSave();
+    void OnAnimateIconTimer();
+    void OnOpenQueueTimer();
+    afx_msg void OnFileStopOpenWindows();
+    afx_msg void OnUpdateFileStopOpenWindows(CCmdUI* pCmdUI);
+
+    // ---- keyboard and mouse pre-filter (app/MainFrameInput.cpp)
+    BOOL PreTranslateComboKey(MSG* pMsg);
+    BOOL PreTranslateMouse(MSG* pMsg);
+    // FALSE when no active page has an address.
+    BOOL FocusActivePage();
+    // The active page's view, NULL without one.
+    CPellbrookView* GetActivePageView();
+    afx_msg LRESULT OnMouseWheelRoll(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg LRESULT OnAppCommand(WPARAM wParam, LPARAM lParam);
+
+    // ---- tray icon and the show/hide hot key (app/MainFrameTray.cpp)
+    BOOL m_bTrayIconAdded = FALSE;    // the icon is in the tray now, not only wanted
+    BOOL DeleteTrayIcon();
+    CHotKeyRepeatFilter m_hotKeyRepeat;
+    UINT m_nHotKeyHeldKey = 0;
+    // Adds or removes the icon; tests put a failing shell here.
+    static BOOL(WINAPI* s_pfnShellNotifyIcon)(DWORD dwMessage, NOTIFYICONDATAA* pData);
+    // The shell's "TaskbarCreated": a restarted tray has lost the icon.
+    static const UINT s_uTaskbarCreated;
+    // A hidden window can come back: by the hot key or the tray icon.
+    BOOL HasWayBack();
+    BOOL IsActivePageProtected();
+    BOOL IsMonitorVisible();
+    // The protected page's password; TRUE only for the right one.
+    BOOL AskActivePagePassword(CChildFrame* pFrame);
+    // Registers HOTKEY_ID_SHOW_HIDE again; g_bHotKeyRegistered is the result.
+    BOOL RegisterShowHideHotKey(UINT nModifiers, UINT nKey);
+    void PollHotKeyRelease();
+    // What the hot key does: show (asking a protected page's password unless
+    // bNoPassword) or hide, when there is a way back.
+    void ShowOrHideMainWindow(BOOL bNoPassword);
+    afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    // Shows or hides the main window; lParam carries the key of a real press.
+    afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnFileHideShow();
 
     // ---- page objects and system information
     BOOL m_bReportScriptError = TRUE;
@@ -765,7 +827,7 @@ public:
     void BuildGroupsMenu();
     void LoadAnimIcon();
     void InitLocalAddressPrefix();
-    void AddTrayIcon();
+    BOOL AddTrayIcon();
     void SetNewWindowDefaultItem(int nPosition);
     void LoadQuickKeys();
     void LoadMouseGestures();
@@ -977,7 +1039,6 @@ private:
     void ShowTabBand(BOOL bShow);
     void EnableAddressAutoComplete();
     void ApplyTabBarStyle();
-    BOOL DeleteTrayIcon();
     void CleanCache();
     void CleanCookies();
     void CleanFormData();
@@ -1071,6 +1132,10 @@ extern BOOL g_bSingleMenu;
 // Member items in the Groups menu: ids ID_GROUP_MEMBER_FIRST + count.
 extern int g_nGroupMemberItemCount;
 extern BOOL g_bHotKeyRegistered;
+// The open queue's keeping of "NewSequence" while it runs.
+extern int g_nSavedNewSequence;
+// Full screen raised the system's task bar at the screen's bottom edge.
+extern BOOL g_bTaskbarRaised;
 extern BOOL g_bAddressInNewWindow;
 extern BOOL g_bFavInNewWindow;
 extern BOOL g_bHisInNewWindow;

@@ -65,7 +65,6 @@ void CMainFrame::LoadAliases() {}
 void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::StartUptimeCounter() {}
-void CMainFrame::AddTrayIcon() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::ShowMonitorWindow() {}
@@ -74,7 +73,9 @@ void CMainFrame::ToggleCollector(BOOL) {}
 
 // ---- full screen and auto hide
 void CMainFrame::AutoHideBars() {}
+void CMainFrame::AutoShowBars() {}
 void CMainFrame::EnterFullScreen(BOOL) {}
+void CMainFrame::LeaveFullScreen(BOOL) {}
 void CMainFrame::OnViewAutoHide() {}
 void CMainFrame::OnViewFullScreen() {}
 
@@ -102,13 +103,6 @@ BOOL CMainFrame::CreateToolsBar()
     return TRUE;
 }
 void CMainFrame::BuildToolsBar() {}
-
-
-// ---- tray
-BOOL CMainFrame::DeleteTrayIcon()
-{
-    return TRUE;
-}
 
 // ---- clean-up on exit
 void CMainFrame::CleanCache() {}

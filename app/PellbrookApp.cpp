@@ -502,7 +502,9 @@ SettingsSnapshot CPellbrookApp::TakeSettingsSnapshot()
     BOOL bSideBar = pFrame->GetSideBarState(strCaption, nWidth);
     for (size_t i = 0; i < snapshot.values.size(); i++) {
         SettingValue& value = snapshot.values[i];
-        if (value.pRow == &Settings::ExpBar && bSideBar) {
+        if (value.pRow == &Settings::NewSequence) {
+            value.nValue = pFrame->GetNewSequenceToSave();
+        } else if (value.pRow == &Settings::ExpBar && bSideBar) {
             value.strValue = (LPCTSTR)strCaption;
         } else if (value.pRow == &Settings::ExpWidth) {
             if (bSideBar)

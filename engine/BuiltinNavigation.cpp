@@ -306,6 +306,11 @@ void CBuiltinEngine::FireCommandState()
 
 void CBuiltinEngine::FireProgress()
 {
+    // Once the page has reported itself idle, what its scripts ask for later
+    // (a picture reloaded or swapped) is no load of the page: a progress
+    // event then would never be followed by another idle one.
+    if (!m_bBusy)
+        return;
     long half = kProgressMax / 2;
     long progress;
     if (m_bLoadingTop)

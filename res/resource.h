@@ -88,6 +88,9 @@
 // The framework's standard ids, spelled as its headers spell them so that
 // both definitions agree.
 #define ID_EDIT_COPY 0xE122
+#define ID_EDIT_CUT 0xE123
+#define ID_EDIT_FIND 0xE124
+#define ID_EDIT_PASTE 0xE125
 #define ID_VIEW_STATUS_BAR 0xE801
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
@@ -373,3 +376,7 @@
 #define IDC_CUSTOMIZE_AVAILABLE_LABEL 1475
 #define IDC_CUSTOMIZE_CURRENT_LABEL 1476
 #define IDC_SEARCH_ICON_LABEL 1477
+// ---- frame: the open queue, hiding to the tray, the Open dialog
+#define ID_FILE_OPEN_URL 32892
+#define ID_FILE_STOP_OPEN_WINDOWS 32962
+#define ID_FILE_HIDE_SHOW 32963

@@ -2034,6 +2034,28 @@ TEST_F(BuiltinEngineTest, ImagesAreRequestedOnlyWithTheImagesFlag)
     }
 }
 
+// A picture a script asks for once the page is complete (a reload of a broken
+// one, a banner swapped by a timer) is no load of the page: a progress event
+// after the idle one would leave the program showing the page at 100 %.
+TEST_F(BuiltinEngineTest, APictureAskedForAfterThePageCompletedReportsNoProgress)
+{
+    std::string tag = "late-" + std::to_string(::GetTickCount());
+    CTestHttpResponse page;
+    page.body = "<html><body><img id=pic src=\"/missing.bmp?" + tag + "\"></body></html>";
+    s_pServer->SetResponse("/late-picture.html", page);
+    ASSERT_TRUE(Load(Url("/late-picture.html?" + tag)));
+    m_sink.Clear();
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    ASSERT_TRUE(pWindow != nullptr);
+    ASSERT_EQ(S_OK, pWindow->ExecScript(("document.getElementById('pic').src = '/pixel.bmp?" + tag + "';").c_str(),
+                                        "javascript"));
+    ASSERT_TRUE(PumpUntil([&] { return WasRequested("/pixel.bmp?" + tag); }));
+    // The answer is on its way back; let it arrive and be handled.
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(std::vector<std::string>{}, m_sink.log);
+    EXPECT_FALSE(m_engine.GetBusy());
+}
+
 TEST_F(BuiltinEngineTest, DownloadFlagsAreReadAgainAfterTheAmbientChange)
 {
     m_host.dwFlags = 0;
