@@ -180,7 +180,7 @@ LRESULT CMainFrame::OnOpenSharedUrl(WPARAM, LPARAM)
     // Shown after the page opened: a hidden window comes back with the new
     // page in front, and asks for a password only when it shows a protected one.
     if (!IsWindowVisible() || IsIconic())
-        SendMessage(WM_HOTKEY, 0, 0);
+        OnHotKey(0, 0);
     else
         SetForegroundWindow();
     return 0;

@@ -321,4 +321,43 @@ TEST_F(FrameCommandsTest, SharedShortcutOpensItsAddressAndABlockWithoutNulNothin
     EXPECT_EQ(m_pMain->m_wndTabBar.GetItemCount(), 0);
 }
 
+TEST_F(FrameCommandsTest, AHiddenWindowComesBackWithTheNewPageAndAsksOnlyWhenNothingOpened)
+{
+    ASSERT_NE(Open(Url("/start.html")), nullptr);
+    CChildFrame* pProtected = m_pMain->GetActiveChildFrame();
+    pProtected->m_bProtected = TRUE;
+    pProtected->m_strPassword = "Secret";
+    int nAsked = 0;
+    auto askPassword = CChildFrame::s_askPassword;
+    CChildFrame::s_askPassword = [&](CString& strPassword) {
+        nAsked++;
+        strPassword = "Secret";
+        return IDOK;
+    };
+    auto shown = [&] { return m_pMain->IsWindowVisible() && !m_pMain->IsIconic(); };
+
+    // Hidden to the tray: the address opens in front, then the window shows, unasked.
+    m_pMain->ShowWindow(SW_HIDE);
+    SendBlock(Url("/second.html") + std::string(1, '\0'));
+    EXPECT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(nAsked, 0) << "the protected page was not the one shown";
+    EXPECT_NE(m_pMain->GetActiveChildFrame(), pProtected);
+
+    // Nothing to open: the window shows as its hot key shows it, asking.
+    pProtected->m_bProtected = FALSE;
+    m_pMain->MDIActivate(pProtected);
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(m_pMain->GetActiveChildFrame(), pProtected);
+    pProtected->m_bProtected = TRUE;
+    nAsked = 0;
+    m_pMain->ShowWindow(SW_HIDE);
+    SendBlock(std::string(kSharedBlockSize, 'h'));
+    EXPECT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(nAsked, 1);
+
+    CChildFrame::s_askPassword = askPassword;
+    pProtected->m_bProtected = FALSE;
+    m_pMain->ShowWindow(SW_SHOW);
+}
+
 } // namespace
