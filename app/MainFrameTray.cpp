@@ -5,6 +5,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
+#include "app/Language.h"
 #include "app/PellbrookApp.h"
 #include "app/core/MainFrameRules.h"
 #include "res/resource.h"
@@ -111,7 +112,7 @@ BOOL CMainFrame::AskActivePagePassword(CChildFrame* pFrame)
         return FALSE;
     if (strPassword == pFrame->m_strPassword)
         return TRUE;
-    AfxMessageBox(IDS_PASSWORD_INCORRECT, MB_OK | MB_ICONWARNING);
+    LngMessageBox(IDS_PASSWORD_INCORRECT, MB_OK | MB_ICONWARNING);
     return FALSE;
 }
 

@@ -132,7 +132,8 @@ void CBuiltinEngine::OnChar(UINT ch)
             return;
         }
         value += '\n';
-    } else if (c < 0x20 && c != '\t') {
+    } else if (c < 0x20) {
+        // Tab among them: its key-down moved the focus, as in the system's browser.
         return;
     } else if (m_chLead) {
         char both[2] = {(char)m_chLead, (char)c};

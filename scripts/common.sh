@@ -98,7 +98,9 @@ kv_plain_prefix() {
 # Starts the prefix's wineserver and background services for a run, with
 # their output away from the caller's pipes (ctest waits for every holder).
 kv_wine_start() {
-    "$KV_WINESERVER" -p
+    # One already running for the prefix (a by-hand test's) serves the run;
+    # wineserver -p would end the caller with status 2 and not a word.
+    "$KV_WINESERVER" -p || echo "a wineserver already runs for $WINEPREFIX: this run uses it" >&2
     "$KV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 

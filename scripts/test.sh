@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the three targets and runs every test: the native ones directly,
 # the Windows ones under wine64 with one shared wineserver and display.
-set -euo pipefail
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+# A step that fails says where, so that no run ends without a word.
+trap 'echo "scripts/test.sh: a step failed at line $LINENO (status $?)" >&2' ERR
 
 kv_ensure_packages
 

@@ -182,7 +182,7 @@ TEST_F(MainFrameInputTest, DeleteInAPageFieldReachesTheField)
     };
     Press(VK_TAB);
     ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] { return field() != nullptr; }, 2000));
-    EXPECT_EQ(Text(field()->GetValue()).substr(0, 6), "abcdef");
+    EXPECT_EQ(Text(field()->GetValue()), "abcdef");
     Press(VK_DELETE);
     EXPECT_TRUE(HtmlViewTestHost::PumpUntil([&] { return field() && field()->GetValue().IsEmpty(); }, 2000));
 }

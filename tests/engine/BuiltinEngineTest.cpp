@@ -2560,7 +2560,8 @@ TEST_F(BuiltinEngineTest, FormBoxTakesTypingPasteAndCut)
     PagePtr<IPageFormElement> pBox = pActive->GetFormElement();
     ASSERT_EQ("user", Text(pBox->GetName()));
 
-    for (char c : std::string("xy\b"))
+    // Tab moves the focus (its key-down did): its character types nothing.
+    for (char c : std::string("x\ty\b"))
         ::SendMessageA(hWnd, WM_CHAR, (WPARAM)(unsigned char)c, 0);
     EXPECT_EQ("annax", Text(pBox->GetValue()));
 
