@@ -113,7 +113,10 @@ BOOL CMainFrame::DeleteTrayIcon()
 // ---- clean-up on exit
 void CMainFrame::CleanCache() {}
 void CMainFrame::CleanCookies() {}
-void CMainFrame::CleanFormData() {}
+void CMainFrame::CleanFormData()
+{
+    OnCleanSavedFormData();
+}
 void CMainFrame::CleanHistory() {}
 void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
