@@ -212,8 +212,9 @@ TEST(FormPasswords, RoundsOutsideTheBoundsAreRefused)
         CString forged = ("{P}" + ScrambleBytes(b, "Rw9!tZ4p")).c_str();
         secrets.m_nLastRounds = 0;
         EXPECT_EQ(CheckFormPassword(secrets, "pw", forged), c.bChecked) << c.nRounds;
-        if (!c.bChecked)
+        if (!c.bChecked) {
             EXPECT_EQ(secrets.m_nLastRounds, 0u);
+        }
     }
     EXPECT_FALSE(CheckFormPassword(secrets, "pw", ("{P}" + ScrambleBytes(bytes.substr(0, 40), "Rw9!tZ4p")).c_str()));
 }
@@ -247,8 +248,9 @@ TEST(FormKeys, RadioPositionsAndIntegers)
     for (const auto& c : radios) {
         long position = -5;
         EXPECT_EQ(ParseRadioPosition(c.value, position), c.bOk) << c.value;
-        if (c.bOk)
+        if (c.bOk) {
             EXPECT_EQ(position, c.position);
+        }
     }
     struct {
         const char* value;
@@ -330,8 +332,9 @@ TEST(FormWalk, EveryKindIsStoredAndFilledBack)
         EXPECT_EQ(T(FindFormEntry(saved.entries, "agree")->strValue), "1");
         EXPECT_EQ(T(FindFormEntry(saved.entries, "news")->strValue), "0");
         EXPECT_EQ(T(FindFormEntry(saved.entries, "city")->strValue), "2");
-        if (!bEncrypt)
+        if (!bEncrypt) {
             EXPECT_EQ(T(FindFormEntry(saved.entries, "note")->strValue), "C:\\\\new\\r\\nline");
+        }
 
         Fields blank;
         Add(blank, IFormField::TextInput, "USER", "text");
