@@ -47,7 +47,7 @@ const struct {
     {"DialogRefresh", IDD_REFRESH},       {"DialogPopupConfirm", IDD_POPUP_CONFIRM},
     {"DialogAddToPopup", IDD_ADD_TO_POPUP}, {"DialogCustomize", IDD_CUSTOMIZE},
     {"DialogPageManager", IDD_PAGE_MANAGER}, {"DialogSearch", IDD_SEARCH},
-    {"DialogSelectLang", IDD_SELECT_LANG},
+    {"DialogSelectLang", IDD_SELECT_LANG},   {"DialogFormData", IDD_FORM_DATA},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
