@@ -875,6 +875,17 @@ public:
     afx_msg void OnSearchEngine(UINT nID);
     afx_msg void OnFindInPage();
     afx_msg void OnHighlightKeyword();
+    // ---- form filling and FormData.ini (pages/MainFrameFormData.cpp)
+    // Stores the active page's fields under its address, or under "General".
+    void SaveFormData(BOOL bGeneral);
+    afx_msg void OnSaveFormData();
+    afx_msg void OnSaveFormDataGeneral();
+    afx_msg void OnFillCurrentForm();
+    afx_msg void OnSetFormData();
+    afx_msg void OnCleanSavedFormData();
+    // The password typed in a prompt against a stored verifier; FALSE when
+    // the prompt was cancelled or the password is wrong (then said so).
+    BOOL AskFormPassword(const CString& strStored);
     // ---- search engines, the keyword history and the search commands
     // (pages/SearchEngines.cpp, pages/SearchCommands.cpp)
     CStringList m_listSearchKey;      // typed keywords, most recent first

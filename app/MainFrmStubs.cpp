@@ -107,7 +107,10 @@ void CMainFrame::BuildToolsBar() {}
 // ---- clean-up on exit
 void CMainFrame::CleanCache() {}
 void CMainFrame::CleanCookies() {}
-void CMainFrame::CleanFormData() {}
+void CMainFrame::CleanFormData()
+{
+    OnCleanSavedFormData();
+}
 void CMainFrame::CleanHistory() {}
 void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}

@@ -33,6 +33,7 @@ DIALOG_SECTIONS = {
     "IDD_SEARCH": "DialogSearch",
     "IDD_SELECT_LANG": "DialogSelectLang",
     "IDD_ABOUTBOX": "DialogAbout",
+    "IDD_FORM_DATA": "DialogFormData",
 }
 
 # Menu resource -> its section, and whether the program translates the whole
@@ -352,6 +353,35 @@ TRANSLATIONS.update({
     "Work offline\\nOffline": "脱机工作\\n脱机",
     "\\nEnable Filter": "\\n启用过滤",
     "\\nNew": "\\n新建",
+})
+
+# Form filling and the form data dialog.
+TRANSLATIONS.update({
+    "&Delete Form": "删除表单(&D)",
+    "&Edit Data": "编辑数据(&E)",
+    "&Fill Current Form": "填写当前表单(&F)",
+    "&Fill Current Form\\tAlt+Q": "填写当前表单(&F)\\tAlt+Q",
+    "&Main Password...": "主密码(&M)...",
+    "&Save Current Form": "保存当前表单(&S)",
+    "&Save Current Form\\tAlt+1": "保存当前表单(&S)\\tAlt+1",
+    "Auto &Fill Form": "自动填表(&F)",
+    "Auto Submit Form": "自动提交表单",
+    "Clean S&ystem": "清理系统(&Y)",
+    "Clean Saved &Form Data": "清除保存的表单数据(&F)",
+    "Data": "数据",
+    "Delete &All Form": "删除全部表单(&A)",
+    "Do you really want to delete all saved form data?": "确实要删除所有保存的表单数据吗?",
+    "Encrypt All Form Data When Save Form": "保存表单时加密所有表单数据",
+    "Fill &Password...": "填表密码(&P)...",
+    "Form Data Filled Count:": "已填写表单项数:",
+    "Form Data Saved Count: ": "已保存表单项数: ",
+    "Form Item (meaning of item data value, please see help file):": "表单项(数据值的含义请参见帮助文件):",
+    "Form URL:": "表单地址:",
+    "FormData.ini could not be written; it keeps what it held before.": "无法写入 FormData.ini,其中保留原有内容。",
+    "Input Form Item Data:": "输入表单项数据:",
+    "Save Current Form as &General Form\\tAlt+2": "将当前表单保存为通用表单(&G)\\tAlt+2",
+    "Set Form &Data...": "设置表单数据(&D)...",
+    "Set Form Data": "设置表单数据",
 })
 
 

@@ -48,6 +48,7 @@ const struct {
     {"DialogAddToPopup", IDD_ADD_TO_POPUP}, {"DialogCustomize", IDD_CUSTOMIZE},
     {"DialogPageManager", IDD_PAGE_MANAGER}, {"DialogSearch", IDD_SEARCH},
     {"DialogSelectLang", IDD_SELECT_LANG}, {"DialogAbout", IDD_ABOUTBOX},
+    {"DialogFormData", IDD_FORM_DATA},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
