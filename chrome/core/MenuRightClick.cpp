@@ -1,0 +1,26 @@
+#include "chrome/core/MenuRightClick.h"
+
+MenuRightClick ClassifyMenuRightClick(const MenuItemFacts& item, bool bGroupMenuShowMember, int nUpEntries)
+{
+    // A right click never runs what a left click could not.
+    if (item.bSubMenu || item.bSeparator || item.bDisabled || item.nID == 0 || item.nID == 0xFFFFFFFFu)
+        return MenuRightClick::Nothing;
+    if (item.nID >= 5120 && item.nID <= 24575)
+        return MenuRightClick::Favorite;
+    if (item.nID >= 24576 && item.nID <= 24831 && !bGroupMenuShowMember)
+        return MenuRightClick::GroupMembers;
+    if (item.nID >= 31232 && item.nID <= 31487)
+        return (int)(item.nID - 31232) < nUpEntries ? MenuRightClick::UpAddress : MenuRightClick::Nothing;
+    if (item.nID == 32808)
+        return MenuRightClick::LoadImages;
+    return MenuRightClick::PostCommand;
+}
+
+CString WindowListText(const CString& strFixedTitle, const CString& strTitle)
+{
+    if (!strFixedTitle.IsEmpty())
+        return strFixedTitle;
+    if (!strTitle.IsEmpty())
+        return strTitle;
+    return "about:blank";
+}
