@@ -61,24 +61,24 @@ void CMainFrame::OnUpdateWindowCurrentPages(CCmdUI* pCmdUI)
         pMenu->DeleteMenu(kWindowListHead, MF_BYPOSITION);
 
     m_nTabCount = m_wndTabBar.m_hWnd ? m_wndTabBar.GetItemCount() : 0;
-    int nCurrent = GetSelectedTab();
-    int nListed = m_nTabCount < kWindowListMax ? m_nTabCount : kWindowListMax;
-    UINT nDefault = (UINT)-1;
-    for (int i = 0; i < nListed; i++) {
+    std::vector<WindowListPage> pages;
+    for (int i = 0; i < m_nTabCount && i < kWindowListMax; i++) {
         CChildFrame* pFrame = GetTabFrame(i);
-        if (!pFrame || !pFrame->m_pView)
-            continue;
-        CString strText = !pFrame->m_strFixedTitle.IsEmpty() ? pFrame->m_strFixedTitle : pFrame->m_strTitle;
-        TrimMenuText(strText);
-        strText = WindowListText(CString(), strText);
-        COwnerDrawItem* pItem = NewOwnerDrawItem(&m_imgTabs, GetTabImage(i), strText, nullptr);
-        UINT nID = kWindowListFirstId + (UINT)i;
-        if (!pItem || !pMenu->AppendMenu(MF_OWNERDRAW, nID, reinterpret_cast<LPCTSTR>(pItem))) {
+        if (pFrame)
+            pages.push_back({pFrame->m_pView != nullptr, pFrame->m_strFixedTitle, pFrame->m_strTitle, GetTabImage(i)});
+        else
+            pages.push_back({false, CString(), CString(), -1});
+    }
+    UINT nDefault = (UINT)-1;
+    for (const WindowListEntry& entry :
+         BuildWindowList(pages, GetSelectedTab(), [this](CString& s) { TrimMenuText(s); })) {
+        COwnerDrawItem* pItem = NewOwnerDrawItem(&m_imgTabs, entry.nImage, entry.strText, nullptr);
+        if (!pItem || !pMenu->AppendMenu(MF_OWNERDRAW, entry.nID, reinterpret_cast<LPCTSTR>(pItem))) {
             delete pItem;
             continue;
         }
-        if (i == nCurrent)
-            nDefault = nID;
+        if (entry.bDefault)
+            nDefault = entry.nID;
     }
     ::SetMenuDefaultItem(pMenu->m_hMenu, nDefault, FALSE);
     SplitLongMenu(pMenu, kWindowListHead);

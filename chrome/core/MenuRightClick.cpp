@@ -16,6 +16,23 @@ MenuRightClick ClassifyMenuRightClick(const MenuItemFacts& item, bool bGroupMenu
     return MenuRightClick::PostCommand;
 }
 
+std::vector<WindowListEntry> BuildWindowList(const std::vector<WindowListPage>& pages, int nCurrent,
+                                             const std::function<void(CString&)>& trim)
+{
+    std::vector<WindowListEntry> entries;
+    int nListed = (int)pages.size() < kWindowListMax ? (int)pages.size() : kWindowListMax;
+    for (int i = 0; i < nListed; i++) {
+        const WindowListPage& page = pages[(size_t)i];
+        if (!page.bHasView)
+            continue;
+        CString strText = !page.strFixedTitle.IsEmpty() ? page.strFixedTitle : page.strTitle;
+        if (trim)
+            trim(strText);
+        entries.push_back({kWindowListFirstId + (unsigned)i, WindowListText(CString(), strText), page.nImage, i == nCurrent});
+    }
+    return entries;
+}
+
 CString WindowListText(const CString& strFixedTitle, const CString& strTitle)
 {
     if (!strFixedTitle.IsEmpty())

@@ -4,6 +4,9 @@
 
 #include "base/CString.h"
 
+#include <functional>
+#include <vector>
+
 enum class MenuRightClick {
     Nothing,        // disabled items, separators, sub-menus, Up ids past the list
     Favorite,       // the shell menu of its shortcut file
@@ -29,3 +32,22 @@ const unsigned kWindowListFirstId = 3072;
 const int kWindowListMax = 250;
 // The window list's item text: the fixed title, else the title, else "about:blank".
 CString WindowListText(const CString& strFixedTitle, const CString& strTitle);
+
+// A tab as the window list sees it, and the item it gets.
+struct WindowListPage {
+    bool bHasView;
+    CString strFixedTitle;
+    CString strTitle;
+    int nImage;
+};
+struct WindowListEntry {
+    unsigned nID;
+    CString strText;
+    int nImage;
+    bool bDefault;
+};
+// The first kWindowListMax tabs that have a view, in tab order; the id is
+// kWindowListFirstId + the tab's index; the current tab is the default item.
+// trim cuts the title before "about:blank" stands in for an empty one.
+std::vector<WindowListEntry> BuildWindowList(const std::vector<WindowListPage>& pages, int nCurrent,
+                                             const std::function<void(CString&)>& trim);

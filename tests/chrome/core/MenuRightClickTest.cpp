@@ -36,6 +36,31 @@ TEST(MenuRightClick, DispatchesByIdAndRefusesWhatCannotBeChosen)
     EXPECT_EQ(ClassifyMenuRightClick({31232, false, false, false}, true, 0), MenuRightClick::Nothing) << "no list";
 }
 
+TEST(MenuRightClick, WindowListShowsTheFirst250PagesWithViews)
+{
+    std::vector<WindowListPage> pages(300, WindowListPage{true, "", "Page", 2});
+    pages[1].bHasView = false;
+    pages[2].strFixedTitle = "Fixed";
+    pages[3].strTitle = "";
+    pages[4].strTitle = "A long page title";
+    auto trim = [](CString& s) {
+        if (s.GetLength() > 6)
+            s = s.Left(6) + "...";
+    };
+    std::vector<WindowListEntry> entries = BuildWindowList(pages, 3, trim);
+    ASSERT_EQ(entries.size(), 249u) << "250 tabs listed, one without a view";
+    EXPECT_EQ(entries[0].nID, 3072u);
+    EXPECT_EQ(entries[1].nID, 3074u) << "ids keep the tab's index";
+    EXPECT_STREQ(entries[1].strText, "Fixed");
+    EXPECT_STREQ(entries[2].strText, "about:blank");
+    EXPECT_STREQ(entries[3].strText, "A long...");
+    EXPECT_EQ(entries.back().nID, 3072u + 249);
+    EXPECT_EQ(entries[0].nImage, 2);
+    for (const auto& e : entries)
+        EXPECT_EQ(e.bDefault, e.nID == 3075u) << e.nID;
+    EXPECT_TRUE(BuildWindowList({}, -1, trim).empty());
+}
+
 TEST(MenuRightClick, WindowListTextPrefersTheFixedTitle)
 {
     EXPECT_STREQ(WindowListText("Fixed", "Title"), "Fixed");
