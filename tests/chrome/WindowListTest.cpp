@@ -11,9 +11,14 @@
 
 #include <mshtmdid.h>
 
+#include "chrome/MenuBar.h"
+#include "support/KeyInput.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +30,8 @@ UINT FakeTrackMemberMenu(CMenu* pMenu, CPoint, CWnd*)
     g_nMemberMenus++;
     return g_nMemberChoice ? g_nMemberChoice : (pMenu ? 0u : 0u);
 }
+
+UINT (*const s_realTrackMemberMenu)(CMenu*, CPoint, CWnd*) = CMainFrame::s_pfnTrackMemberMenu;
 
 int g_nShellChoice = 0;
 std::vector<std::string> g_shellFiles;
@@ -237,6 +244,93 @@ TEST_F(WindowListTest, AFavoritesRightClickOpensTheShellMenuOfItsFile)
     EXPECT_TRUE(CancelPosted());
     EXPECT_EQ((int)pFavorites->GetMenuItemCount(), nPos);
     EXPECT_EQ(Commands(), std::vector<std::string>{}) << "the favorite does not open";
+}
+
+// The visible menu popups of this process.
+int OpenPopups()
+{
+    int n = 0;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+        DWORD dwProcess = 0;
+        ::GetWindowThreadProcessId(h, &dwProcess);
+        n += dwProcess == ::GetCurrentProcessId() && ::IsWindowVisible(h);
+    }
+    return n;
+}
+
+bool WaitForPopups(int n)
+{
+    for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < 10000; ::Sleep(20)) {
+        if (OpenPopups() == n)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(WindowListTest, ARealRightClickInAPopupOfTheProgramOpensTheGroupsMembers)
+{
+    // Under Wine only the fallback sees the release: the system sends no
+    // WM_MENURBUTTONUP.
+    CMainFrame::s_pfnTrackMemberMenu = s_realTrackMemberMenu;
+    m_pMain->m_bGroupMenuShowMember = FALSE;
+    ASSERT_TRUE(HtmlViewTestHost::BringToFront());
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_FILE_NEW_BLANK, "Blank");
+    menu.AppendMenu(MF_STRING, ID_GROUP_OPEN_FIRST, "Group");
+    RECT rcMain = {};
+    m_pMain->GetWindowRect(&rcMain);
+    HWND hMain = m_pMain->m_hWnd;
+    std::atomic<int> nStep{0};
+    std::thread user([&] {
+        // Whatever fails, the menus close at the end.
+        auto step = [&]() -> void {
+            if (!WaitForPopups(1))
+                return;
+            nStep = 1;
+            RECT rc = {};
+            ::GetMenuItemRect(nullptr, menu.m_hMenu, 1, &rc);
+            POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            for (int i = 3; i >= 0; i--) {
+                ::SetCursorPos(pt.x + i, pt.y);
+                INPUT move = {};
+                move.type = INPUT_MOUSE;
+                move.mi.dwFlags = MOUSEEVENTF_MOVE;
+                ::SendInput(1, &move, sizeof(move));
+                ::Sleep(30);
+            }
+            for (DWORD dwFlags : {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}) {
+                INPUT in = {};
+                in.type = INPUT_MOUSE;
+                in.mi.dwFlags = dwFlags;
+                ::SendInput(1, &in, sizeof(in));
+                ::Sleep(30);
+            }
+            if (!WaitForPopups(2))
+                return;
+            nStep = 2;
+            ::Sleep(100);
+            PressKey(VK_ESCAPE);
+            for (DWORD dwStart = ::GetTickCount(); OpenPopups() >= 2 && ::GetTickCount() - dwStart < 10000;)
+                ::Sleep(20);
+        };
+        step();
+        for (int i = 0; i < 3 && OpenPopups() > 0; i++) {
+            PressKey(VK_ESCAPE);
+            WaitForPopups(0);
+        }
+        if (OpenPopups() > 0)
+            ::PostMessageA(hMain, WM_CANCELMODE, 0, 0);
+    });
+    CMenuBar::TrackPopupWithRightClick(&menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, rcMain.left + 100, rcMain.top + 100,
+                                       m_pMain);
+    user.join();
+    EXPECT_GE(nStep.load(), 2) << "the member popup did not open";
+    // Left with Esc, the member popup chose nothing. (Wine here ends the
+    // outer menu with the nested one; Windows keeps it open.)
+    EXPECT_EQ(Commands(), std::vector<std::string>{});
+    EXPECT_EQ(m_pMain->m_nTabCount, 0);
 }
 
 } // namespace
