@@ -19,16 +19,23 @@ bool IsSystemLeadByte(unsigned char c)
     return ::IsDBCSLeadByte(c) != FALSE;
 }
 
+// GetTickCount wraps after 49.7 days; the wraps are counted (main thread only).
 long long WholeSeconds()
 {
-    return (long long)::GetTickCount64() / 1000;
+    static DWORD s_dwLast = 0;
+    static long long s_nWraps = 0;
+    DWORD dwNow = ::GetTickCount();
+    if (dwNow < s_dwLast)
+        s_nWraps++;
+    s_dwLast = dwNow;
+    return ((s_nWraps << 32) + dwNow) / 1000;
 }
 
 double PreciseSeconds()
 {
     LARGE_INTEGER count, frequency;
     if (!::QueryPerformanceFrequency(&frequency) || !frequency.QuadPart || !::QueryPerformanceCounter(&count))
-        return (double)::GetTickCount64() / 1000.0;
+        return (double)::GetTickCount() / 1000.0;
     return (double)count.QuadPart / (double)frequency.QuadPart;
 }
 
