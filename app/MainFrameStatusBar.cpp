@@ -11,7 +11,6 @@
 namespace {
 
 const UINT kIndicators[] = {ID_INDICATOR_STATUS, ID_INDICATOR_PROGRESS, ID_INDICATOR_TOOLBAR, ID_INDICATOR_INFO};
-const int kInfoPaneWidth = 120;
 
 } // namespace
 
@@ -25,7 +24,17 @@ BOOL CMainFrame::CreateStatusBar()
     m_wndStatusBar.SetPaneInfo(0, ID_INDICATOR_STATUS, SBPS_NOBORDERS | SBPS_STRETCH, 0);
     m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_PROGRESS, SBPS_NOBORDERS, 4);
     m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_TOOLBAR, SBPS_NOBORDERS, m_wndStatusBar.m_nToolBarWidth - 4);
-    m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_INFO, SBPS_NOBORDERS, kInfoPaneWidth);
+    // The information pane grows with its text (m_statusInfo.m_nCharWidth a character).
+    m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_INFO, SBPS_NOBORDERS, 0);
+    HDC hDC = ::GetDC(m_wndStatusBar.m_hWnd);
+    if (hDC) {
+        HGDIOBJ hOld = ::SelectObject(hDC, (HGDIOBJ)m_wndStatusBar.SendMessage(WM_GETFONT));
+        TEXTMETRICA tm = {};
+        if (::GetTextMetricsA(hDC, &tm) && tm.tmAveCharWidth > 0)
+            m_statusInfo.m_nCharWidth = tm.tmAveCharWidth;
+        ::SelectObject(hDC, hOld);
+        ::ReleaseDC(m_wndStatusBar.m_hWnd, hDC);
+    }
     for (int i = 0; i < 4; i++)
         m_wndStatusBar.SetPaneText(i, "");
     m_wndStatusBar.RepositionToolbar();

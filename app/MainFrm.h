@@ -4,6 +4,7 @@
 // member functions live beside that feature.
 #pragma once
 
+#include "app/StatusInfoPane.h"
 #include "chrome/AddressBar.h"
 #include "chrome/SearchBar.h"
 #include "pages/core/SearchEngineList.h"
@@ -136,6 +137,7 @@ public:
 
     // ---- page events and status
     BOOL m_bPageSecure = FALSE;       // the active page came over https
+    BOOL m_bShownSecure = FALSE;      // the icon pane 0 shows
     int m_nBlankMonitorClip = 1;
     BOOL m_bReloadUnShownImage = TRUE;
     BOOL m_bKillBlank = TRUE;
@@ -400,8 +402,17 @@ public:
     BOOL InsertOwnerDrawSeparator(CMenu* pMenu, int nPosition);
     // Cuts a text longer than m_nMenuSize on a character boundary and adds "...".
     void TrimMenuText(CString& strText);
-    // A right click on an item of an open menu.
+    // A right click on an item of an open menu (chrome/MainFrameWindowList.cpp).
     BOOL OnMenuRButtonUp(UINT nPos, CMenu* pMenu);
+    // Tools / Window lists the pages from its tenth item on.
+    afx_msg void OnUpdateWindowCurrentPages(CCmdUI* pCmdUI);
+    // A deleted favorite's item leaves the Favorites menu and its bar.
+    void RemoveFavoriteItem(UINT nID);
+    void OpenFavorite(UINT nID, LPCTSTR lpszUrl, DWORD dwDownloadFlags);
+    // The member popup of a right-clicked group and a favorite's shell menu,
+    // on screen; tests choose for the user.
+    static UINT (*s_pfnTrackMemberMenu)(CMenu* pMenu, CPoint ptScreen, CWnd* pOwner);
+    static int (*s_pfnShowShellMenu)(HWND hwnd, LPCTSTR pszFile, int x, int y, BOOL bRecurse);
 
     // ---- language files (app/MainFrameLanguage.cpp)
     // After a language change: the menus and texts built before, rebuilt.
@@ -449,6 +460,17 @@ public:
 
     // ---- status bar (app/MainFrameStatusBar.cpp)
     CStatusBarWithProgress m_wndStatusBar;
+    // ---- the information pane and the status texts (app/MainFrameStatusInfo.cpp)
+    CStatusInfoPane m_statusInfo;
+    CString GetUptimeText();
+    CString GetLocalIpText();
+    CString GetFreeResourcesText();
+    // Counters: 0 received, 1 sent, 2 in total, on the first interface.
+    CString GetTrafficTextKB(int nCounter);
+    CString GetTrafficTextMB(int nCounter);
+    CString GetNetSpeedText();
+    afx_msg void OnTrayDisableScrollText();
+    afx_msg void OnUpdateTrayDisableScrollText(CCmdUI* pCmdUI);
 
     // ---- bars, menus and skin
     // The address combo's text, with the page's image.
@@ -737,7 +759,6 @@ public:
     // ---- page objects and system information
     BOOL m_bReportScriptError = TRUE;
     BOOL m_bRememberTabPassword = TRUE;
-    BOOL m_bSpeedSampleFailed = TRUE;
     int m_nVScrollWidth = 0;
     int m_nHScrollHeight = 0;
     HMODULE m_hRsrc32 = nullptr;
@@ -1158,5 +1179,7 @@ extern BOOL g_bConfirmCloseAllKeepCur;
 extern BOOL g_bSilent;
 // The proxy lists changed since Proxy.ini was written.
 extern BOOL g_bProxyListChanged;
+// The addresses of the last Up menu, entry i for command 31232 + i.
+extern CString g_strUpUrls[10];
 // The local host name, empty when it is unknown.
 extern char g_szHostName[256];

@@ -19,28 +19,13 @@ BOOL CMainFrame::IsDownloadManagerType(CString)
 void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
 
 // ---- the collector: it logs filtered addresses and takes the filters' lines
-void CMainFrame::LogFilteredItem(CString, int) {}
+// Until the collector logs them, filtered items are only counted.
+void CMainFrame::LogFilteredItem(CString, int)
+{
+    m_nFilteredCount++;
+}
 
 // ---- status bar, address box and the page actions after loading
-// Until pane 0 shows them, the last status text is kept where tests can read it.
-CString g_strLastStatusText;
-void CMainFrame::SetStatusText(LPCTSTR lpszText)
-{
-    g_strLastStatusText = lpszText ? lpszText : "";
-}
-// Pane 0's secure icon and pane 3's information come with the status texts;
-// meanwhile pane 0 shows the menu prompts and tooltips come from the strings.
-void CMainFrame::OnUpdateIndicatorStatus(CCmdUI*) {}
-void CMainFrame::OnUpdateIndicatorInfo(CCmdUI*) {}
-BOOL CMainFrame::OnToolTipText(UINT, NMHDR*, LRESULT*)
-{
-    return FALSE;
-}
-// A right click in an open menu comes with the window list.
-BOOL CMainFrame::OnMenuRButtonUp(UINT, CMenu*)
-{
-    return TRUE;
-}
 void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
@@ -62,9 +47,7 @@ BOOL CMainFrame::GetSideBarState(CString&, int&)
 
 // ---- the second half of the start-up
 void CMainFrame::LoadAliases() {}
-void CMainFrame::InitStatusCounters() {}
 void CMainFrame::CheckEncodingMenu(int) {}
-void CMainFrame::StartUptimeCounter() {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::ShowMonitorWindow() {}
@@ -125,9 +108,6 @@ void CMainFrame::OnToolsOptions()
     strPage.Format("%d", g_nOptionsStartPage);
     RecordStubCall("OnToolsOptions", strPage);
 }
-
-// ---- dial-up counter
-void CMainFrame::CloseDialUpCounter() {}
 
 // ---- encodings: the command is noted, the page keeps its own
 void CMainFrame::OnEncoding(UINT nID)

@@ -221,9 +221,47 @@ LRESULT CALLBACK CMenuBar::MenuInputFilter(int nCode, WPARAM wParam, LPARAM lPar
     return ::CallNextHookEx(s_hMsgHook, nCode, wParam, lParam);
 }
 
+int CMenuBar::s_nNestedPopups = 0;
+
+namespace {
+
+HHOOK s_hOwnPopupHook = nullptr;
+HWND s_hOwnPopupOwner = nullptr;
+
+LRESULT CALLBACK OwnPopupInputFilter(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    MSG* pMsg = reinterpret_cast<MSG*>(lParam);
+    if (nCode == MSGF_MENU && pMsg) {
+        try {
+            if (CMenuBar::ForwardMenuRButtonUp(pMsg, s_hOwnPopupOwner))
+                return TRUE;
+        } catch (...) {
+        }
+    }
+    return ::CallNextHookEx(s_hOwnPopupHook, nCode, wParam, lParam);
+}
+
+} // namespace
+
+BOOL CMenuBar::TrackPopupWithRightClick(CMenu* pMenu, UINT nFlags, int x, int y, CWnd* pOwner)
+{
+    // Wine never sends WM_MENURBUTTONUP: the release is seen in the menu
+    // loop and forwarded, as for the menu bar's own popups.
+    HHOOK hOuter = s_hOwnPopupHook;
+    HWND hOuterOwner = s_hOwnPopupOwner;
+    s_hOwnPopupOwner = pOwner ? pOwner->m_hWnd : nullptr;
+    s_hOwnPopupHook = ::SetWindowsHookExA(WH_MSGFILTER, OwnPopupInputFilter, nullptr, ::GetCurrentThreadId());
+    BOOL bResult = pMenu->TrackPopupMenu(nFlags, x, y, pOwner);
+    if (s_hOwnPopupHook)
+        ::UnhookWindowsHookEx(s_hOwnPopupHook);
+    s_hOwnPopupHook = hOuter;
+    s_hOwnPopupOwner = hOuterOwner;
+    return bResult;
+}
+
 BOOL CMenuBar::ForwardMenuRButtonUp(const MSG* pMsg, HWND hWndOwner)
 {
-    if (pMsg->message != WM_RBUTTONUP || !hWndOwner)
+    if (pMsg->message != WM_RBUTTONUP || !hWndOwner || s_nNestedPopups > 0)
         return FALSE;
     HWND hPopup = ::WindowFromPoint(pMsg->pt);
     char szClass[16] = "";

@@ -71,6 +71,13 @@ public:
     // popup, sent to hWndOwner; the release itself is then swallowed. The
     // system never sends that message under some platforms.
     static BOOL ForwardMenuRButtonUp(const MSG* pMsg, HWND hWndOwner);
+    // Popups opened by a right click inside an open menu: their own right
+    // releases are theirs, not forwarded.
+    static int s_nNestedPopups;
+    // Tracks a popup the program opens itself with the right-release
+    // fallback of the menu bar's popups; the chosen command or 0 as
+    // TrackPopupMenu answers.
+    static BOOL TrackPopupWithRightClick(CMenu* pMenu, UINT nFlags, int x, int y, CWnd* pOwner);
 
 protected:
     void ShowHotButton(int nButton) override;

@@ -7,5 +7,6 @@
 
 void CMainFrame::BuildProxyMenu(CMenu*) {}
 void CMainFrame::BuildWebProxyMenu(CMenu*, int) {}
+CString g_strUpUrls[10];
 void CMainFrame::FillUpMenu(CMenu*) {}
 

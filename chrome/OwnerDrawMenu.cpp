@@ -44,6 +44,25 @@ HFONT MenuFont()
     return (HFONT)s_font.GetSafeHandle();
 }
 
+// The menu font in bold, for a menu's default item.
+HFONT MenuBoldFont()
+{
+    static HFONT s_hBold = nullptr;
+    if (!s_hBold) {
+        LOGFONTA lf = {};
+        if (::GetObjectA(MenuFont(), sizeof(lf), &lf)) {
+            lf.lfWeight = FW_BOLD;
+            s_hBold = ::CreateFontIndirectA(&lf);
+        }
+    }
+    return s_hBold ? s_hBold : MenuFont();
+}
+
+HFONT ItemFont(LPDRAWITEMSTRUCT lpDIS)
+{
+    return (lpDIS->itemState & ODS_DEFAULT) ? MenuBoldFont() : MenuFont();
+}
+
 COLORREF FaceColor()
 {
     return ::GetSysColor(IsNewShell() ? COLOR_3DFACE : COLOR_MENU);
@@ -391,7 +410,7 @@ void COwnerDrawMenu::DrawItemClassic(LPDRAWITEMSTRUCT lpDIS)
         DrawCheckGlyph(pDC, l.bRadio, rcBox.left + 7, rcBox.top + 7, ::GetSysColor(COLOR_MENUTEXT));
     }
 
-    pDC->SelectObject(CFont::FromHandle(MenuFont()));
+    pDC->SelectObject(CFont::FromHandle(ItemFont(lpDIS)));
     pDC->SetBkMode(TRANSPARENT);
     int xText = l.rc.left + l.cx + 9;
     if (l.bGrayed && !l.bSelected) {
@@ -462,7 +481,7 @@ void COwnerDrawMenu::DrawItemFlat(LPDRAWITEMSTRUCT lpDIS)
         DrawCheckGlyph(pDC, l.bRadio, rcBox.left + 5, rcBox.top + 4, ::GetSysColor(COLOR_MENUTEXT));
     }
 
-    pDC->SelectObject(CFont::FromHandle(MenuFont()));
+    pDC->SelectObject(CFont::FromHandle(ItemFont(lpDIS)));
     pDC->SetBkMode(TRANSPARENT);
     COLORREF crText = ::GetSysColor(COLOR_MENUTEXT);
     if (l.bGrayed)

@@ -509,7 +509,7 @@ void CMainFrame::TrackFavoritesBarFolder(CToolBar& bar)
     bar.ClientToScreen(&rc);
     CMenu menu;
     menu.Attach((HMENU)tbb.dwData);
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom + 1, this);
+    CMenuBar::TrackPopupWithRightClick(&menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom + 1, this);
     menu.Detach();
 }
 

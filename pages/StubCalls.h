@@ -11,6 +11,3 @@
 // "Name(argument, argument)" per call.
 extern std::vector<std::string> g_stubCalls;
 void RecordStubCall(const char* pszName, const CString& strArg1 = CString(), const CString& strArg2 = CString());
-
-// The last text given to the main frame's status text, until the status bar shows it.
-extern CString g_strLastStatusText;

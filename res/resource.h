@@ -5,6 +5,8 @@
 // ---- the main frame: menu, icon and title string
 #define IDR_MAINFRAME 128
 #define IDR_MENU_TAB 140
+// Weekday names: IDS_WEEKDAY_SUNDAY + the weekday number.
+#define IDS_WEEKDAY_SUNDAY 145
 #define IDR_MENU_TRAY 267
 
 // ---- cursors
@@ -152,6 +154,7 @@
 #define ID_VIEW_UNDO_CLOSE_SET 33138
 #define ID_TOOLS_PAGE_MANAGER 33109
 #define ID_WINDOW_CURRENT_PAGES 33120
+#define ID_TRAY_DISABLE_SCROLL_TEXT 33290
 #define ID_FILE_WORK_OFFLINE 32780
 #define IDD_PAGE_MANAGER 227
 #define IDC_PM_SELECT_ALL 1196

@@ -64,6 +64,8 @@ public:
     // The menu bar band with the program's main menu, for tests of what
     // edits that menu.
     using CMainFrame::CreateMenuBar;
+    // The status bar, for tests of its panes.
+    using CMainFrame::CreateStatusBar;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

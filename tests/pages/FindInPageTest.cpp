@@ -387,13 +387,4 @@ TEST_F(FindInPageTest, SelectedTextIsTheActivePagesSelectionTrimmed)
     EXPECT_EQ(Selection(), "a day.\r\nTwo");
 }
 
-TEST_F(FindInPageTest, TheStatusTextStubKeepsTheLastText)
-{
-    m_pMain->CMainFrame::SetStatusText("one");
-    m_pMain->CMainFrame::SetStatusText("two");
-    EXPECT_EQ(Text(g_strLastStatusText), "two");
-    m_pMain->CMainFrame::SetStatusText(nullptr);
-    EXPECT_EQ(Text(g_strLastStatusText), "");
-}
-
 } // namespace
