@@ -23,6 +23,7 @@ const UINT kAddressBand = 32781;
 const UINT kSearchBand = 32958;
 const UINT kLinksBand = 32866;
 const UINT kFavoritesBand = 32953;
+const UINT kSystemBand = 32870;
 // Every band id of the main rebar.
 const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, kLinksBand, kFavoritesBand, 32959, kSearchBand, kTabBand};
 
@@ -182,6 +183,72 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     EXPECT_FALSE(Visible(::GetDlgItem(hTop, kToolBarBand)));
     EXPECT_TRUE(Visible(::FindWindowExA(hTop, nullptr, WC_TABCONTROLA, nullptr)));
     EXPECT_TRUE(Visible(::GetDlgItem(hTop, kMenuBand)));
+    Close(hMain);
+}
+
+// F11 pressed as a user presses it: no caption, the window over the whole
+// screen with its borders just off it, the toolbar, menu bar and System Bar
+// hidden and the address, search, tab and status bars kept; F11 again gives
+// the window, its rectangle and its bars back.
+TEST_F(BarsTest, FullScreenByF11AndBack)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    HWND hMain = StartWith(m_server.Url("/back.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
+    HWND hTop = FindReBar(hMain, true);
+    HWND hBottom = FindReBar(hMain, false);
+    HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
+    HWND hMenuBar = ::GetDlgItem(hTop, kMenuBand);
+    HWND hSystemBar = ::GetDlgItem(hTop, kSystemBand);
+    HWND hAddress = ::GetDlgItem(hTop, kAddressBand);
+    HWND hSearch = ::GetDlgItem(hTop, kSearchBand);
+    HWND hTabs = ::FindWindowExA(hBottom, nullptr, WC_TABCONTROLA, nullptr);
+    HWND hStatus = ::FindWindowExA(hMain, nullptr, STATUSCLASSNAMEA, nullptr);
+    for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
+        ASSERT_TRUE(Visible(h));
+    // The window stops moving once it has shown.
+    RECT rcBefore = {};
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        RECT rc;
+        ::GetWindowRect(hMain, &rc);
+        bool bSteady = ::EqualRect(&rc, &rcBefore) != FALSE;
+        rcBefore = rc;
+        return bSteady;
+    }, 5000));
+    ASSERT_TRUE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
+    auto pressF11 = [&] {
+        ASSERT_TRUE(BringToForeground(hMain));
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_F11;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, in, sizeof(INPUT));
+    };
+    pressF11();
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION); }, 10000));
+    RECT rcFull = {};
+    const RECT rcExpected = {-4, -3, ::GetSystemMetrics(SM_CXSCREEN) + 4, ::GetSystemMetrics(SM_CYSCREEN) + 3};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::GetWindowRect(hMain, &rcFull);
+        return ::EqualRect(&rcFull, &rcExpected) != FALSE;
+    }, 5000)) << rcFull.left << "," << rcFull.top << " " << rcFull.right << "," << rcFull.bottom;
+    EXPECT_FALSE(Visible(hToolBar));
+    EXPECT_FALSE(Visible(hMenuBar));
+    EXPECT_FALSE(Visible(hSystemBar));
+    for (HWND h : {hAddress, hSearch, hTabs, hStatus})
+        EXPECT_TRUE(Visible(h));
+
+    pressF11();
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION) != 0; }, 10000));
+    RECT rcAfter = {};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::GetWindowRect(hMain, &rcAfter);
+        return ::EqualRect(&rcAfter, &rcBefore) != FALSE;
+    }, 5000));
+    for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
+        EXPECT_TRUE(Visible(h));
     Close(hMain);
 }
 
