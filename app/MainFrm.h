@@ -539,6 +539,7 @@ public:
     CToolBar m_wndSystemBar;          // band 32870
     CImageList m_imgSystemBar;
     UINT m_nWebProxyMenuButton = 0;   // the button whose web-proxy menu is open
+    BOOL CreateSystemBar();
     void LoadSystemBarImages();
     // The buttons from m_bWinButtons; writes "WinButtons".
     void RebuildSystemBar();
@@ -1030,7 +1031,6 @@ private:
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
     void BuildTrayMenu();
-    BOOL CreateSystemBar();
     BOOL CreateToolsBar();
     void LoadExternalTools();
     void BuildToolsBar();

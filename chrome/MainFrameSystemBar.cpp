@@ -141,7 +141,7 @@ void CMainFrame::RebuildSystemBar()
     while (buttons.GetButtonCount() > 0)
         buttons.DeleteButton(0);
     m_wndSystemBar.ModifyStyle(0, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_TOOLTIPS);
-    buttons.SetExtendedStyle(buttons.GetExtendedStyle() | TBSTYLE_EX_DRAWDDARROWS);
+    buttons.SetExtendedStyle((DWORD)buttons.SendMessage(TB_GETEXTENDEDSTYLE) | TBSTYLE_EX_DRAWDDARROWS);
     m_wndSystemBar.SetBarStyle(m_wndSystemBar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_FIXED);
 
     for (const SystemBarButton& b : SystemBarButtons(m_bWinButtons)) {
@@ -360,7 +360,7 @@ void CMainFrame::OpenButtonMenu(UINT nButton, CMenu* pMenu)
     CToolBarCtrl& tb = m_wndToolBar.GetToolBarCtrl();
     CRect rc;
     if (m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible() && tb.CommandToIndex(nButton) >= 0 &&
-        tb.GetRect(nButton, &rc)) {
+        tb.SendMessage(TB_GETRECT, nButton, (LPARAM)&rc)) {
         m_wndToolBar.ClientToScreen(&rc);
         pt = CPoint(rc.left, rc.bottom + 1);
     } else {
