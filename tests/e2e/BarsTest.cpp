@@ -240,6 +240,27 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
     for (HWND h : {hAddress, hSearch, hTabs, hStatus})
         EXPECT_TRUE(Visible(h));
 
+    // The pointer at the top edge brings the bars back in full screen, and
+    // off the bars (in the page) hides them again.
+    auto moveTo = [](int x, int y) {
+        ::SetCursorPos(x, y);
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &in, sizeof(in));
+    };
+    int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        moveTo(cx / 2, 0);
+        return Visible(hToolBar);
+    }, 5000));
+    EXPECT_TRUE(Visible(hMenuBar));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        moveTo(cx / 2, cy / 2);
+        return !Visible(hToolBar);
+    }, 5000));
+    EXPECT_FALSE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
     pressF11();
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION) != 0; }, 10000));
     RECT rcAfter = {};
@@ -249,6 +270,61 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
     }, 5000));
     for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
         EXPECT_TRUE(Visible(h));
+    Close(hMain);
+}
+
+// F12: the window keeps its caption and rectangle and only the bars go; a
+// non-client move over the caption brings them back, a move in the page
+// hides them again, and F12 once more ends it.
+TEST_F(BarsTest, AutoHideByF12AndTheCaption)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    HWND hMain = StartWith(m_server.Url("/back.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
+    HWND hTop = FindReBar(hMain, true);
+    HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
+    HWND hAddress = ::GetDlgItem(hTop, kAddressBand);
+    ASSERT_TRUE(Visible(hToolBar));
+    RECT rcBefore;
+    ::GetWindowRect(hMain, &rcBefore);
+
+    ASSERT_TRUE(BringToForeground(hMain));
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F12;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !Visible(hToolBar); }, 10000));
+    EXPECT_TRUE(Visible(hAddress));
+    EXPECT_TRUE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
+    // Over the caption, as the system reports a move outside the client area.
+    RECT rcWindow;
+    ::GetWindowRect(hMain, &rcWindow);
+    POINT ptCaption = {(rcWindow.left + rcWindow.right) / 2, rcWindow.top + 4};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetCursorPos(ptCaption.x, ptCaption.y);
+        ::PostMessageA(hMain, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(ptCaption.x, ptCaption.y));
+        return Visible(hToolBar);
+    }, 5000));
+    RECT rcMdi;
+    ::GetWindowRect(::FindWindowExA(hMain, nullptr, "MDIClient", nullptr), &rcMdi);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetCursorPos((rcMdi.left + rcMdi.right) / 2, (rcMdi.top + rcMdi.bottom) / 2);
+        INPUT move = {};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &move, sizeof(move));
+        return !Visible(hToolBar);
+    }, 5000));
+
+    ASSERT_TRUE(BringToForeground(hMain));
+    ::SendInput(2, in, sizeof(INPUT));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Visible(hToolBar); }, 10000));
+    RECT rcAfter;
+    ::GetWindowRect(hMain, &rcAfter);
+    EXPECT_TRUE(::EqualRect(&rcAfter, &rcBefore));
     Close(hMain);
 }
 
