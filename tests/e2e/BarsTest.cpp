@@ -142,13 +142,13 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     HWND hTop = FindReBar(hMain, true);
     // The bars that exist, in the band table's order.
-    const std::vector<UINT> kDefaultOrder = {kMenuBand,  kToolBarBand, kAddressBand, kLinksBand,
-                                             kFavoritesBand, kSearchBand, kTabBand};
+    const std::vector<UINT> kDefaultOrder = {kMenuBand,  kSystemBand,    kToolBarBand, kAddressBand,
+                                             kLinksBand, kFavoritesBand, kSearchBand,  kTabBand};
     ASSERT_EQ(BandOrder(hTop), kDefaultOrder);
     // The user drags the tab bar to the top and hides the toolbar.
-    ::SendMessageA(hTop, RB_MOVEBAND, 6, 0);
-    const std::vector<UINT> kMoved = {kTabBand,   kMenuBand,      kToolBarBand, kAddressBand,
-                                      kLinksBand, kFavoritesBand, kSearchBand};
+    ::SendMessageA(hTop, RB_MOVEBAND, 7, 0);
+    const std::vector<UINT> kMoved = {kTabBand,     kMenuBand,  kSystemBand,    kToolBarBand,
+                                      kAddressBand, kLinksBand, kFavoritesBand, kSearchBand};
     ASSERT_EQ(BandOrder(hTop), kMoved);
     ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
     HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
@@ -234,9 +234,10 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
         ::GetWindowRect(hMain, &rcFull);
         return ::EqualRect(&rcFull, &rcExpected) != FALSE;
     }, 5000)) << rcFull.left << "," << rcFull.top << " " << rcFull.right << "," << rcFull.bottom;
-    EXPECT_FALSE(Visible(hToolBar));
-    EXPECT_FALSE(Visible(hMenuBar));
-    EXPECT_FALSE(Visible(hSystemBar));
+    // The bars follow the window in the same command.
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        return !Visible(hToolBar) && !Visible(hMenuBar) && !Visible(hSystemBar);
+    }, 5000));
     for (HWND h : {hAddress, hSearch, hTabs, hStatus})
         EXPECT_TRUE(Visible(h));
 
@@ -268,8 +269,12 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
         ::GetWindowRect(hMain, &rcAfter);
         return ::EqualRect(&rcAfter, &rcBefore) != FALSE;
     }, 5000));
-    for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
-        EXPECT_TRUE(Visible(h));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
+            if (!Visible(h))
+                return false;
+        return true;
+    }, 5000));
     Close(hMain);
 }
 
