@@ -75,11 +75,7 @@ UINT ExpectedSubMenuCommand(int nTop, int nSub)
         int nTop, nSub;
         UINT nCommand;
     } static const kEntries[] = {
-        {0, 0, 32772},   // File / New: Blank Page
-        {0, 7, 32777},   // File / Save: Save As
-        {0, 11, 32775},  // File / Close All
-        {2, 9, 33138},   // View / Undo Close: Set Undo Close
-        {4, -1, 32977},  // Groups: Set Groups
+        // The top-level menus and View's places are fixed; Tools' are not yet.
         {5, 0, 32974},   // Tools / Auto Scroll: Auto Scroll Current Window
         {5, 2, 33015},   // Tools / Auto Fill Form: Fill Current Form
         {5, 3, 32991},   // Tools / Background Color: the current page's

@@ -45,8 +45,8 @@ struct DropDownMenu {
 DropDownMenu DropDownMenuFor(UINT nButton, BOOL bGoProxyMenu);
 
 // The command a main-menu sub-menu must hold to be the one asked for; 0 when
-// any sub-menu found there is it. Until a menu's feature is in, its position
-// may hold another one (Tools 0 holds Ad Filter, 2 Skin, 7 Search).
+// any sub-menu found there is it. Until a Tools menu's feature is in, its
+// position may hold another one (Tools 0 holds Ad Filter, 2 Skin, 7 Search).
 UINT ExpectedSubMenuCommand(int nTop, int nSub);
 
 // The back and forward lists: ids 0x7C00 + k. A travel log lists every entry

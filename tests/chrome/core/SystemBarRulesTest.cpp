@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,11 +116,9 @@ TEST(SystemBarRulesTest, SubMenusThatPositionsHoldToday)
     EXPECT_EQ(33015u, ExpectedSubMenuCommand(5, 2));
     EXPECT_EQ(33026u, ExpectedSubMenuCommand(5, 7));
     EXPECT_EQ(32820u, ExpectedSubMenuCommand(5, 10));
-    EXPECT_EQ(32977u, ExpectedSubMenuCommand(4, -1));
-    EXPECT_EQ(33138u, ExpectedSubMenuCommand(2, 9));
-    // View's held positions hold nothing else.
-    EXPECT_EQ(0u, ExpectedSubMenuCommand(2, 4));
-    EXPECT_EQ(0u, ExpectedSubMenuCommand(2, 5));
+    // The top-level menus and View's places hold nothing else.
+    for (auto pos : {std::pair<int, int>{4, -1}, {2, 4}, {2, 5}, {2, 9}, {0, 0}, {0, 11}})
+        EXPECT_EQ(0u, ExpectedSubMenuCommand(pos.first, pos.second)) << pos.first << "," << pos.second;
 }
 
 TEST(SystemBarRulesTest, TravelListsAndSteps)
