@@ -14,7 +14,9 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -269,6 +271,65 @@ TEST_F(SystemBarTest, BackListOfTwelvePagesGoesBackThreeForItsThirdEntry)
     ASSERT_EQ(g_tracks.size(), 2u);
     EXPECT_TRUE(g_tracks[1].ids.empty());
     EXPECT_EQ(m_pView->m_nPendingSteps, 0);
+}
+
+// The same list on screen, answered by keys from another thread as a user
+// would: three times down, then Enter.
+TEST_F(SystemBarTest, TheTrackedBackMenuAnswersItsThirdEntry)
+{
+    m_pView = HtmlViewTestHost::OpenPage();
+    ASSERT_NE(m_pView, nullptr);
+    m_pView->m_pTravelLog.reset();
+    m_pView->m_bTravelLogChecked = TRUE;
+    m_pView->m_arrHistoryUrls.RemoveAll();
+    m_pView->m_arrHistoryTitles.RemoveAll();
+    for (int i = 0; i <= 12; i++) {
+        m_pView->m_arrHistoryUrls.Add(CString(("http://127.0.0.1/" + std::to_string(i) + ".html").c_str()));
+        m_pView->m_arrHistoryTitles.Add(CString(("Page " + std::to_string(i)).c_str()));
+    }
+    m_pView->m_nHistoryPos = 12;
+    m_pView->m_nPendingSteps = 0;
+    MakeScratchBar(ID_VIEW_GO_BACK);
+    CMainFrame::s_pfnTrackDropDownMenu = nullptr;
+    ASSERT_TRUE(HtmlViewTestHost::BringToFront());
+
+    std::atomic<int> nItems{-1};
+    HWND hFrame = m_pFrame->m_hWnd;
+    DWORD dwProcess = ::GetCurrentProcessId();
+    auto findPopup = [dwProcess]() -> HWND {
+        for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+             h = ::FindWindowExA(nullptr, h, "#32768", nullptr)) {
+            DWORD dwOwner = 0;
+            ::GetWindowThreadProcessId(h, &dwOwner);
+            if (dwOwner == dwProcess && ::IsWindowVisible(h))
+                return h;
+        }
+        return nullptr;
+    };
+    std::thread answer([&] {
+        HWND hPopup = nullptr;
+        for (int i = 0; i < 100 && !hPopup; i++) {
+            ::Sleep(50);
+            hPopup = findPopup();
+        }
+        if (!hPopup)
+            return;
+        nItems = ::GetMenuItemCount((HMENU)::SendMessageA(hPopup, MN_GETHMENU, 0, 0));
+        for (WPARAM vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+            ::PostMessageA(hPopup, WM_KEYDOWN, vk, 0);
+            ::PostMessageA(hPopup, WM_KEYUP, vk, 0xC0000000);
+            ::Sleep(30);
+        }
+        // A menu the keys did not end must not hold the test.
+        for (int i = 0; i < 60 && findPopup(); i++)
+            ::Sleep(50);
+        if (findPopup())
+            ::PostMessageA(hFrame, WM_CANCELMODE, 0, 0);
+    });
+    PressArrow(m_scratch, ID_VIEW_GO_BACK);
+    answer.join();
+    EXPECT_EQ(nItems.load(), 9);
+    EXPECT_EQ(m_pView->m_nPendingSteps, 3);
 }
 
 // Registry keys made for a test and deleted after it.
