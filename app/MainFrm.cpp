@@ -180,6 +180,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_LINKS_BAR, OnViewLinksBar)
     ON_COMMAND(ID_VIEW_TAB_BAR, OnViewTabBar)
     ON_COMMAND(ID_VIEW_SYSTEM_BAR, OnViewSystemBar)
+    ON_COMMAND(ID_VIEW_FULL_SCREEN, OnViewFullScreen)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FULL_SCREEN, OnUpdateViewFullScreen)
+    ON_COMMAND(ID_VIEW_AUTO_HIDE, OnViewAutoHide)
+    ON_COMMAND_RANGE(ID_VIEW_SYSBAR_ENABLE_FIRST, ID_VIEW_SYSBAR_ENABLE_LAST, OnViewSysbarEnable)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SYSBAR_ENABLE_FIRST, ID_VIEW_SYSBAR_ENABLE_LAST, OnUpdateViewSysbarEnable)
+    ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_TOOLBAR, OnToolbarDropDown)
+    ON_NOTIFY(TBN_DROPDOWN, ID_VIEW_ADDRESS_BAR, OnToolbarDropDown)
+    ON_NOTIFY(TBN_DROPDOWN, ID_VIEW_SEARCH_BAR, OnToolbarDropDown)
+    ON_NOTIFY(TBN_DROPDOWN, ID_VIEW_SYSTEM_BAR, OnToolbarDropDown)
+    ON_NOTIFY(TBN_DROPDOWN, ID_STATUS_TOOLBAR, OnToolbarDropDown)
+    ON_COMMAND(ID_GROUPS, OnGroups)
+    ON_COMMAND(ID_VIEW_TEXTSIZE, OnViewTextsize)
     ON_COMMAND(ID_VIEW_MENU_BAR, OnViewMenuBar)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ADDRESS_BAR, OnUpdateViewBar)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SEARCH_BAR, OnUpdateViewBar)
@@ -384,8 +396,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateSystemBar())
         return -1;
     for (int i = 0; i < Settings::WinButtonCount; i++)
-        m_bSystemBarButtons[i] = ReadSetting(Settings::WinButton, i);
-    BuildSystemBar();
+        m_bWinButtons[i] = ReadSetting(Settings::WinButton, i);
+    RebuildSystemBar();
 
     g_bCompactFavBar = ReadSetting(Settings::CompactFavBar);
     m_nMenuSize = ReadSetting(Settings::MenuSize);
@@ -611,11 +623,8 @@ void CMainFrame::SaveWindowState()
     // Auto hide and full screen are left first, so that the rectangle
     // written below is the normal one.
     WriteSetting(Settings::AutoHide, m_bAutoHide);
-    if (m_bAutoHide)
-        OnViewAutoHide();
     WriteSetting(Settings::FullScreen, m_bFullScreen);
-    if (m_bFullScreen)
-        OnViewFullScreen();
+    LeaveDisplayModes();
 
     // Maximized keeps the last normal rectangle in the file.
     if (IsZoomed()) {

@@ -32,10 +32,12 @@
 
 class CChildFrame;
 class CDialog;
+class CFixedHtmlView;
 class CKorvaloNSHandle;
 struct IInternetSession;
 class CPellbrookView;
 class CTabDropTarget;
+struct DisplayModeState;
 
 // The tab bar's window.
 #define AFX_IDW_TABBAR 0xE802
@@ -378,6 +380,15 @@ public:
     void LeaveFullScreen(BOOL bBarsOnly);
     void OnViewAutoHide();
     void OnViewFullScreen();
+    afx_msg void OnUpdateViewFullScreen(CCmdUI* pCmdUI);
+    // (app/MainFrameFullScreen.cpp) The window rectangle before full screen.
+    RECT m_rcBeforeFullScreen = {};
+    // The bar of bit nBit of the masks; NULL for one not made yet.
+    CWnd* GetModeBar(int nBit);
+    DisplayModeState GetDisplayModeState();
+    // The stored mode at start-up; at close, whichever mode is on is left.
+    void RestoreDisplayMode();
+    void LeaveDisplayModes();
 
     // ---- idle work
     int m_nFavoritesChanged = 0;      // 1 rebuild menus, bars and side bar; 2 menus and bars only
@@ -477,7 +488,7 @@ public:
     void SetAddressText(LPCTSTR lpszText);
     BOOL m_bLockToolbar = FALSE;
     CString m_strSkinName;
-    BOOL m_bSystemBarButtons[6] = {};
+    BOOL m_bWinButtons[6] = {};
     int m_nMenuSize = 0;
     BOOL m_bDisplayOpenAll = FALSE;
     BOOL m_bDisplayAddFav = FALSE;
@@ -577,7 +588,34 @@ public:
     // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
+    void RunMailClient(const CString& strClient);
+    void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
+
+    // ---- System Bar and drop-down menus (chrome/MainFrameSystemBar.cpp)
+    CToolBar m_wndSystemBar;          // band 32870
+    CImageList m_imgSystemBar;
+    UINT m_nWebProxyMenuButton = 0;   // the button whose web-proxy menu is open
+    BOOL CreateSystemBar();
+    void LoadSystemBarImages();
+    // The buttons from m_bWinButtons; writes "WinButtons".
+    void RebuildSystemBar();
+    afx_msg void OnViewSysbarEnable(UINT nID);
+    afx_msg void OnUpdateViewSysbarEnable(CCmdUI* pCmdUI);
+    afx_msg void OnToolbarDropDown(NMHDR* pNMHDR, LRESULT* pResult);
+    // The menu of button nButton's arrow, under ptAnchor (its left-bottom corner).
+    void ShowDropDownMenu(UINT nButton, CPoint ptAnchor);
+    afx_msg void OnGroups();
+    afx_msg void OnViewTextsize();
+    // The menu at the main-menu position, or NULL while that position holds
+    // none or another feature's menu (nSub -1: the top-level menu itself).
+    CMenu* GetMainSubMenu(int nTop, int nSub);
+    void FillTravelMenu(CMenu* pMenu, UINT nButton, CFixedHtmlView* pView);
     void FillUpMenu(CMenu* pMenu);
+    // Tracks a drop-down menu: the chosen id with TPM_RETURNCMD. Tests may
+    // answer it themselves; NULL tracks it on screen.
+    static UINT (*s_pfnTrackDropDownMenu)(CMenu* pMenu, UINT nFlags, CPoint pt, CWnd* pOwner);
+    UINT TrackDropDownMenu(CMenu* pMenu, UINT nFlags, CPoint pt);
+    void OpenButtonMenu(UINT nButton, CMenu* pMenu);
     // Breaks a menu taller than the screen into columns; nExtra items at its
     // top are the fixed head that stays in the first column.
     void SplitLongMenu(CMenu* pMenu, int nExtra);
@@ -1059,8 +1097,6 @@ private:
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
     void BuildTrayMenu();
-    BOOL CreateSystemBar();
-    void BuildSystemBar();
     BOOL CreateToolsBar();
     void LoadExternalTools();
     void BuildToolsBar();

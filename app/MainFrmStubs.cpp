@@ -30,7 +30,6 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
 }
-void CMainFrame::UpdateSystemBar() {}
 void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
@@ -54,14 +53,6 @@ void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 
 
-// ---- full screen and auto hide
-void CMainFrame::AutoHideBars() {}
-void CMainFrame::AutoShowBars() {}
-void CMainFrame::EnterFullScreen(BOOL) {}
-void CMainFrame::LeaveFullScreen(BOOL) {}
-void CMainFrame::OnViewAutoHide() {}
-void CMainFrame::OnViewFullScreen() {}
-
 // ---- external tools
 int CMainFrame::GetExternalToolCount()
 {
@@ -76,11 +67,6 @@ void CMainFrame::LoadExternalTools() {}
 void CMainFrame::CloseExternalTools() {}
 
 // ---- bars and menus
-BOOL CMainFrame::CreateSystemBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildSystemBar() {}
 BOOL CMainFrame::CreateToolsBar()
 {
     return TRUE;

@@ -196,11 +196,8 @@ BOOL CPellbrookApp::InitInstance()
         return FALSE;
 
     pMainFrame->m_bAutoHide = ReadSetting(Settings::AutoHide);
-    if (pMainFrame->m_bAutoHide)
-        pMainFrame->AutoHideBars();
     pMainFrame->m_bFullScreen = ReadSetting(Settings::FullScreen);
-    if (pMainFrame->m_bFullScreen)
-        pMainFrame->EnterFullScreen(FALSE);
+    pMainFrame->RestoreDisplayMode();
 
     pMainFrame->RedrawWindow();
     pMainFrame->PostMessage(WM_FINISH_INIT);

@@ -38,16 +38,12 @@ BOOL IsChildShown(HWND hWnd)
     return hWnd && (::GetWindowLongPtr(hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-// A copy of a main-menu sub-menu; NULL when the main menu does not have it.
+// A copy of a main-menu sub-menu; NULL when the main menu does not have it,
+// or holds another menu in its place.
 HMENU CopyMainSubMenu(int nTop, int nSub)
 {
-    CMenu* pMain = g_pMainFrame ? g_pMainFrame->GetMainMenu() : nullptr;
-    if (!pMain || !pMain->m_hMenu)
-        return nullptr;
-    HMENU hMenu = ::GetSubMenu(pMain->m_hMenu, nTop);
-    if (hMenu && nSub >= 0)
-        hMenu = ::GetSubMenu(hMenu, nSub);
-    return hMenu ? CChevBar::CopyPopupMenu(hMenu) : nullptr;
+    CMenu* pMenu = g_pMainFrame ? g_pMainFrame->GetMainSubMenu(nTop, nSub) : nullptr;
+    return pMenu && pMenu->m_hMenu ? CChevBar::CopyPopupMenu(pMenu->m_hMenu) : nullptr;
 }
 
 // Whether the menu holds anything but separators.

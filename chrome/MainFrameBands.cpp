@@ -150,7 +150,8 @@ void CMainFrame::LoadBandLayout()
         else if (entry.nBandId == BAND_SEARCH_BAR)
             rbbi.cxMinChild = 150;
         else if (entry.nBandId == BAND_SYSTEM_BAR) {
-            rbbi.cxMinChild = (UINT)nRight;
+            // With every button switched off there is nothing to make room for.
+            rbbi.cxMinChild = nButtons > 0 ? (UINT)nRight : 0;
             rbbi.cyMinChild = 22;
         } else if (entry.nBandId == BAND_TOOLS_BAR)
             rbbi.cyMinChild = 22;

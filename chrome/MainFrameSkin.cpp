@@ -46,9 +46,10 @@ HBITMAP CMainFrame::LoadSkinBitmap(LPCTSTR lpszName)
 void CMainFrame::ReloadSkin()
 {
     LoadToolbarImages(TRUE);
-    // The Go button, address and search combos, links, favorites and System
-    // Bar reload theirs with their bars.
+    // The Go button, address and search combos, links and favorites bars
+    // reload theirs with their bars.
     LoadTabImages();
+    LoadSystemBarImages();
     if (m_wndReBar.m_hWnd)
         m_wndReBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     LoadAnimIconImages();

@@ -85,6 +85,15 @@ def square(u, v):
     return 0.22 <= u <= 0.78 and 0.22 <= v <= 0.78
 
 
+def low_bar(u, v):
+    return 0.2 <= u <= 0.8 and 0.66 <= v <= 0.8
+
+
+def framed_cross(u, v):
+    frame = 0.1 <= u <= 0.9 and 0.1 <= v <= 0.9 and (u < 0.18 or u > 0.82 or v < 0.18 or v > 0.82)
+    return frame or (0.3 <= u <= 0.7 and 0.3 <= v <= 0.7 and (abs(u - v) < 0.09 or abs(u + v - 1) < 0.09))
+
+
 def plus(u, v):
     return (0.42 <= u <= 0.58 and 0.15 <= v <= 0.85) or (0.42 <= v <= 0.58 and 0.15 <= u <= 0.85)
 
@@ -136,8 +145,8 @@ def main(folder_path):
     for size in (24, 16):
         write_bmp(out + "MainTool%d.bmp" % size, *toolbar(size, True))
         write_bmp(out + "MainToolGray%d.bmp" % size, *toolbar(size, False))
-    # Window buttons: minimize, restore, close, and the tab moves.
-    system = [bars, square, cross, arrow("left"), arrow("right"), plus]
+    # The System Bar's buttons: minimize, restore, close, close all, next and previous page.
+    system = [low_bar, square, cross, framed_cross, arrow("right"), arrow("left")]
     write_bmp(out + "SystemBar.bmp", *strip(6, 16, 16, lambda i: system[i], lambda i: (60, 60, 60)))
     menu = [page, folder, star, disc, ring, bars, plus, cross, diamond, letter_t, square]
     write_bmp(out + "MainMenu.bmp",

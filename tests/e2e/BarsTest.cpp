@@ -23,6 +23,7 @@ const UINT kAddressBand = 32781;
 const UINT kSearchBand = 32958;
 const UINT kLinksBand = 32866;
 const UINT kFavoritesBand = 32953;
+const UINT kSystemBand = 32870;
 // Every band id of the main rebar.
 const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, kLinksBand, kFavoritesBand, 32959, kSearchBand, kTabBand};
 
@@ -141,13 +142,13 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     ASSERT_TRUE(WaitForTitle(hMain, "Second Page"));
     HWND hTop = FindReBar(hMain, true);
     // The bars that exist, in the band table's order.
-    const std::vector<UINT> kDefaultOrder = {kMenuBand,  kToolBarBand, kAddressBand, kLinksBand,
-                                             kFavoritesBand, kSearchBand, kTabBand};
+    const std::vector<UINT> kDefaultOrder = {kMenuBand,  kSystemBand,    kToolBarBand, kAddressBand,
+                                             kLinksBand, kFavoritesBand, kSearchBand,  kTabBand};
     ASSERT_EQ(BandOrder(hTop), kDefaultOrder);
     // The user drags the tab bar to the top and hides the toolbar.
-    ::SendMessageA(hTop, RB_MOVEBAND, 6, 0);
-    const std::vector<UINT> kMoved = {kTabBand,   kMenuBand,      kToolBarBand, kAddressBand,
-                                      kLinksBand, kFavoritesBand, kSearchBand};
+    ::SendMessageA(hTop, RB_MOVEBAND, 7, 0);
+    const std::vector<UINT> kMoved = {kTabBand,     kMenuBand,  kSystemBand,    kToolBarBand,
+                                      kAddressBand, kLinksBand, kFavoritesBand, kSearchBand};
     ASSERT_EQ(BandOrder(hTop), kMoved);
     ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
     HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
@@ -182,6 +183,153 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     EXPECT_FALSE(Visible(::GetDlgItem(hTop, kToolBarBand)));
     EXPECT_TRUE(Visible(::FindWindowExA(hTop, nullptr, WC_TABCONTROLA, nullptr)));
     EXPECT_TRUE(Visible(::GetDlgItem(hTop, kMenuBand)));
+    Close(hMain);
+}
+
+// F11 pressed as a user presses it: no caption, the window over the whole
+// screen with its borders just off it, the toolbar, menu bar and System Bar
+// hidden and the address, search, tab and status bars kept; F11 again gives
+// the window, its rectangle and its bars back.
+TEST_F(BarsTest, FullScreenByF11AndBack)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    HWND hMain = StartWith(m_server.Url("/back.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
+    HWND hTop = FindReBar(hMain, true);
+    HWND hBottom = FindReBar(hMain, false);
+    HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
+    HWND hMenuBar = ::GetDlgItem(hTop, kMenuBand);
+    HWND hSystemBar = ::GetDlgItem(hTop, kSystemBand);
+    HWND hAddress = ::GetDlgItem(hTop, kAddressBand);
+    HWND hSearch = ::GetDlgItem(hTop, kSearchBand);
+    HWND hTabs = ::FindWindowExA(hBottom, nullptr, WC_TABCONTROLA, nullptr);
+    HWND hStatus = ::FindWindowExA(hMain, nullptr, STATUSCLASSNAMEA, nullptr);
+    for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
+        ASSERT_TRUE(Visible(h));
+    // The window stops moving once it has shown.
+    RECT rcBefore = {};
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        RECT rc;
+        ::GetWindowRect(hMain, &rc);
+        bool bSteady = ::EqualRect(&rc, &rcBefore) != FALSE;
+        rcBefore = rc;
+        return bSteady;
+    }, 5000));
+    ASSERT_TRUE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
+    auto pressF11 = [&] {
+        ASSERT_TRUE(BringToForeground(hMain));
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_F11;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, in, sizeof(INPUT));
+    };
+    pressF11();
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION); }, 10000));
+    RECT rcFull = {};
+    const RECT rcExpected = {-4, -3, ::GetSystemMetrics(SM_CXSCREEN) + 4, ::GetSystemMetrics(SM_CYSCREEN) + 3};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::GetWindowRect(hMain, &rcFull);
+        return ::EqualRect(&rcFull, &rcExpected) != FALSE;
+    }, 5000)) << rcFull.left << "," << rcFull.top << " " << rcFull.right << "," << rcFull.bottom;
+    // The bars follow the window in the same command.
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        return !Visible(hToolBar) && !Visible(hMenuBar) && !Visible(hSystemBar);
+    }, 5000));
+    for (HWND h : {hAddress, hSearch, hTabs, hStatus})
+        EXPECT_TRUE(Visible(h));
+
+    // The pointer at the top edge brings the bars back in full screen, and
+    // off the bars (in the page) hides them again.
+    auto moveTo = [](int x, int y) {
+        ::SetCursorPos(x, y);
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &in, sizeof(in));
+    };
+    int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        moveTo(cx / 2, 0);
+        return Visible(hToolBar);
+    }, 5000));
+    EXPECT_TRUE(Visible(hMenuBar));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        moveTo(cx / 2, cy / 2);
+        return !Visible(hToolBar);
+    }, 5000));
+    EXPECT_FALSE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
+    pressF11();
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION) != 0; }, 10000));
+    RECT rcAfter = {};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::GetWindowRect(hMain, &rcAfter);
+        return ::EqualRect(&rcAfter, &rcBefore) != FALSE;
+    }, 5000));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        for (HWND h : {hToolBar, hMenuBar, hSystemBar, hAddress, hSearch, hTabs, hStatus})
+            if (!Visible(h))
+                return false;
+        return true;
+    }, 5000));
+    Close(hMain);
+}
+
+// F12: the window keeps its caption and rectangle and only the bars go; a
+// non-client move over the caption brings them back, a move in the page
+// hides them again, and F12 once more ends it.
+TEST_F(BarsTest, AutoHideByF12AndTheCaption)
+{
+    m_folder.WriteFile("User\\Korvalo.ini", kQuietSettings);
+    HWND hMain = StartWith(m_server.Url("/back.html"));
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(WaitForTitle(hMain, "Back Page"));
+    HWND hTop = FindReBar(hMain, true);
+    HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
+    HWND hAddress = ::GetDlgItem(hTop, kAddressBand);
+    ASSERT_TRUE(Visible(hToolBar));
+    RECT rcBefore;
+    ::GetWindowRect(hMain, &rcBefore);
+
+    ASSERT_TRUE(BringToForeground(hMain));
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F12;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !Visible(hToolBar); }, 10000));
+    EXPECT_TRUE(Visible(hAddress));
+    EXPECT_TRUE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
+
+    // Over the caption, as the system reports a move outside the client area.
+    RECT rcWindow;
+    ::GetWindowRect(hMain, &rcWindow);
+    POINT ptCaption = {(rcWindow.left + rcWindow.right) / 2, rcWindow.top + 4};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetCursorPos(ptCaption.x, ptCaption.y);
+        ::PostMessageA(hMain, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(ptCaption.x, ptCaption.y));
+        return Visible(hToolBar);
+    }, 5000));
+    RECT rcMdi;
+    ::GetWindowRect(::FindWindowExA(hMain, nullptr, "MDIClient", nullptr), &rcMdi);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        ::SetCursorPos((rcMdi.left + rcMdi.right) / 2, (rcMdi.top + rcMdi.bottom) / 2);
+        INPUT move = {};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &move, sizeof(move));
+        return !Visible(hToolBar);
+    }, 5000));
+
+    ASSERT_TRUE(BringToForeground(hMain));
+    ::SendInput(2, in, sizeof(INPUT));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Visible(hToolBar); }, 10000));
+    RECT rcAfter;
+    ::GetWindowRect(hMain, &rcAfter);
+    EXPECT_TRUE(::EqualRect(&rcAfter, &rcBefore));
     Close(hMain);
 }
 
