@@ -2,28 +2,10 @@
 
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
+#include "app/core/FileUtil.h"
 #include "res/resource.h"
 
-#include <cstdio>
-#include <string>
-
-namespace {
-
-// The whole file; "" when it cannot be read.
-CString ReadWholeFile(const CString& strPath)
-{
-    std::string text;
-    if (FILE* f = std::fopen(strPath, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return CString(text.data(), (int)text.size());
-}
-
-} // namespace
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
 
@@ -34,7 +16,9 @@ BOOL CAboutDlg::OnInitDialog()
     if (theApp.m_bUseLngFile)
         TranslateDialog(this, "DialogAbout");
     BOOL bResult = CDialog::OnInitDialog();
-    SetDlgItemText(IDC_ABOUT_THANKS, ReadWholeFile(theApp.m_strAppDir + "thanks.txt"));
+    // A file that cannot be read leaves the box empty.
+    std::unique_ptr<char[]> pThanks(ReadWholeFile(theApp.m_strAppDir + "thanks.txt"));
+    SetDlgItemText(IDC_ABOUT_THANKS, pThanks ? pThanks.get() : "");
     return bResult;
 }
 

@@ -125,6 +125,15 @@ CString JavaScriptStringLiteral(const CString& strText)
     CString out = "\"";
     for (int i = 0; i < strText.GetLength(); i++) {
         unsigned char c = (unsigned char)strText[i];
+        // A two-byte character passes whole: its trail byte may be a backslash,
+        // which converted is part of the character and escapes nothing.
+        // Trail bytes are 0x40 and up, so a quote or control character after
+        // a lead byte is still escaped.
+        if (IsLeadByteChar(c) && i + 1 < strText.GetLength() && (unsigned char)strText[i + 1] >= 0x40) {
+            out += (char)c;
+            out += strText[++i];
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\'': out += "\\'"; break;

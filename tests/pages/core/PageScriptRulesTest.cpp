@@ -78,4 +78,20 @@ TEST(PageScriptRulesTest, StringLiteralsEscapeWhatWouldEndOrBreakThem)
         EXPECT_STREQ(JavaScriptStringLiteral(c.text), c.literal) << c.text;
 }
 
+// A backslash that is the trail byte of a two-byte character is part
+// of that character once the script is converted: escaping it would leave a
+// lone backslash that changes the text or swallows the closing quote.
+TEST(PageScriptRulesTest, StringLiteralsLeaveTwoByteCharactersWhole)
+{
+    CCodePageHooks hooks = {};
+    hooks.IsLeadByte = [](unsigned char c) { return c >= 0x81 && c <= 0x9F; };
+    SetCodePageHooks(hooks);
+    EXPECT_STREQ(JavaScriptStringLiteral("\x95\\"), "\"\x95\\\"");
+    EXPECT_STREQ(JavaScriptStringLiteral("a\x95\\n\\"), "\"a\x95\\n\\\\\"");
+    // A lead byte without a trail byte after it passes alone.
+    EXPECT_STREQ(JavaScriptStringLiteral("\x95"), "\"\x95\"");
+    EXPECT_STREQ(JavaScriptStringLiteral("\x95\""), "\"\x95\\\"\"");
+    ResetCodePageHooks();
+}
+
 } // namespace
