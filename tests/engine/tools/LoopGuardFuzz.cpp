@@ -109,6 +109,10 @@ void CheckEveryLoopGuarded(const std::string& g)
             continue;  // a property
         size_t p = SkipBlanks(g, i);
         if (word == "function") {
+            // "function 1()" is no function: a name never starts with a digit,
+            // and the script does not parse, so nothing of it runs.
+            if (p < g.size() && std::isdigit((unsigned char)g[p]))
+                continue;
             if (p < g.size() && IsWord(g[p])) {
                 while (p < g.size() && IsWord(g[p]))
                     ++p;
