@@ -1,5 +1,6 @@
 // The bars of the running program, read from outside: the rebar's bands,
 // the toolbar's Back button, and the band layout kept over a restart.
+#include "support/KeyInput.h"
 #include "support/TestHttpServer.h"
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramTest.h"
@@ -220,11 +221,7 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
 
     auto pressF11 = [&] {
         ASSERT_TRUE(BringToForeground(hMain));
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = in[1].ki.wVk = VK_F11;
-        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ::SendInput(2, in, sizeof(INPUT));
+        PressKey(VK_F11);
     };
     pressF11();
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION); }, 10000));
@@ -295,11 +292,7 @@ TEST_F(BarsTest, AutoHideByF12AndTheCaption)
     ::GetWindowRect(hMain, &rcBefore);
 
     ASSERT_TRUE(BringToForeground(hMain));
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = VK_F12;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
+    PressKey(VK_F12);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !Visible(hToolBar); }, 10000));
     EXPECT_TRUE(Visible(hAddress));
     EXPECT_TRUE(::GetWindowLongPtrA(hMain, GWL_STYLE) & WS_CAPTION);
@@ -325,7 +318,7 @@ TEST_F(BarsTest, AutoHideByF12AndTheCaption)
     }, 5000));
 
     ASSERT_TRUE(BringToForeground(hMain));
-    ::SendInput(2, in, sizeof(INPUT));
+    PressKey(VK_F12);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Visible(hToolBar); }, 10000));
     RECT rcAfter;
     ::GetWindowRect(hMain, &rcAfter);

@@ -2,6 +2,7 @@
 // read from outside: pane 0 over a link and off it, the information pane,
 // and a page chosen from Tools / Window by keys.
 // winsock2.h (the test server's) must come before windows.h.
+#include "support/KeyInput.h"
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
@@ -18,20 +19,18 @@
 
 namespace {
 
+// The menu follows the keys at its own pace: a pause after each.
+const DWORD kKeyPauseMs = 30;
+
 void Key(WORD vk, bool bUp)
 {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
-    ::SendInput(1, &in, sizeof(in));
-    ::Sleep(30);
+    SendKeyEvent(vk, bUp);
+    ::Sleep(kKeyPauseMs);
 }
 
 void Press(WORD vk)
 {
-    Key(vk, false);
-    Key(vk, true);
+    PressKey(vk, kKeyPauseMs);
 }
 
 void MoveTo(POINT pt)
