@@ -352,7 +352,7 @@ TEST_F(LanguageTest, CommandComboListsTheMainMenusCommands)
     ASSERT_GT(items.size(), 10u);
     EXPECT_EQ(items[0], "None");
     EXPECT_EQ(combo.GetItemData(0), 0u);
-    EXPECT_EQ(items[1], "Dossier \\ Blank Page");
+    EXPECT_EQ(items[1], "Dossier \\ New \\ Blank Page");
     EXPECT_NE(std::find(items.begin(), items.end(), "Dossier \\ Shut"), items.end());
     EXPECT_NE(std::find(items.begin(), items.end(), "View \\ Bars \\ Status Bar"), items.end());
     combo.DestroyWindow();

@@ -196,8 +196,23 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
     EXPECT_EQ(g_tracks[0].pt, ButtonCorner(m_scratch, 32975));
     EXPECT_EQ(g_tracks[0].nFlags & TPM_RETURNCMD, 0u);
 
-    // Tools 0 holds Ad Filter, not Auto Scroll; Tools 10 holds nothing yet.
-    for (UINT nButton : {32974u, 33015u, 32827u}) {
+    // Auto Scroll, Auto Fill Form and Clean System open from their places of
+    // Tools; the places of Background Color and External Toolbar hold no
+    // menu yet, and their arrows open nothing.
+    struct {
+        UINT nButton;
+        UINT nFirst;
+    } const opening[] = {{32974u, (UINT)ID_TOOLS_AUTOSCROLL_CURRENT}, {33015u, (UINT)ID_TOOLS_FORM_FILL},
+                         {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA}};
+    for (const auto& c : opening) {
+        size_t nTracks = g_tracks.size();
+        MakeScratchBar(c.nButton);
+        PressArrow(m_scratch, c.nButton);
+        ASSERT_EQ(g_tracks.size(), nTracks + 1) << c.nButton;
+        EXPECT_EQ(g_tracks.back().ids.at(0), c.nFirst) << c.nButton;
+    }
+    g_tracks.erase(g_tracks.begin() + 1, g_tracks.end());
+    for (UINT nButton : {32991u, 33156u}) {
         MakeScratchBar(nButton);
         PressArrow(m_scratch, nButton);
     }
