@@ -313,6 +313,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_REGISTERED_MESSAGE(g_uMshMouseWheel, OnMouseWheelRoll)
     ON_WM_MOUSEWHEEL()
     ON_MESSAGE(WM_APPCOMMAND, OnAppCommand)
+    // ---- quick keys and aliases
+
+    // ---- new-page and Up commands
+
+    // ---- dragged links and text
+
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()

@@ -1125,6 +1125,13 @@ private:
     // The View/Toolbars menu at the cursor; TRUE when the cursor was over a
     // window that shows no bar menu (the tab bar, the address combo).
     BOOL IsOverBarlessWindow();
+
+    // ---- quick keys and aliases
+
+    // ---- new-page and Up commands
+
+    // ---- dragged links and text
+
 };
 
 // Which tab a shared tab command acts on: 0 the active tab, 1 the tab

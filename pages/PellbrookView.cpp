@@ -62,6 +62,8 @@ BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_WM_LBUTTONUP()
     ON_COMMAND(ID_TOOLS_AUTOREFRESH_ENABLE, OnToolsAutoRefreshEnable)
     ON_COMMAND(ID_TOOLS_AUTOREFRESH_SET, OnToolsAutoRefreshSet)
+    // ---- page commands, auto scroll and auto refresh
+
 END_MESSAGE_MAP()
 
 CPellbrookView::CPellbrookView()

@@ -158,6 +158,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+    // ---- page commands, auto scroll and auto refresh
+
 private:
     // Seconds since the last left click (m_liLastClick).
     double SecondsSinceLastClick() const;

@@ -34,6 +34,14 @@ DIALOG_SECTIONS = {
     "IDD_SELECT_LANG": "DialogSelectLang",
     "IDD_ABOUTBOX": "DialogAbout",
     "IDD_FORM_DATA": "DialogFormData",
+    # quick keys and aliases
+
+    # new-page and Up commands
+
+    # page commands, auto scroll and auto refresh
+
+    # dragged links and text
+
 }
 
 # Menu resource -> its section, and whether the program translates the whole
@@ -513,6 +521,22 @@ TRANSLATIONS.update({
     "Acti&vate New Window": "激活新窗口(&V)",
     "New Window Ne&xt to Current": "新窗口在当前窗口之后(&X)",
     "Invalid URL !": "无效的网址 !",
+})
+
+# quick keys and aliases
+TRANSLATIONS.update({
+})
+
+# new-page and Up commands
+TRANSLATIONS.update({
+})
+
+# page commands, auto scroll and auto refresh
+TRANSLATIONS.update({
+})
+
+# dragged links and text
+TRANSLATIONS.update({
 })
 
 def read_ids():

@@ -482,3 +482,11 @@
 #define ID_VIEW_ZOOM_150 33153
 #define ID_VIEW_ZOOM_MORE 33154
 #define ID_VIEW_ZOOM_LESS 33155
+
+// ---- quick keys and aliases
+
+// ---- new-page and Up commands
+
+// ---- page commands, auto scroll and auto refresh
+
+// ---- dragged links and text
