@@ -136,6 +136,9 @@ struct CBuiltinPage : std::enable_shared_from_this<CBuiltinPage> {
 
     // The page's scripts; made with the first script, closed when the page goes.
     std::shared_ptr<class CPageScripts> pScripts;
+    // Loaded with the host's DLCTL_NO_SCRIPTS: none of the page's own script
+    // runs (blocks, handlers, script addresses); what the host runs still does.
+    bool bScriptsOff = false;
 
     // Browser objects of the frames, for the events.
     std::vector<std::unique_ptr<CBuiltinFrame>> frames;

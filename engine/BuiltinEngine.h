@@ -312,7 +312,10 @@ private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnPaint();
-    void PaintInto(HDC hdc);
+    // Paints the client area, or only its part in prcPaint.
+    void PaintInto(HDC hdc, const RECT* prcPaint = nullptr);
+    // The shown page moved by (dx, dy) pixels on screen: what stays in view is moved, the rest painted.
+    void ScrollShown(int dx, int dy);
     void OnSize();
     void OnScroll(int nBar, UINT code);
     // keydown / keypress at the focused element; FALSE when a handler cancelled the key.
@@ -435,6 +438,7 @@ public:
     ScrollBarState m_bars[2];
     bool m_bSettingBars = false;
     SIZE m_szLayout = {-1, -1};  // the client area the layout was made for
+    RECT m_rcLastPaint = {0, 0, 0, 0};  // the client area the last paint drew
     // Sets a scroll bar; tests count the calls.
     static int(WINAPI* s_pfnSetScrollInfo)(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw);
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed

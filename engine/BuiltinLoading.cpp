@@ -163,6 +163,8 @@ void CBuiltinEngine::CommitPage(const CPageLoadResult& result)
     NavKind kind = m_nav.kind;
 
     auto pPage = std::make_shared<CBuiltinPage>();
+    // The flags read when this load began hold for the page's whole life.
+    pPage->bScriptsOff = (m_dwDownloadControl & DLCTL_NO_SCRIPTS) != 0;
     if (kind == NavKind::Refresh && m_pPage)
         pPage->charsetOverride = m_pPage->charsetOverride;
     std::unique_ptr<HtmlScriptParse> pParse;
@@ -270,7 +272,8 @@ void CBuiltinEngine::ContinueTopParse()
         NodeId script = m_parseScript;
         m_parseScript = kNoNode;
         std::string src = pDoc->ResolvedUrlAttribute(script, "src");
-        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+        // Scripts off: a script file is not even asked for.
+        if (!src.empty() && !pPage->bScriptsOff && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
             // The parse waits for the script's text.
             m_pScriptLoader.reset(new CPageLoader(this));
             m_waitingScript = script;
@@ -333,7 +336,7 @@ void CBuiltinEngine::ContinueFrameParse(Document* pDoc)
             break;
         pf->next = kNoNode;
         std::string src = pDoc->ResolvedUrlAttribute(script, "src");
-        if (!src.empty() && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
+        if (!src.empty() && !pPage->bScriptsOff && IsFetchable(src) && MayLoadPartOf(pDoc, src)) {
             pf->waiting = script;
             pf->pLoader.reset(new CPageLoader(this));
             CPageLoadRequest request;
@@ -385,7 +388,7 @@ void CBuiltinEngine::RunScriptElement(Document* pDoc, NodeId script, const std::
     std::string_view type = pDoc->GetAttribute(script, "type");
     std::string_view language = pDoc->GetAttribute(script, "language");
     ScriptLanguage lang = ScriptLanguageOf(!type.empty() ? type : language);
-    if (lang == ScriptLanguage::None || !m_pPage || !m_pPage->pScripts)
+    if (lang == ScriptLanguage::None || !m_pPage || !m_pPage->pScripts || m_pPage->bScriptsOff)
         return;
     // Markup comments around the code are the old pages' way of hiding it.
     std::string code = text;

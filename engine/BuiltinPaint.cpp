@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 using namespace kvengine;
 using namespace kvbuiltin;
@@ -151,12 +152,28 @@ void CBuiltinEngine::ScrollWithin(const SIZE& szClient, int x, int y)
     x = std::max(0, std::min(x, maxX));
     y = std::max(0, std::min(y, maxY));
     if (x != m_xScroll || y != m_yScroll) {
+        int dx = m_xScroll - x, dy = m_yScroll - y;
         m_xScroll = x;
         m_yScroll = y;
         if (!m_bPainting)
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+            ScrollShown(dx, dy);
     }
     UpdateScrollBars(szClient);
+}
+
+void CBuiltinEngine::ScrollShown(int dx, int dy)
+{
+    // What was shown moves with the page; only the strip it uncovers is
+    // painted. The page draws nothing fixed to the window, so every pixel
+    // that stays in view is still right. A whole repaint is due anyway
+    // while the window waits for one or the move leaves nothing in view.
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    if (m_bPaintPending || std::abs(dx) >= rc.right || std::abs(dy) >= rc.bottom) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    ::ScrollWindowEx(m_hWnd, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
 }
 
 void CBuiltinEngine::UpdateScrollBars(const SIZE& szClient)
@@ -231,11 +248,11 @@ void CBuiltinEngine::OnPaint()
     }
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    PaintInto(hdc);
+    PaintInto(hdc, &ps.rcPaint);
     ::EndPaint(m_hWnd, &ps);
 }
 
-void CBuiltinEngine::PaintInto(HDC hdc)
+void CBuiltinEngine::PaintInto(HDC hdc, const RECT* prcPaint)
 {
     m_bPaintPending = false;
     if (m_bLayoutDirty) {
@@ -245,17 +262,24 @@ void CBuiltinEngine::PaintInto(HDC hdc)
     }
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
-    // Drawn off screen first, so that a repaint does not flicker.
+    if (prcPaint && !::IntersectRect(&rc, &rc, prcPaint))
+        return;
+    const LONG cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    // Drawn off screen first, so that a repaint does not flicker; the
+    // bitmap covers only what is painted, its origin at the area's corner.
     HDC hMem = ::CreateCompatibleDC(hdc);
-    HBITMAP hBmp = hMem ? ::CreateCompatibleBitmap(hdc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)) : nullptr;
+    HBITMAP hBmp = hMem ? ::CreateCompatibleBitmap(hdc, std::max<LONG>(1, cx), std::max<LONG>(1, cy)) : nullptr;
     if (hMem && hBmp) {
         HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
+        ::SetViewportOrgEx(hMem, -rc.left, -rc.top, nullptr);
         m_view.Paint(hMem, rc, m_xScroll, m_yScroll);
-        ::BitBlt(hdc, 0, 0, rc.right, rc.bottom, hMem, 0, 0, SRCCOPY);
+        ::SetViewportOrgEx(hMem, 0, 0, nullptr);
+        ::BitBlt(hdc, rc.left, rc.top, cx, cy, hMem, 0, 0, SRCCOPY);
         ::SelectObject(hMem, hOld);
     } else {
         m_view.Paint(hdc, rc, m_xScroll, m_yScroll);
     }
+    m_rcLastPaint = rc;
     if (hBmp)
         ::DeleteObject(hBmp);
     if (hMem)

@@ -784,6 +784,9 @@ HRESULT CPageScripts::RunAddress(Document* pDoc, const std::string& url)
     ScriptLanguage language = ScriptLanguageOf(url.substr(0, colon));
     if (language == ScriptLanguage::None)
         return E_INVALIDARG;
+    // A script address is the page's script: with scripts off it does nothing.
+    if (m_pPage->bScriptsOff)
+        return S_OK;
     // A script that sets another window's address to code would run it there:
     // only where it may read that window's document anyway.
     if (!MayAccess(pDoc))
@@ -980,7 +983,7 @@ ScriptLanguage HandlerLanguage(const Document* pDoc, NodeId element)
 
 bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo& info)
 {
-    if (m_bClosed || !pDoc)
+    if (m_bClosed || !pDoc || m_pPage->bScriptsOff)
         return true;
     CScriptWindow* pWindow = Window(pDoc);
     if (!pWindow)
@@ -1077,7 +1080,7 @@ bool CPageScripts::FireEvent(Document* pDoc, NodeId target, const CPageEventInfo
 
 void CPageScripts::FireWindowEvent(Document* pDoc, const char* type)
 {
-    if (m_bClosed || !pDoc)
+    if (m_bClosed || !pDoc || m_pPage->bScriptsOff)
         return;
     // The body's handler attribute is the window's.
     CScriptWindow* pWindow = Window(pDoc);

@@ -382,7 +382,8 @@ private:
     void EnterFrame(const Document& doc, NodeId node, Open& open);
     void CountColumns(const Document& doc, NodeId table, int* pColumns, std::vector<int>* pHints, int inner);
     void MeasureColumns(const Document& doc, NodeId table, int columns, std::vector<int>* pMin, std::vector<int>* pMax);
-    void MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int* pMin, int* pMax);
+    // scale: the table's style zoom, which its pictures take.
+    void MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int scale, int* pMin, int* pMax);
 
     uint32_t StyleIndex(const ItemStyle& s);
     uint32_t OpenStyle(Open& open);
@@ -1059,12 +1060,23 @@ void LayoutBuilder::PlaceReplaced(const Document& doc, NodeId node)
     const int avail = b.right - b.left;
     std::string type = doc.ControlType(node);
     if (doc.Is(node, Tag::Img) || type == "image") {
-        int w = ParseLength(doc.GetAttribute(node, "width"), avail);
-        int h = ParseLength(doc.GetAttribute(node, "height"), avail);
+        // The style zoom in force (the body's, those around, the image's own)
+        // scales a picture's pixel sizes; a percentage is of the room there is.
+        const int scale = open.style.scale;
+        auto zoomed = [scale](long long n) { return (int)std::min<long long>(n * scale / 100, kMaxLineWidth); };
+        auto length = [&](const char* name) {
+            std::string_view text = doc.GetAttribute(node, name);
+            int n = ParseLength(text, avail);
+            return n >= 0 && text.find('%') == std::string_view::npos ? zoomed(n) : n;
+        };
+        int w = length("width");
+        int h = length("height");
         int nw = 0, nh = 0;
         if ((w < 0 || h < 0) && m_options.images) {
             std::string url = doc.ResolvedUrlAttribute(node, "src");
             if (!url.empty() && m_options.images->GetImageSize(url, &nw, &nh) && nw > 0 && nh > 0) {
+                nw = std::max(1, zoomed(nw));
+                nh = std::max(1, zoomed(nh));
                 if (w < 0 && h < 0) {
                     w = nw;
                     h = nh;
@@ -1201,7 +1213,8 @@ void LayoutBuilder::CountColumns(const Document& doc, NodeId table, int* pColumn
     *pColumns = std::max(columns, 1);
 }
 
-void LayoutBuilder::MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int* pMin, int* pMax)
+void LayoutBuilder::MeasureCell(const Document& doc, NodeId cell, const FontDesc& font, int scale, int* pMin,
+                                int* pMax)
 {
     const int kCellNodes = 256;
     const int unbounded = kMaxLineWidth;
@@ -1255,7 +1268,7 @@ void LayoutBuilder::MeasureCell(const Document& doc, NodeId cell, const FontDesc
                 if (!url.empty() && !m_options.images->GetImageSize(url, &w, &h))
                     w = -1;
             }
-            add(Clamp(w < 0 ? 16 : w, 0, unbounded), true);
+            add(Clamp(w < 0 ? 16 : (int)std::min<long long>((long long)w * scale / 100, unbounded), 0, unbounded), true);
             n = doc.NextSkippingChildren(n, cell);
             continue;
         }
@@ -1286,6 +1299,7 @@ void LayoutBuilder::MeasureColumns(const Document& doc, NodeId table, int column
     pMin->assign((size_t)columns, 0);
     pMax->assign((size_t)columns, 0);
     const FontDesc font = m_open.back().style.font;
+    const int scale = m_open.back().style.scale;
     auto measureRow = [&](NodeId row) {
         int col = 0;
         for (NodeId c = doc.FirstChild(row); c != kNoNode && col < columns; c = doc.NextSibling(c)) {
@@ -1295,7 +1309,7 @@ void LayoutBuilder::MeasureColumns(const Document& doc, NodeId table, int column
             // Cells across columns leave the columns' widths to the others.
             if (span == 1) {
                 int mn = 0, mx = 0;
-                MeasureCell(doc, c, font, &mn, &mx);
+                MeasureCell(doc, c, font, scale, &mn, &mx);
                 (*pMin)[(size_t)col] = std::max((*pMin)[(size_t)col], mn);
                 (*pMax)[(size_t)col] = std::max((*pMax)[(size_t)col], mx);
             }

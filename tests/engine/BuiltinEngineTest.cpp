@@ -2964,4 +2964,63 @@ TEST_F(ScriptedPageTest, TheBodysStyleZoomEnlargesThePage)
     EXPECT_EQ(before.y, after.y);
 }
 
+// DLCTL_NO_SCRIPTS without DLCTL_DLIMAGES: the page shows, but none of its
+// scripts runs and nothing it names as a picture or a script file is asked
+// for; flags changed for the next load take effect when the page loads again.
+TEST_F(ScriptedPageTest, ScriptsAndImagesOffHoldUntilThePageLoadsWithOtherFlags)
+{
+    std::string tag = "quiet-" + std::to_string(::GetTickCount());
+    CTestHttpResponse code;
+    code.contentType = "application/x-javascript";
+    code.body = "document.title = 'file ran';";
+    s_pServer->SetResponse("/code.js", code);
+    m_host.dwFlags = DLCTL_NO_SCRIPTS | DLCTL_VIDEOS;
+    s_pServer->ClearRequests();
+    ASSERT_TRUE(LoadMarkup("<html><head><title>quiet</title><script src=\"/code.js?" + tag + "\"></script>"
+                           "<script>document.title = document.title + ' block ran'</script></head>"
+                           "<body onload=\"document.getElementById('r').innerText = 'loaded'\">"
+                           "<p id=r>still</p><p><img src=\"/pixel.bmp?" + tag + "\" alt=pic></p>"
+                           "<p><b onclick=\"document.title = 'clicked'\">click me</b></p>"
+                           "<p><a href=\"javascript:document.title = 'address ran'; void 0\">script link</a></p>"
+                           "</body></html>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    HWND hWnd = m_engine.GetWindow();
+    auto title = [&] { return ::Text(m_engine.GetDocument()->GetTitle()); };
+    auto tryAll = [&] {
+        POINT pt;
+        if (FindPoint(m_engine.GetDocument().get(), "B", &pt))
+            Click(hWnd, pt);
+        std::string afterClick = title();
+        if (FindPoint(m_engine.GetDocument().get(), "A", &pt))
+            Click(hWnd, pt);
+        PumpUntil([] { return false; }, 100);
+        return afterClick + " / " + title();
+    };
+    EXPECT_EQ("quiet", title());
+    EXPECT_EQ("still", Text("r"));
+    EXPECT_FALSE(WasRequested("/pixel.bmp?" + tag));
+    EXPECT_FALSE(WasRequested("/code.js?" + tag));
+    EXPECT_EQ("quiet / quiet", tryAll()) << "neither the handler nor the script link ran";
+    EXPECT_EQ(S_OK, m_engine.Navigate2("javascript:document.title = 'navigated'; void 0", 0, nullptr, nullptr, 0,
+                                       nullptr));
+    EXPECT_EQ("quiet", title());
+    // What the program itself runs in the page (its zoom, its own scripts) still runs.
+    EXPECT_EQ(S_OK, Exec("document.getElementById('r').innerText = 'host'"));
+    EXPECT_EQ("host", Text("r"));
+
+    // The new flags are for the next load: the page shown keeps its own.
+    m_host.dwFlags = DLCTL_DLIMAGES;
+    EXPECT_EQ(S_OK, pDoc->OnAmbientPropertyChange(DISPID_AMBIENT_DLCONTROL));
+    EXPECT_EQ("quiet / quiet", tryAll());
+
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_COMPLETELY)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+    EXPECT_TRUE(WasRequested("/pixel.bmp?" + tag));
+    EXPECT_TRUE(WasRequested("/code.js?" + tag));
+    EXPECT_EQ("file ran block ran", title());
+    EXPECT_EQ("loaded", Text("r"));
+    EXPECT_EQ("clicked / address ran", tryAll());
+}
+
 }  // namespace

@@ -460,6 +460,38 @@ TEST_F(LayoutTest, ImagesTakeTheirAttributesTheirNaturalSizeOrAnAltBox)
     EXPECT_GT(FindItem(ItemKind::Image)->rect.Width(), 0);
 }
 
+TEST_F(LayoutTest, StyleZoomScalesPicturesByTheBodysZoomAndTheirOwn)
+{
+    m_images["http://example.test/n.png"] = {40, 20};
+    const struct {
+        const char* html;
+        int cx, cy;
+    } cases[] = {
+        {"<body><img src=n.png>", 40, 20},
+        {"<body style=\"zoom: 200%\"><img src=n.png>", 80, 40},
+        {"<body><img src=n.png style=\"zoom: 50%\">", 20, 10},
+        {"<body style=\"zoom: 200%\"><div style=\"zoom: 1.5\"><img src=n.png style=\"zoom: 50%\"></div>", 60, 30},
+        {"<body style=\"zoom: 200%\"><img src=a.png width=30 height=10>", 60, 20},
+        {"<body style=\"zoom: 300%\"><img src=n.png width=20>", 60, 30},
+        // A share of the room there is stays that share.
+        {"<body style=\"zoom: 200%\"><table width=400 cellspacing=0 cellpadding=0 border=0><tr><td width=400>"
+         "<img src=n.png width=\"50%\"></table>", 200, 100},
+    };
+    for (const auto& c : cases) {
+        Lay(c.html);
+        const LayoutItem* img = FindItem(ItemKind::Image);
+        ASSERT_TRUE(img != nullptr) << c.html;
+        EXPECT_EQ(c.cx, img->rect.Width()) << c.html;
+        EXPECT_EQ(c.cy, img->rect.Height()) << c.html;
+    }
+    // A zoomed picture takes more room in a table column than the plain one.
+    Lay("<body><table><tr><td><img src=n.png></td><td>x</td></tr></table>");
+    int plain = FindRun("x")->rect.left;
+    Lay("<body style=\"zoom: 200%\"><table><tr><td><img src=n.png></td><td>x</td></tr></table>");
+    EXPECT_GE(FindRun("x")->rect.left - FindItem(ItemKind::Image)->rect.left, 80);
+    EXPECT_GT(FindRun("x")->rect.left, plain);
+}
+
 TEST_F(LayoutTest, FormControlsAreBoxesSizedByTheirAttributes)
 {
     Lay("<body><form><input name=t size=10><input type=checkbox><input type=submit value=Go>"
