@@ -878,14 +878,20 @@ public:
         }
     }
 
-    HRESULT Exec(const GUID* pguidCmdGroup, DWORD /*nCmdID*/, DWORD /*nCmdexecopt*/, VARIANT* /*pvaIn*/,
+    HRESULT Exec(const GUID* pguidCmdGroup, DWORD nCmdID, DWORD nCmdexecopt, VARIANT* /*pvaIn*/,
                  VARIANT* /*pvaOut*/) override
     {
-        // Print, preview, page setup and properties need a print engine and
-        // the system's property sheets, which this engine does not have; the
-        // control's own dialogs (find, source, Internet options) neither.
+        // Page setup and print go to the window showing the page. Preview and
+        // properties need the system control's own windows, which this engine
+        // does not have; the control's own dialogs (find, source, Internet
+        // options) neither.
         if (pguidCmdGroup && !IsEqualGUID(*pguidCmdGroup, CGID_IWebBrowser))
             return OLECMDERR_E_UNKNOWNGROUP;
+        if (!pguidCmdGroup && (nCmdID == IDM_PAGE_PAGESETUP || nCmdID == IDM_PAGE_PRINT)) {
+            if (!m_pPage->pView)
+                return OLECMDERR_E_DISABLED;
+            return m_pPage->pView->PageCommand(nCmdID, nCmdexecopt);
+        }
         return OLECMDERR_E_NOTSUPPORTED;
     }
 

@@ -31,6 +31,8 @@ public:
     virtual HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form,
                                kvengine::NodeId submitter) = 0;
     virtual void DownloadControlChanged() = 0;
+    // IDM_PAGE_* of the document's command target: page setup and print.
+    virtual HRESULT PageCommand(DWORD nCmdID, DWORD nCmdexecopt) = 0;
 
     // -- what page scripts ask of the window showing the page
     // location: a document navigates (bReplace: without a history entry).

@@ -35,6 +35,8 @@
 #include "engine/PageScripts.h"
 #include "engine/core/HtmlParser.h"
 
+#include <commdlg.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -283,6 +285,7 @@ private:
     long GetHistoryLength() override { return (long)m_history.size(); }
     HRESULT SubmitForm(kvengine::Document* pDoc, kvengine::NodeId form, kvengine::NodeId submitter) override;
     void DownloadControlChanged() override { ReadDownloadControl(); }
+    HRESULT PageCommand(DWORD nCmdID, DWORD nCmdexecopt) override;
     HRESULT ScriptNavigate(kvengine::Document* pDoc, const std::string& url, bool bReplace) override;
     HRESULT ScriptOpenWindow(kvengine::Document* pDoc, const std::string& url, const std::string& name,
                              IDispatch* pOpener, IDispatch** ppWindow) override;
@@ -355,6 +358,10 @@ private:
 
     // -- commands
     HRESULT SaveAs(VARIANT* pvaIn, OLECMDEXECOPT cmdexecopt);
+    HRESULT PageSetup();
+    // bNoPrompt: onto the default printer, without the dialog.
+    HRESULT PrintPage(bool bNoPrompt);
+    HRESULT PrintOnto(HDC hdc);
     HRESULT CopySelection(bool bCut);
     HRESULT Paste();
     HRESULT SelectAll();
@@ -441,6 +448,28 @@ public:
     RECT m_rcLastPaint = {0, 0, 0, 0};  // the client area the last paint drew
     // Sets a scroll bar; tests count the calls.
     static int(WINAPI* s_pfnSetScrollInfo)(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw);
+
+    // The system calls page setup and printing go through; tests answer them.
+    struct PrintCalls {
+        BOOL(WINAPI* pfnPageSetupDlg)(LPPAGESETUPDLGA);
+        BOOL(WINAPI* pfnPrintDlg)(LPPRINTDLGA);
+        int(WINAPI* pfnGetDeviceCaps)(HDC, int);
+        int(WINAPI* pfnStartDoc)(HDC, const DOCINFOA*);
+        int(WINAPI* pfnStartPage)(HDC);
+        int(WINAPI* pfnEndPage)(HDC);
+        int(WINAPI* pfnEndDoc)(HDC);
+        int(WINAPI* pfnAbortDoc)(HDC);
+    };
+    static PrintCalls s_print;
+    // What page setup chose, for every page the program prints: the margins
+    // from the paper's edges in thousandths of an inch, the printer and its
+    // paper (the dialogs' own handles; NULL: the default printer).
+    struct PrintSetup {
+        RECT rcMargins = {750, 750, 750, 750};
+        HGLOBAL hDevMode = nullptr;
+        HGLOBAL hDevNames = nullptr;
+    };
+    static PrintSetup s_printSetup;
     unsigned char m_chLead = 0;  // first byte of a double-byte character typed
     bool m_bSelecting = false;
     bool m_bDoubleClick = false;   // the press was the second of a double click

@@ -7,6 +7,11 @@
 
 using namespace kvengine;
 
+namespace {
+// The pixels to the inch a page is laid out for on screen.
+constexpr int kScreenDpi = 96;
+}  // namespace
+
 struct CBuiltinView::Impl {
     CBuiltinPage* pPage = nullptr;
     PageLayout layout;
@@ -116,6 +121,71 @@ BOOL CBuiltinView::GetRangeTop(const Document* pDoc, const DomRange& range, int*
     }
     *pY = rc.top;
     return TRUE;
+}
+
+int CBuiltinView::Print(HDC hdc, const RECT& rcArea, int dpiX, int dpiY, int nZoom, int(WINAPI* pfnStartPage)(HDC),
+                        int(WINAPI* pfnEndPage)(HDC))
+{
+    Impl& d = *m_pImpl;
+    if (!d.pPage || !d.pPage->pDocument || dpiX <= 0 || dpiY <= 0)
+        return -1;
+    // The area in page pixels, rounded down so that nothing reaches past it.
+    const int cx = (int)((long long)(rcArea.right - rcArea.left) * kScreenDpi / dpiX);
+    const int cy = (int)((long long)(rcArea.bottom - rcArea.top) * kScreenDpi / dpiY);
+    if (cx <= 0 || cy <= 0)
+        return -1;
+    PageLayout layout;
+    LayoutOptions options;
+    options.width = cx;
+    options.height = cy;
+    options.zoom = nZoom;
+    options.images = &d.images;
+    layout.Build(*d.pPage->pDocument, options, d.measurer);
+    const int height = std::max(1, layout.Height());
+
+    // Printed without the selection, the marks and the focus: only the page.
+    CPagePaintState state;
+    std::vector<uint32_t> items;
+    int nSheets = 0;
+    for (int top = 0; top < height;) {
+        // What is left below the last line (the body's margin) takes no sheet of its own.
+        if (nSheets > 0) {
+            layout.ItemsInRows(top, height, &items);
+            if (items.empty())
+                break;
+        }
+        int bottom = std::min(height, top + cy);
+        if (bottom < height) {
+            // A line the sheet's end runs through goes to the next sheet,
+            // unless it alone is taller than a sheet.
+            int breakAt = bottom;
+            layout.ItemsInRows(bottom - 1, bottom + 1, &items);
+            for (uint32_t i : items) {
+                const LayoutItem& it = layout.Items()[i];
+                int lineTop = std::min(it.lineTop, it.rect.top);
+                int lineBottom = std::max(it.lineBottom, it.rect.bottom);
+                if (lineTop < bottom && lineBottom > bottom && lineTop > top && lineBottom - lineTop <= cy)
+                    breakAt = std::min(breakAt, lineTop);
+            }
+            bottom = breakAt;
+        }
+        if (pfnStartPage(hdc) <= 0)
+            return -1;
+        int saved = ::SaveDC(hdc);
+        ::SetMapMode(hdc, MM_ANISOTROPIC);
+        ::SetWindowExtEx(hdc, kScreenDpi, kScreenDpi, nullptr);
+        ::SetViewportExtEx(hdc, dpiX, dpiY, nullptr);
+        ::SetWindowOrgEx(hdc, 0, 0, nullptr);
+        ::SetViewportOrgEx(hdc, rcArea.left, rcArea.top, nullptr);
+        RECT rcSheet = {0, 0, cx, bottom - top};
+        d.painter.Paint(hdc, rcSheet, layout, 0, top, state, &d.images);
+        ::RestoreDC(hdc, saved);
+        if (pfnEndPage(hdc) <= 0)
+            return -1;
+        ++nSheets;
+        top = bottom;
+    }
+    return nSheets;
 }
 
 BOOL CBuiltinView::SetImage(const std::string& url, const std::string& bytes)

@@ -37,6 +37,15 @@ public:
     // The top of what a range shows, in page coordinates; FALSE when none of it is laid out.
     BOOL GetRangeTop(const kvengine::Document* pDoc, const kvengine::DomRange& range, int* pY);
 
+    // Prints the page onto a printer's DC, sheet by sheet: laid out anew for
+    // the width of rcArea (device pixels) at the screen's 96 pixels to the
+    // inch scaled to the printer's dpi, each sheet showing the next rcArea's
+    // height of it, broken above a line rather than through it. pfnStartPage
+    // and pfnEndPage frame each sheet (FALSE: the printer failed, printing
+    // stops). Returns the sheets printed, -1 when the printer failed.
+    int Print(HDC hdc, const RECT& rcArea, int dpiX, int dpiY, int nZoom, int(WINAPI* pfnStartPage)(HDC),
+              int(WINAPI* pfnEndPage)(HDC));
+
     // A fetched image for the painter (url as the page resolves it); FALSE
     // when the system cannot decode it.
     BOOL SetImage(const std::string& url, const std::string& bytes);

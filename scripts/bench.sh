@@ -29,6 +29,9 @@
 #   of 1,000 and 4,000 images, one in ten on the content list, against a
 #   script reading each image's src in the same page; both medians, their
 #   ratio, and the growth with four times the images.
+# - scrolling in the built-in engine under wine64: the 1 MB page scrolled
+#   1,000 times by one pixel, each step painted, against one whole paint of
+#   its first screen in the same run; goal: a step at most 0.2 times it.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each; and Korvalo.exe with the shipped language file.
@@ -49,6 +52,7 @@ KV_BUILD_TARGET=PageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=LanguageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=ScrollBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -78,6 +82,10 @@ echo "language file lookups against LoadString, wine64:"
 echo "the ad-content script against a src-reading script, wine64:"
 kv_start_display
 KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/pages/tools/AdScriptBench.exe"
+kv_stop_display
+echo "scrolling a pixel at a time against a whole paint, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/ScrollBench.exe"
 kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display

@@ -932,8 +932,7 @@ TEST_F(BuiltinEngineTest, UnsupportedCommandsSaySo)
     ASSERT_TRUE(Load(Fresh("/plain.html")));
     PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
     ASSERT_TRUE(pDoc != nullptr);
-    for (DWORD id : {(DWORD)IDM_PAGE_PRINT, (DWORD)IDM_PAGE_PRINTPREVIEW, (DWORD)IDM_PAGE_PAGESETUP,
-                     (DWORD)IDM_PAGE_PROPERTIES})
+    for (DWORD id : {(DWORD)IDM_PAGE_PRINTPREVIEW, (DWORD)IDM_PAGE_PROPERTIES})
         EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(nullptr, id, 0, nullptr, nullptr)) << id;
     for (DWORD id : {(DWORD)HTMLID_FIND, (DWORD)HTMLID_VIEWSOURCE, (DWORD)HTMLID_OPTIONS})
         EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(&CGID_IWebBrowser, id, 0, nullptr, nullptr)) << id;
@@ -3021,6 +3020,364 @@ TEST_F(ScriptedPageTest, ScriptsAndImagesOffHoldUntilThePageLoadsWithOtherFlags)
     EXPECT_EQ("file ran block ran", title());
     EXPECT_EQ("loaded", Text("r"));
     EXPECT_EQ("clicked / address ran", tryAll());
+}
+
+// ---- scrolling paints only what it uncovers ----------------------------------------------
+
+// The window's pixels as they are on its surface now, without asking it to paint.
+std::vector<DWORD> ShownPixels(HWND hWnd)
+{
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = rc.right;
+    bi.bmiHeader.biHeight = -rc.bottom;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HDC hWindow = ::GetDC(hWnd);
+    HDC hMem = ::CreateCompatibleDC(hWindow);
+    HBITMAP hBmp = ::CreateDIBSection(hWindow, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
+    ::BitBlt(hMem, 0, 0, rc.right, rc.bottom, hWindow, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    ::SelectObject(hMem, hOld);
+    std::vector<DWORD> pixels((const DWORD*)pBits, (const DWORD*)pBits + (size_t)rc.right * rc.bottom);
+    ::DeleteObject(hBmp);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(hWnd, hWindow);
+    return pixels;
+}
+
+TEST_F(ScriptedPageTest, AScrollPaintsOnlyTheStripItUncoversAndShowsWhatAWholePaintWould)
+{
+    std::string html = "<html><body bgcolor=white>";
+    for (int i = 0; i < 150; ++i)
+        html += "<p>Line " + std::to_string(i) + (i % 3 ? " <b>bold words</b>" : " <a href=x.html>a link</a>") +
+                (i % 7 ? "" : "<br><img width=40 height=30 alt=box>") + "</p>";
+    ASSERT_TRUE(LoadMarkup(html + "</body></html>"));
+    HWND hWnd = m_engine.GetWindow();
+    ::SetWindowPos(m_hParent, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(PumpUntil([&] { return !::GetUpdateRect(hWnd, nullptr, FALSE); }));
+    PagePtr<IPageWindow> pWindow = m_engine.GetDocument()->GetParentWindow();
+    RECT rcClient;
+    ::GetClientRect(hWnd, &rcClient);
+    const LONG cx = rcClient.right, cy = rcClient.bottom;
+    ASSERT_GT(cy, 100);
+
+    const struct {
+        long dx, dy;
+        RECT strip;  // what is left to paint
+    } steps[] = {
+        {0, 1, {0, cy - 1, cx, cy}},
+        {0, 1, {0, cy - 1, cx, cy}},
+        {0, 37, {0, cy - 37, cx, cy}},
+        {0, -5, {0, 0, cx, 5}},
+        {0, -20, {0, 0, cx, 20}},
+        {0, cy + 10, {0, 0, cx, cy}},  // nothing shown stays in view
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.dy);
+        long yBefore = m_engine.GetScrollPosition().y;
+        ASSERT_EQ(S_OK, pWindow->ScrollBy(step.dx, step.dy));
+        ASSERT_EQ(yBefore + step.dy, m_engine.GetScrollPosition().y);
+        RECT rcUpdate = {};
+        EXPECT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
+        EXPECT_TRUE(::EqualRect(&rcUpdate, &step.strip))
+            << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << "," << rcUpdate.bottom;
+        ::UpdateWindow(hWnd);
+        EXPECT_TRUE(::EqualRect(&m_engine.m_rcLastPaint, &step.strip)) << "the paint drew the strip alone";
+        std::vector<DWORD> shown = ShownPixels(hWnd);
+        std::vector<DWORD> whole = CaptureWindow(hWnd);
+        ASSERT_EQ(whole.size(), shown.size());
+        size_t nDiffer = 0, nFirst = whole.size();
+        for (size_t i = 0; i < whole.size(); ++i)
+            if ((whole[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF)) {
+                ++nDiffer;
+                nFirst = std::min(nFirst, i);
+            }
+        EXPECT_EQ(0u, nDiffer) << "first at row " << (nFirst / (size_t)cx);
+    }
+    // A change of the page while a scroll is due paints all of it.
+    ASSERT_EQ(S_OK, Exec("document.body.firstChild.innerText = 'changed'"));
+    ASSERT_EQ(S_OK, pWindow->ScrollBy(0, 1));
+    RECT rcUpdate = {};
+    EXPECT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
+    EXPECT_TRUE(::EqualRect(&rcUpdate, &rcClient));
+}
+
+// ---- page setup and print ----------------------------------------------------------------------
+
+// A printer the test answers for: a sheet of 8.5 x 11 inches at 100 dpi whose
+// printable area starts a quarter inch in, drawn into a memory bitmap that is
+// read back at the end of each sheet.
+struct FakePrinter {
+    static constexpr int kDpi = 100, kPaperX = 850, kPaperY = 1100, kOffset = 25, kResX = 800, kResY = 1050;
+    static constexpr DWORD kUnpainted = 0x00FF00FF;
+    BOOL bSetupOk = TRUE;
+    RECT rcSetupAnswer = {};
+    PAGESETUPDLGA setupAsked = {};
+    int nSetups = 0;
+    BOOL bPrintOk = TRUE;
+    PRINTDLGA printAsked = {};
+    HGLOBAL hDevMode = nullptr;  // the printer page setup hands back
+    std::vector<std::string> calls;
+    std::vector<std::vector<DWORD>> sheets;
+    HBITMAP hBitmap = nullptr;
+    DWORD* pBits = nullptr;
+    ~FakePrinter()
+    {
+        if (hBitmap)
+            ::DeleteObject(hBitmap);
+    }
+    void Blank()
+    {
+        std::fill(pBits, pBits + (size_t)kResX * kResY, kUnpainted);
+    }
+};
+FakePrinter* g_printer = nullptr;
+
+BOOL WINAPI FakePageSetupDlg(LPPAGESETUPDLGA p)
+{
+    g_printer->setupAsked = *p;
+    ++g_printer->nSetups;
+    p->rtMargin = g_printer->rcSetupAnswer;  // what the user typed, kept only on OK
+    if (!p->hDevMode)
+        p->hDevMode = g_printer->hDevMode;
+    return g_printer->bSetupOk;
+}
+
+BOOL WINAPI FakePrintDlg(LPPRINTDLGA p)
+{
+    g_printer->printAsked = *p;
+    g_printer->calls.push_back("PrintDlg");
+    if (!g_printer->bPrintOk)
+        return FALSE;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = FakePrinter::kResX;
+    bi.bmiHeader.biHeight = -FakePrinter::kResY;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    if (g_printer->hBitmap)
+        ::DeleteObject(g_printer->hBitmap);
+    g_printer->hBitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, (void**)&g_printer->pBits, nullptr, 0);
+    p->hDC = ::CreateCompatibleDC(nullptr);
+    ::SelectObject(p->hDC, g_printer->hBitmap);
+    return TRUE;
+}
+
+int WINAPI FakeDeviceCaps(HDC, int n)
+{
+    switch (n) {
+    case LOGPIXELSX: case LOGPIXELSY: return FakePrinter::kDpi;
+    case PHYSICALWIDTH: return FakePrinter::kPaperX;
+    case PHYSICALHEIGHT: return FakePrinter::kPaperY;
+    case PHYSICALOFFSETX: case PHYSICALOFFSETY: return FakePrinter::kOffset;
+    case HORZRES: return FakePrinter::kResX;
+    case VERTRES: return FakePrinter::kResY;
+    default: return 0;
+    }
+}
+
+int WINAPI FakeStartDoc(HDC, const DOCINFOA* pdi)
+{
+    g_printer->calls.push_back(std::string("StartDoc ") + (pdi->lpszDocName ? pdi->lpszDocName : ""));
+    return 1;
+}
+int WINAPI FakeStartPage(HDC)
+{
+    g_printer->Blank();
+    g_printer->calls.push_back("StartPage");
+    return 1;
+}
+int WINAPI FakeEndPage(HDC)
+{
+    ::GdiFlush();
+    g_printer->sheets.emplace_back(g_printer->pBits, g_printer->pBits + (size_t)FakePrinter::kResX * FakePrinter::kResY);
+    g_printer->calls.push_back("EndPage");
+    return 1;
+}
+int WINAPI FakeEndDoc(HDC)
+{
+    g_printer->calls.push_back("EndDoc");
+    return 1;
+}
+int WINAPI FakeAbortDoc(HDC)
+{
+    g_printer->calls.push_back("AbortDoc");
+    return 1;
+}
+
+class PrintTest : public ScriptedPageTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedPageTest::SetUp();
+        m_oldCalls = CBuiltinEngine::s_print;
+        m_oldSetup = CBuiltinEngine::s_printSetup;
+        CBuiltinEngine::s_print = {FakePageSetupDlg, FakePrintDlg, FakeDeviceCaps, FakeStartDoc,
+                                   FakeStartPage,    FakeEndPage,  FakeEndDoc,     FakeAbortDoc};
+        CBuiltinEngine::s_printSetup = CBuiltinEngine::PrintSetup();
+        m_printer.hDevMode = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+        g_printer = &m_printer;
+    }
+    void TearDown() override
+    {
+        CBuiltinEngine::s_print = m_oldCalls;
+        CBuiltinEngine::s_printSetup = m_oldSetup;
+        g_printer = nullptr;
+        if (m_printer.hDevMode)
+            ::GlobalFree(m_printer.hDevMode);
+        ScriptedPageTest::TearDown();
+    }
+    HRESULT PageCommand(DWORD id) { return m_engine.GetDocument()->Exec(nullptr, id, 0, nullptr, nullptr); }
+    HRESULT SetMargins(RECT rc)
+    {
+        m_printer.rcSetupAnswer = rc;
+        m_printer.bSetupOk = TRUE;
+        return PageCommand(IDM_PAGE_PAGESETUP);
+    }
+    // Pixels of a sheet outside a rectangle that were painted, and the painted share inside it.
+    static size_t PaintedOutside(const std::vector<DWORD>& sheet, const RECT& rc)
+    {
+        size_t n = 0;
+        for (int y = 0; y < FakePrinter::kResY; ++y)
+            for (int x = 0; x < FakePrinter::kResX; ++x)
+                if ((x < rc.left || x >= rc.right || y < rc.top || y >= rc.bottom) &&
+                    (sheet[(size_t)y * FakePrinter::kResX + x] & 0xFFFFFF) != FakePrinter::kUnpainted)
+                    ++n;
+        return n;
+    }
+    static DWORD At(const std::vector<DWORD>& sheet, int x, int y)
+    {
+        return sheet[(size_t)y * FakePrinter::kResX + x] & 0xFFFFFF;
+    }
+    static size_t DarkInside(const std::vector<DWORD>& sheet, const RECT& rc)
+    {
+        size_t n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                DWORD p = At(sheet, x, y);
+                if (p != FakePrinter::kUnpainted && ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100)
+                    ++n;
+            }
+        return n;
+    }
+
+    FakePrinter m_printer;
+    CBuiltinEngine::PrintCalls m_oldCalls = {};
+    CBuiltinEngine::PrintSetup m_oldSetup;
+};
+
+TEST_F(PrintTest, PageSetupShowsTheValuesInForceAndKeepsThemOnlyOnOk)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p>Short page</p>"));
+    ASSERT_EQ(S_OK, SetMargins(RECT{1000, 500, 1250, 2000}));
+    EXPECT_TRUE(m_printer.setupAsked.Flags & PSD_MARGINS);
+    EXPECT_TRUE(m_printer.setupAsked.Flags & PSD_INTHOUSANDTHSOFINCHES);
+    RECT rcStart = {750, 750, 750, 750};
+    EXPECT_TRUE(::EqualRect(&m_printer.setupAsked.rtMargin, &rcStart)) << "three quarters of an inch all round to begin with";
+    EXPECT_EQ(::GetAncestor(m_engine.GetWindow(), GA_ROOT), m_printer.setupAsked.hwndOwner);
+
+    // Cancelled: the dialog showed what is in force, and that stays.
+    m_printer.rcSetupAnswer = RECT{1, 2, 3, 4};
+    m_printer.bSetupOk = FALSE;
+    EXPECT_EQ(OLECMDERR_E_CANCELED, PageCommand(IDM_PAGE_PAGESETUP));
+    RECT expect = {1000, 500, 1250, 2000};
+    EXPECT_TRUE(::EqualRect(&m_printer.setupAsked.rtMargin, &expect));
+    EXPECT_EQ(m_printer.hDevMode, m_printer.setupAsked.hDevMode) << "the printer the first one chose";
+    ASSERT_EQ(S_OK, SetMargins(RECT{0, 0, 0, 0}));
+    EXPECT_TRUE(::EqualRect(&m_printer.setupAsked.rtMargin, &expect));
+
+    // Print offers the printer and paper page setup chose.
+    ASSERT_EQ(S_OK, PageCommand(IDM_PAGE_PRINT));
+    EXPECT_EQ(m_printer.hDevMode, m_printer.printAsked.hDevMode);
+    EXPECT_TRUE(m_printer.printAsked.Flags & PD_RETURNDC);
+}
+
+TEST_F(PrintTest, PrintingDrawsSheetsWithinTheMarginsOfPageSetup)
+{
+    std::string html = "<html><head><title>Long page</title></head><body>";
+    for (int i = 0; i < 120; ++i)
+        html += "<p>Paragraph number " + std::to_string(i) + " with some words to print</p>";
+    ASSERT_TRUE(LoadMarkup(html + "</body></html>"));
+    // Margins from the paper's edge; the device starts a quarter inch in.
+    const struct {
+        RECT margins;
+        RECT area;  // on the device
+    } cases[] = {
+        {{1000, 1000, 1000, 1000}, {75, 75, 725, 975}},
+        {{500, 2000, 1500, 250}, {25, 175, 675, 1050}},
+        {{0, 0, 0, 0}, {0, 0, FakePrinter::kResX, FakePrinter::kResY}},  // no more than the printable area
+    };
+    size_t nSheetsBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area.left);
+        ASSERT_EQ(S_OK, SetMargins(c.margins));
+        m_printer.calls.clear();
+        m_printer.sheets.clear();
+        ASSERT_EQ(S_OK, PageCommand(IDM_PAGE_PRINT));
+        size_t n = m_printer.sheets.size();
+        ASSERT_GE(n, 3u) << "a long page takes several sheets";
+        std::vector<std::string> expect = {"PrintDlg", "StartDoc Long page"};
+        for (size_t i = 0; i < n; ++i) {
+            expect.push_back("StartPage");
+            expect.push_back("EndPage");
+        }
+        expect.push_back("EndDoc");
+        EXPECT_EQ(expect, m_printer.calls);
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<DWORD>& sheet = m_printer.sheets[i];
+            EXPECT_EQ(0u, PaintedOutside(sheet, c.area)) << "nothing in the margins";
+            EXPECT_EQ(0xFFFFFFu, At(sheet, c.area.left, c.area.top)) << "the page's white from the area's corner";
+            EXPECT_EQ(0xFFFFFFu, At(sheet, c.area.right - 1, c.area.top));
+            EXPECT_GT(DarkInside(sheet, c.area), 200u) << "text on every sheet";
+        }
+        // A taller area takes fewer sheets.
+        if (nSheetsBefore)
+            EXPECT_LT(n, nSheetsBefore);
+        nSheetsBefore = n;
+    }
+}
+
+TEST_F(PrintTest, SheetsCountByTheAreasHeight)
+{
+    // One box with no picture: 8 px of the body's margin above and below it;
+    // the area of 9 inches holds 864 page pixels at 96 to the inch.
+    ASSERT_EQ(S_OK, SetMargins(RECT{1000, 1000, 1000, 1000}));
+    const struct {
+        int height;
+        size_t sheets;
+    } cases[] = {{500, 1}, {800, 1}, {1000, 2}, {1700, 2}, {1800, 3}, {4000, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        ASSERT_TRUE(LoadMarkup("<body><img width=100 height=" + std::to_string(c.height) + " alt=\"\"></body>"));
+        m_printer.sheets.clear();
+        ASSERT_EQ(S_OK, PageCommand(IDM_PAGE_PRINT));
+        EXPECT_EQ(c.sheets, m_printer.sheets.size());
+    }
+}
+
+TEST_F(PrintTest, ACancelledPrintDialogPrintsNothingAndPreviewAndPropertiesAreNotOffered)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p>Page</p>"));
+    m_printer.bPrintOk = FALSE;
+    EXPECT_EQ(OLECMDERR_E_CANCELED, PageCommand(IDM_PAGE_PRINT));
+    EXPECT_EQ(std::vector<std::string>{"PrintDlg"}, m_printer.calls);
+    for (DWORD id : {(DWORD)IDM_PAGE_PRINTPREVIEW, (DWORD)IDM_PAGE_PROPERTIES}) {
+        EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, PageCommand(id)) << id;
+    }
+    EXPECT_EQ(std::vector<std::string>{"PrintDlg"}, m_printer.calls);
+    EXPECT_EQ(0, m_printer.nSetups);
+    // Margins that leave no room: nothing starts.
+    m_printer.bPrintOk = TRUE;
+    ASSERT_EQ(S_OK, SetMargins(RECT{5000, 1000, 5000, 1000}));
+    m_printer.calls.clear();
+    EXPECT_EQ(E_INVALIDARG, PageCommand(IDM_PAGE_PRINT));
+    EXPECT_EQ(std::vector<std::string>{"PrintDlg"}, m_printer.calls);
 }
 
 }  // namespace
