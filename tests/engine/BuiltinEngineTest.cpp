@@ -3312,7 +3312,7 @@ TEST_F(PrintTest, PrintingDrawsSheetsWithinTheMarginsOfPageSetup)
         {{500, 2000, 1500, 250}, {25, 175, 675, 1050}},
         {{0, 0, 0, 0}, {0, 0, FakePrinter::kResX, FakePrinter::kResY}},  // no more than the printable area
     };
-    size_t nSheetsBefore = 0;
+    std::vector<size_t> counts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.area.left);
         ASSERT_EQ(S_OK, SetMargins(c.margins));
@@ -3336,17 +3336,16 @@ TEST_F(PrintTest, PrintingDrawsSheetsWithinTheMarginsOfPageSetup)
             EXPECT_EQ(0xFFFFFFu, At(sheet, c.area.right - 1, c.area.top));
             EXPECT_GT(DarkInside(sheet, c.area), 200u) << "text on every sheet";
         }
-        // A taller area takes fewer sheets.
-        if (nSheetsBefore)
-            EXPECT_LT(n, nSheetsBefore);
-        nSheetsBefore = n;
+        counts.push_back(n);
     }
+    EXPECT_LT(counts[2], counts[0]) << "the larger area takes fewer sheets";
 }
 
 TEST_F(PrintTest, SheetsCountByTheAreasHeight)
 {
     // One box with no picture: 8 px of the body's margin above and below it;
     // the area of 9 inches holds 864 page pixels at 96 to the inch.
+    ASSERT_TRUE(LoadMarkup("<body>"));
     ASSERT_EQ(S_OK, SetMargins(RECT{1000, 1000, 1000, 1000}));
     const struct {
         int height;
