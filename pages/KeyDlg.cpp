@@ -128,7 +128,7 @@ void CKeyDlg::OnOK()
     if (g_pMainFrame) {
         for (int i = 0; i < QUICK_KEY_COUNT; i++)
             g_pMainFrame->m_strShortcuts[i] = m_strBindings[i];
-        BOOL bSaved = SaveQuickKeyBindings(theApp.m_pszProfileName, m_strBindings);
+        BOOL bSaved = SaveQuickKeyBindings(AfxGetApp()->m_pszProfileName, m_strBindings);
         BOOL bUseIeKey = m_bUseIeKey ? TRUE : FALSE;
         if (bUseIeKey != (g_pMainFrame->m_bUseIeKey ? TRUE : FALSE)) {
             g_pMainFrame->m_bUseIeKey = bUseIeKey;

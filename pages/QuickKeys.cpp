@@ -151,17 +151,17 @@ void CMainFrame::OnTabAssignAlias()
 
 void CMainFrame::LoadQuickKeys()
 {
-    LoadQuickKeyBindings(theApp.m_pszProfileName, m_strShortcuts);
+    LoadQuickKeyBindings(AfxGetApp()->m_pszProfileName, m_strShortcuts);
 }
 
 void CMainFrame::LoadAliases()
 {
-    LoadAliasSection(theApp.m_pszProfileName, m_mapAlias);
+    LoadAliasSection(AfxGetApp()->m_pszProfileName, m_mapAlias);
 }
 
 BOOL CMainFrame::SaveAliases()
 {
-    if (SaveAliasSection(theApp.m_pszProfileName, m_mapAlias))
+    if (SaveAliasSection(AfxGetApp()->m_pszProfileName, m_mapAlias))
         return TRUE;
     CPellbrookApp::ReportSaveFailure(IDS_ALIAS_SAVE_FAILED);
     return FALSE;

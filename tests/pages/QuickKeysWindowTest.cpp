@@ -4,6 +4,7 @@
 // winsock2.h (the test server's) must come before windows.h.
 #include "pages/BarsPageSuite.h"
 
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/PellbrookApp.h"
 #include "base/IniProfile.h"
@@ -221,7 +222,7 @@ TEST_F(QuickKeysWindowTest, AScriptBindingRunsInTheCurrentPageAndSeveralAddresse
     m_pMain->SendMessage(WM_COMMAND, ID_VIEW_GO_PREVIOUS_WINDOW);
     ASSERT_TRUE(PumpUntil([&] { return m_pMain->GetActiveChildFrame() == pFirst; }));
 
-    m_pMain->m_strShortcuts[5] = "javascript:document.title='ran here'";
+    m_pMain->m_strShortcuts[5] = "javascript:void(document.title='ran here')";
     m_pMain->SendMessage(WM_COMMAND, ID_QUICKKEY_F7);
     auto title = [&] {
         CString strTitle;
