@@ -314,6 +314,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_MOUSEWHEEL()
     ON_MESSAGE(WM_APPCOMMAND, OnAppCommand)
     // ---- quick keys and aliases
+    ON_COMMAND_RANGE(ID_QUICKKEY_F2, ID_QUICKKEY_F12, OnQuickKey)
+    ON_COMMAND(ID_TOOLS_QUICKKEY_ENABLE, OnToolsQuickKeyEnable)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_QUICKKEY_ENABLE, OnUpdateToolsQuickKeyEnable)
+    ON_COMMAND(ID_TOOLS_QUICKKEY_SET, OnToolsQuickKeySet)
+    ON_COMMAND(ID_TOOLS_ALIAS_ENABLE, OnToolsAliasEnable)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_ALIAS_ENABLE, OnUpdateToolsAliasEnable)
+    ON_COMMAND(ID_TOOLS_ALIAS_SET, OnToolsAliasSet)
+    ON_COMMAND(ID_TAB_ASSIGN_QUICKKEY, OnTabAssignQuickKey)
+    ON_COMMAND(ID_TAB_ASSIGN_ALIAS, OnTabAssignAlias)
 
     // ---- new-page and Up commands
 

@@ -1127,6 +1127,25 @@ private:
     BOOL IsOverBarlessWindow();
 
     // ---- quick keys and aliases
+public:
+    // Element i is the binding of F(i + 2); the last one is not used.
+    CString m_strShortcuts[12];
+    // Writes m_mapAlias to section "Alias"; a failed write is reported.
+    BOOL SaveAliases();
+    afx_msg void OnQuickKey(UINT nID);
+    afx_msg void OnToolsQuickKeyEnable();
+    afx_msg void OnUpdateToolsQuickKeyEnable(CCmdUI* pCmdUI);
+    afx_msg void OnToolsQuickKeySet();
+    afx_msg void OnToolsAliasEnable();
+    afx_msg void OnUpdateToolsAliasEnable(CCmdUI* pCmdUI);
+    afx_msg void OnToolsAliasSet();
+    afx_msg void OnTabAssignQuickKey();
+    afx_msg void OnTabAssignAlias();
+    // The quick-key and alias dialogs for an address (a tab's, a favorite's);
+    // the alias one proposes strAlias.
+    void AssignQuickKey(const CString& strUrl);
+    void AssignAlias(const CString& strUrl, const CString& strAlias);
+private:
 
     // ---- new-page and Up commands
 

@@ -45,10 +45,8 @@ BOOL CMainFrame::GetSideBarState(CString&, int&)
 }
 
 // ---- the second half of the start-up
-void CMainFrame::LoadAliases() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
-void CMainFrame::LoadQuickKeys() {}
 void CMainFrame::ShowMonitorWindow() {}
 void CMainFrame::ToggleCollector(BOOL) {}
 

@@ -8,9 +8,11 @@
 #include "pages/PellbrookView.h"
 
 #include "win/ListCtrl.h"
+#include "win/SystemLibrary.h"
 #include "win/WinApp.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <cstring>
 #include <vector>
@@ -319,4 +321,18 @@ CPellbrookView* GetLinkTargetView(int inNewWindow, BOOL forceNew)
     if (inNewWindow == 1 || forceNew || bCtrl)
         return OpenNewPageView();
     return NULL;
+}
+
+void EnableUrlAutoComplete(HWND hEdit)
+{
+    if (!hEdit)
+        return;
+    HMODULE hShlwapi = LoadSystemLibrary("shlwapi.dll");
+    if (!hShlwapi)
+        return;
+    typedef HRESULT(WINAPI * PFN_SHAUTOCOMPLETE)(HWND, DWORD);
+    auto pfn = (PFN_SHAUTOCOMPLETE)(void*)::GetProcAddress(hShlwapi, "SHAutoComplete");
+    if (pfn)
+        pfn(hEdit, SHACF_URLHISTORY | SHACF_URLMRU | SHACF_USETAB);
+    ::FreeLibrary(hShlwapi);
 }

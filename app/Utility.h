@@ -67,3 +67,7 @@ CPellbrookView* OpenNewPageView();
 // is held; otherwise a new page's when inNewWindow is 1, forceNew is TRUE or
 // Ctrl is held; otherwise NULL.
 CPellbrookView* GetLinkTargetView(int inNewWindow, BOOL forceNew);
+
+// Shell completion of history and typed addresses, Tab completing, for an
+// address edit; nothing where the shell's function cannot be loaded.
+void EnableUrlAutoComplete(HWND hEdit);

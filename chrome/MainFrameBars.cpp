@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 
 #include "app/PellbrookApp.h"
+#include "app/Utility.h"
 #include "res/resource.h"
 #include "win/SystemLibrary.h"
 
@@ -120,14 +121,6 @@ void CMainFrame::BuildSearchButtons()
 void CMainFrame::EnableAddressAutoComplete()
 {
     CEdit* pEdit = m_pAddressCombo ? m_pAddressCombo->GetEditCtrl() : nullptr;
-    if (!pEdit)
-        return;
-    HMODULE hShlwapi = LoadSystemLibrary("shlwapi.dll");
-    if (!hShlwapi)
-        return;
-    typedef HRESULT(WINAPI * PFN_SHAUTOCOMPLETE)(HWND, DWORD);
-    auto pfn = (PFN_SHAUTOCOMPLETE)(void*)::GetProcAddress(hShlwapi, "SHAutoComplete");
-    if (pfn)
-        pfn(pEdit->m_hWnd, SHACF_URLHISTORY | SHACF_URLMRU | SHACF_USETAB);
-    ::FreeLibrary(hShlwapi);
+    if (pEdit)
+        EnableUrlAutoComplete(pEdit->m_hWnd);
 }

@@ -35,6 +35,9 @@ DIALOG_SECTIONS = {
     "IDD_ABOUTBOX": "DialogAbout",
     "IDD_FORM_DATA": "DialogFormData",
     # quick keys and aliases
+    "IDD_KEY": "DialogKey",
+    "IDD_ALIAS": "DialogAlias",
+    "IDD_INPUT_ALIAS": "DialogInputAlias",
 
     # new-page and Up commands
 
@@ -525,6 +528,17 @@ TRANSLATIONS.update({
 
 # quick keys and aliases
 TRANSLATIONS.update({
+    "Quick Key": "快捷键",
+    "Set URL Alias": "设置网址别名",
+    "Input URL Alias": "输入网址别名",
+    "&Append": "追加(&A)",
+    "Use Quick Key of Internet Expleror": "使用 Internet Explorer 的快捷键",
+    "Note: several addresses joined by | open together, each in a page of its own.": "注意：用 | 连接的多个地址一起打开，每个地址一个页面。",
+    "Alias:": "别名:",
+    "Alias": "别名",
+    "Key": "键",
+    "The URL aliases could not be written to Korvalo.ini; it keeps those saved before.": "网址别名无法写入 Korvalo.ini；其中保留以前保存的别名。",
+    "The quick keys could not be written to Korvalo.ini; it keeps those saved before.": "快捷键无法写入 Korvalo.ini；其中保留以前保存的快捷键。",
 })
 
 # new-page and Up commands
