@@ -316,6 +316,23 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // ---- quick keys and aliases
 
     // ---- new-page and Up commands
+    ON_WM_DROPFILES()
+    ON_COMMAND(ID_FILE_NEW_CURRENT, OnFileNewCurrent)
+    ON_COMMAND(ID_FILE_NEW_SELECTED_TEXT, OnFileNewSelectedText)
+    ON_COMMAND(ID_FILE_NEW_SELECTED_LINKS, OnFileNewSelectedLinks)
+    ON_COMMAND(ID_FILE_NEW_CURRENT_ROOT, OnFileNewCurrentRoot)
+    ON_COMMAND(ID_FILE_NEW_CURRENT_UP, OnFileNewCurrentUp)
+    ON_COMMAND(ID_VIEW_GO_HOME, OnViewGoHome)
+    ON_COMMAND(ID_FILE_NEW_WINDOW, OnFileNewWindow)
+    ON_COMMAND(ID_VIEW_GO_UP, OnViewGoUp)
+    ON_COMMAND_RANGE(ID_GO_UP_FIRST, ID_GO_UP_LAST, OnGoUp)
+    ON_COMMAND(ID_FILE_OPEN_URL, OnFileOpenUrl)
+    ON_COMMAND(ID_OPEN_LINKS_IN_NEW_WINDOW, OnOpenLinksInNewWindow)
+    ON_UPDATE_COMMAND_UI(ID_OPEN_LINKS_IN_NEW_WINDOW, OnUpdateOpenLinksInNewWindow)
+    ON_COMMAND(ID_ACTIVATE_NEW_WINDOW, OnActivateNewWindow)
+    ON_UPDATE_COMMAND_UI(ID_ACTIVATE_NEW_WINDOW, OnUpdateActivateNewWindow)
+    ON_COMMAND(ID_NEW_TO_NEXT, OnNewToNext)
+    ON_UPDATE_COMMAND_UI(ID_NEW_TO_NEXT, OnUpdateNewToNext)
 
     // ---- dragged links and text
 
