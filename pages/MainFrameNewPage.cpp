@@ -2,6 +2,7 @@
 // address, the selection, the links in it, the site root, the level above,
 // the home page, the Open dialog, dropped files), the Up commands that go a
 // level up in place, and the switches of how new pages open.
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/core/UrlUtil.h"
@@ -109,9 +110,9 @@ void CMainFrame::OnFileNewSelectedLinks()
     long nLinks = pLinks->GetLength();
     for (long i = 0; i < nLinks; i++) {
         PagePtr<IPageElement> pLink = pLinks->Item(i);
-        if (!pLink || FAILED(pLinkRange->MoveToElementText(pLink)))
+        if (!pLink || FAILED(pLinkRange->MoveToElementText(pLink.get())))
             continue;
-        if (!pSelected->InRange(pLinkRange))
+        if (!pSelected->InRange(pLinkRange.get()))
             continue;
         CString strUrl = pLink->GetHref();
         strUrl.Trim();

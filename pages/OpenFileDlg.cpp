@@ -10,6 +10,8 @@
 #include "win/DataExchange.h"
 #include "win/SystemLibrary.h"
 
+#include <shlwapi.h>
+
 namespace {
 
 const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls";

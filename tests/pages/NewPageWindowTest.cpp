@@ -5,6 +5,7 @@
 // winsock2.h (the test server's) must come before windows.h.
 #include "pages/PageTestSuite.h"
 
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/Utility.h"
@@ -123,20 +124,20 @@ public:
     TypedUrlsKeeper()
     {
         for (int i = 1; Exists(i); i++)
-            m_saved.push_back(Text(RegGetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name(i))));
+            m_saved.push_back(Text(RegGetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name(i).c_str())));
         Clear();
     }
     ~TypedUrlsKeeper()
     {
         Clear();
         for (size_t i = 0; i < m_saved.size(); i++)
-            RegSetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name((int)i + 1), m_saved[i].c_str());
+            RegSetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name((int)i + 1).c_str(), m_saved[i].c_str());
     }
     void Set(const std::vector<std::string>& urls)
     {
         Clear();
         for (size_t i = 0; i < urls.size(); i++)
-            RegSetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name((int)i + 1), urls[i].c_str());
+            RegSetString(HKEY_CURRENT_USER, kTypedUrlsKey, Name((int)i + 1).c_str(), urls[i].c_str());
     }
 
 private:
@@ -319,8 +320,8 @@ TEST_F(NewPageWindowTest, CurrentUpAndRootOpenTheirAddressInANewActiveTab)
 
 TEST_F(NewPageWindowTest, WithoutAPageOnlyCurrentOpensAndItOpensABlankPage)
 {
-    for (UINT nID : {ID_FILE_NEW_CURRENT_UP, ID_FILE_NEW_CURRENT_ROOT, ID_FILE_NEW_SELECTED_TEXT,
-                     ID_FILE_NEW_SELECTED_LINKS, ID_VIEW_GO_UP, (UINT)ID_GO_UP_FIRST}) {
+    for (UINT nID : {(UINT)ID_FILE_NEW_CURRENT_UP, (UINT)ID_FILE_NEW_CURRENT_ROOT, (UINT)ID_FILE_NEW_SELECTED_TEXT,
+                     (UINT)ID_FILE_NEW_SELECTED_LINKS, (UINT)ID_VIEW_GO_UP, (UINT)ID_GO_UP_FIRST}) {
         Command(nID);
         EXPECT_TRUE(SettleTabs(0)) << nID;
     }
