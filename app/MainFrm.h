@@ -1148,6 +1148,36 @@ public:
 private:
 
     // ---- new-page and Up commands
+public:
+    // A shell link's target path (a buffer of MAX_PATH characters): FALSE
+    // when the link cannot be read or resolved, or its target is not there.
+    static BOOL ResolveShortcut(LPCTSTR lpszLinkFile, LPTSTR lpszPath);
+    // The file's extension is a picture's (.gif .jpg .jpeg .bmp .ico .pcx .tif .png .wmf).
+    static BOOL IsImageFile(LPCTSTR lpszPath);
+    // Files dropped on the main window (and on the Monitor window) open as pages.
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    afx_msg void OnFileNewCurrent();
+    afx_msg void OnFileNewSelectedText();
+    afx_msg void OnFileNewSelectedLinks();
+    afx_msg void OnFileNewCurrentRoot();
+    afx_msg void OnFileNewCurrentUp();
+    afx_msg void OnViewGoHome();
+    afx_msg void OnFileNewWindow();
+    afx_msg void OnViewGoUp();
+    afx_msg void OnGoUp(UINT nID);
+    afx_msg void OnFileOpenUrl();
+    afx_msg void OnOpenLinksInNewWindow();
+    afx_msg void OnUpdateOpenLinksInNewWindow(CCmdUI* pCmdUI);
+    afx_msg void OnActivateNewWindow();
+    afx_msg void OnUpdateActivateNewWindow(CCmdUI* pCmdUI);
+    afx_msg void OnNewToNext();
+    afx_msg void OnUpdateNewToNext(CCmdUI* pCmdUI);
+private:
+    // The active page's address; empty without a page.
+    CString ActivePageUrl();
+    // An address one level up: to the shell when it is a folder the shell
+    // opens, otherwise into a new background page (bNewPage) or the active page.
+    void OpenUpAddress(const CString& strUp, BOOL bNewPage);
 
     // ---- dragged links and text
 

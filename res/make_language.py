@@ -40,6 +40,7 @@ DIALOG_SECTIONS = {
     "IDD_INPUT_ALIAS": "DialogInputAlias",
 
     # new-page and Up commands
+    "IDD_OPEN_FILE": "DialogOpenFile",
 
     # page commands, auto scroll and auto refresh
 
@@ -543,6 +544,13 @@ TRANSLATIONS.update({
 
 # new-page and Up commands
 TRANSLATIONS.update({
+    "Open File": "打开文件",
+    "Address of URL or File or Folder:": "网址、文件或文件夹的地址:",
+    "Open In New Window": "在新窗口中打开",
+    "Direct Open Local File": "直接打开本地文件",
+    "B&rowse...": "浏览(&R)...",
+    "Web Pages, Text, Pictures and Sounds|*.htm;*.html;*.shtml;*.mht;*.xml;*.txt;*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.ico;*.wav;*.mid;*.mp3|HTML Files (*.htm;*.html)|*.htm;*.html;*.shtml;*.mht|Text Files (*.txt)|*.txt|Picture Files|*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.ico|Sound Files|*.wav;*.mid;*.mp3|All Files (*.*)|*.*||":
+        "网页、文本、图片和声音|*.htm;*.html;*.shtml;*.mht;*.xml;*.txt;*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.ico;*.wav;*.mid;*.mp3|HTML 文件 (*.htm;*.html)|*.htm;*.html;*.shtml;*.mht|文本文件 (*.txt)|*.txt|图片文件|*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.ico|声音文件|*.wav;*.mid;*.mp3|所有文件 (*.*)|*.*||",
 })
 
 # page commands, auto scroll and auto refresh

@@ -508,6 +508,14 @@
 #define IDS_QUICKKEY_SAVE_FAILED 61531
 
 // ---- new-page and Up commands
+#define IDD_OPEN_FILE 173
+#define IDC_OPEN_FILE_URL 1082
+#define IDC_OPEN_FILE_LABEL 1083
+#define IDC_OPEN_FILE_IN_NEW 1222
+#define IDC_OPEN_FILE_DIRECT 1223
+#define IDC_OPEN_FILE_BROWSE 1081
+// The file types of the Open dialog's Browse.
+#define IDS_OPEN_FILE_FILTER 114
 
 // ---- page commands, auto scroll and auto refresh
 
