@@ -488,5 +488,7 @@
 // ---- new-page and Up commands
 
 // ---- page commands, auto scroll and auto refresh
+// A web proxy switched on with no template to use.
+#define IDS_SELECT_PROXY_FIRST 157
 
 // ---- dragged links and text
