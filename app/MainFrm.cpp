@@ -345,6 +345,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 
     // ---- dragged links and text
 
+    // ---- page commands, auto scroll and auto refresh
+    ON_COMMAND_RANGE(ID_TOOLS_AUTOSCROLL_SLOW, ID_TOOLS_AUTOSCROLL_FAST, OnToolsAutoScrollSpeed)
+    ON_COMMAND(ID_TOOLS_AUTOSCROLL_MOUSE_SPEED, OnToolsAutoScrollMouseSpeed)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_MOUSE_SPEED, OnUpdateToolsAutoScrollMouseSpeed)
+    ON_COMMAND(ID_TOOLS_AUTOSCROLL_ALL, OnToolsAutoScrollAll)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_ALL, OnUpdateToolsAutoScrollAll)
+    ON_COMMAND_RANGE(ID_TOOLS_AUTOSCROLL_ONE_LINE, ID_TOOLS_AUTOSCROLL_ONE_PAGE, OnToolsAutoScrollPage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()

@@ -1181,6 +1181,13 @@ private:
 
     // ---- dragged links and text
 
+    // ---- page commands, auto scroll and auto refresh (pages/MainFrameAutoScroll.cpp)
+    afx_msg void OnToolsAutoScrollSpeed(UINT nID);
+    afx_msg void OnToolsAutoScrollMouseSpeed();
+    afx_msg void OnUpdateToolsAutoScrollMouseSpeed(CCmdUI* pCmdUI);
+    afx_msg void OnToolsAutoScrollAll();
+    afx_msg void OnUpdateToolsAutoScrollAll(CCmdUI* pCmdUI);
+    afx_msg void OnToolsAutoScrollPage(UINT nID);
 };
 
 // Which tab a shared tab command acts on: 0 the active tab, 1 the tab

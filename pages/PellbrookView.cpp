@@ -63,6 +63,36 @@ BEGIN_MESSAGE_MAP(CPellbrookView, CFixedHtmlView)
     ON_COMMAND(ID_TOOLS_AUTOREFRESH_ENABLE, OnToolsAutoRefreshEnable)
     ON_COMMAND(ID_TOOLS_AUTOREFRESH_SET, OnToolsAutoRefreshSet)
     // ---- page commands, auto scroll and auto refresh
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+    ON_COMMAND(ID_EDIT_FIND, OnEditFind)
+    ON_COMMAND(ID_FILE_SAVE_PAGE_AS, OnFileSavePageAs)
+    ON_COMMAND(ID_FILE_SAVE_HTML, OnFileSaveHtml)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+    ON_COMMAND(ID_FILE_PROPERTY, OnFileProperty)
+    ON_COMMAND(ID_FILE_IMPORT_EXPORT, OnFileImportExport)
+    ON_COMMAND_RANGE(ID_TOOLS_DLCTL_IMAGES, ID_TOOLS_DLCTL_SOUNDS, OnDownloadToggle)
+    ON_COMMAND_RANGE(ID_TOOLS_DLCTL_SCRIPTS, ID_TOOLS_DLCTL_SCRIPTS, OnDownloadToggle)
+    ON_COMMAND_RANGE(ID_TOOLS_DLCTL_JAVA, ID_TOOLS_DLCTL_ACTIVEX, OnDownloadToggle)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_DLCTL_IMAGES, ID_TOOLS_DLCTL_SOUNDS, OnUpdateDownloadToggle)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_DLCTL_SCRIPTS, ID_TOOLS_DLCTL_SCRIPTS, OnUpdateDownloadToggle)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_DLCTL_JAVA, ID_TOOLS_DLCTL_ACTIVEX, OnUpdateDownloadToggle)
+    ON_COMMAND(ID_TOOLS_PROXY_ENABLE_WEB, OnToolsProxyEnableWeb)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_PROXY_ENABLE_WEB, OnUpdateToolsProxyEnableWeb)
+    ON_COMMAND(ID_TOOLS_AUTOSCROLL_AFTER_DOWNLOAD, OnToolsAutoScrollAfterDownload)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_AFTER_DOWNLOAD, OnUpdateToolsAutoScrollAfterDownload)
+    ON_COMMAND(ID_TOOLS_AUTOSCROLL_CURRENT, OnToolsAutoScrollCurrent)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_CURRENT, OnUpdateToolsAutoScrollCurrent)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_AUTOSCROLL_SLOW, ID_TOOLS_AUTOSCROLL_FAST, OnUpdateToolsAutoScrollSpeed)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_AUTOSCROLL_ONE_LINE, ID_TOOLS_AUTOSCROLL_ONE_PAGE,
+                               OnUpdateToolsAutoScrollPage)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TEXTSIZE_LARGEST, ID_VIEW_TEXTSIZE_SMALLEST, OnUpdateViewTextSize)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOREFRESH_ENABLE, OnUpdateToolsAutoRefreshEnable)
+    ON_COMMAND_RANGE(ID_VIEW_ZOOM_50, ID_VIEW_ZOOM_LESS, OnViewZoom)
+    ON_WM_TIMER()
+    ON_WM_SIZE()
 
 END_MESSAGE_MAP()
 
@@ -188,15 +218,6 @@ void CPellbrookView::ApplyDownloadFlags()
         pDoc->OnAmbientPropertyChange(DISPID_AMBIENT_DLCONTROL);
 }
 
-void CPellbrookView::StartAutoScrollTimer()
-{
-    int nSpeed = m_nScrollSpeed ? m_nScrollSpeed : 1;
-    if (g_pMainFrame && g_pMainFrame->m_bMouseCtrlSpeed)
-        m_nScrollPeriod = 950;
-    else
-        m_nScrollPeriod = (int)(g_fSpeedSeed * 100 / (nSpeed * nSpeed));
-    m_nScrollTimer = SetTimer(TIMER_AUTO_SCROLL, (UINT)m_nScrollPeriod);
-}
 
 BOOL CPellbrookView::GetDownloadControl(DWORD* pdwFlags)
 {

@@ -159,6 +159,60 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // ---- page commands, auto scroll and auto refresh
+public:
+    // Stops a running auto scroll and starts it again: nPeriod is the period
+    // while the mouse sets the speed, else the page's speed gives it. The
+    // timer's id; 0 when scrolling is off for the page and for all pages, and
+    // when no timer starts (nPeriod 0, speed 0, the page still loading with
+    // "after downloading").
+    int StartAutoScroll(int nPeriod);
+    // Fits the engine's window to a view of cx x cy (2 pixels beyond each edge).
+    void FitBrowser(int cx, int cy, BOOL bMaximizedBranch);
+    // Stops the auto-scroll timer and a burst under way.
+    void StopAutoScroll();
+
+    // The document command ExecDocCommand handed to the document last, and
+    // the document's answer; 0 and E_PENDING until one reached a document.
+    DWORD m_nLastDocCommand = 0;
+    HRESULT m_hrLastDocCommand = E_PENDING;
+    // The 2-pixel steps left of a paged scroll's burst.
+    int m_nBurstSteps = 0;
+    UINT_PTR m_nBurstTimer = 0;
+
+protected:
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditSelectAll();
+    afx_msg void OnEditFind();
+    afx_msg void OnFileSavePageAs();
+    afx_msg void OnFileSaveHtml();
+    afx_msg void OnFilePrintSetup();
+    afx_msg void OnFileProperty();
+    afx_msg void OnFileImportExport();
+    afx_msg void OnDownloadToggle(UINT nID);
+    afx_msg void OnUpdateDownloadToggle(CCmdUI* pCmdUI);
+    afx_msg void OnToolsProxyEnableWeb();
+    afx_msg void OnUpdateToolsProxyEnableWeb(CCmdUI* pCmdUI);
+    afx_msg void OnToolsAutoScrollAfterDownload();
+    afx_msg void OnUpdateToolsAutoScrollAfterDownload(CCmdUI* pCmdUI);
+    afx_msg void OnToolsAutoScrollCurrent();
+    afx_msg void OnUpdateToolsAutoScrollCurrent(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateToolsAutoScrollSpeed(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateToolsAutoScrollPage(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewTextSize(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateToolsAutoRefreshEnable(CCmdUI* pCmdUI);
+    afx_msg void OnViewZoom(UINT nID);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+
+private:
+    // One step of auto scroll: a pixel, or a tick counted towards a burst.
+    void AutoScrollStep();
+    // The mouse sets the speed: the period follows the cursor on the scroll bar.
+    void FollowMouseSpeed();
+    void StartRefreshTimer(UINT_PTR nID);
+    void ExecEdit(OLECMDID nCmd, OLECMDEXECOPT nOption);
 
 private:
     // Seconds since the last left click (m_liLastClick).

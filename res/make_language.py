@@ -555,6 +555,7 @@ TRANSLATIONS.update({
 
 # page commands, auto scroll and auto refresh
 TRANSLATIONS.update({
+    "Please select a proxy before enable !": "请先选择一个代理 !",
 })
 
 # dragged links and text

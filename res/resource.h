@@ -518,5 +518,7 @@
 #define IDS_OPEN_FILE_FILTER 114
 
 // ---- page commands, auto scroll and auto refresh
+// A web proxy switched on with no template to use.
+#define IDS_SELECT_PROXY_FIRST 157
 
 // ---- dragged links and text
