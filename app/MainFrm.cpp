@@ -318,6 +318,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // ---- new-page and Up commands
 
     // ---- dragged links and text
+    ON_COMMAND(ID_FILE_NEW_CLIPBOARD, OnFileNewClipboard)
 
 END_MESSAGE_MAP()
 

@@ -1131,6 +1131,18 @@ private:
     // ---- new-page and Up commands
 
     // ---- dragged links and text
+public:
+    // The collector's kind of a "Text Saved" line.
+#define COLLECT_OUTPUT_TEXT 14
+    // The folder the current save writes into.
+    CString m_strSaveFolder;
+    // File / New / From Clipboard.
+    void OnFileNewClipboard();
+    // Writes g_strDragText whole into the file; a file that could not be
+    // written whole is removed and the user told. TRUE when written.
+    BOOL WriteDraggedText(const CString& strPath);
+    // The save-file box of Save Text: TRUE and the chosen path on OK.
+    static BOOL (*s_pfnAskSaveTextPath)(CWnd* pOwner, const CString& strProposed, CString& strPath);
 
 };
 

@@ -490,3 +490,5 @@
 // ---- page commands, auto scroll and auto refresh
 
 // ---- dragged links and text
+#define IDS_TEXT_SAVED 790
+#define IDS_SAVE_TEXT_FAILED 61505
