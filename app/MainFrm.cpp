@@ -344,6 +344,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_NEW_TO_NEXT, OnUpdateNewToNext)
 
     // ---- dragged links and text
+    ON_COMMAND(ID_FILE_NEW_CLIPBOARD, OnFileNewClipboard)
 
     // ---- page commands, auto scroll and auto refresh
     ON_COMMAND_RANGE(ID_TOOLS_AUTOSCROLL_SLOW, ID_TOOLS_AUTOSCROLL_FAST, OnToolsAutoScrollSpeed)

@@ -1180,6 +1180,18 @@ private:
     void OpenUpAddress(const CString& strUp, BOOL bNewPage);
 
     // ---- dragged links and text
+public:
+    // The collector's kind of a "Text Saved" line.
+#define COLLECT_OUTPUT_TEXT 14
+    // The folder the current save writes into.
+    CString m_strSaveFolder;
+    // File / New / From Clipboard.
+    void OnFileNewClipboard();
+    // Writes g_strDragText whole into the file; a file that could not be
+    // written whole is removed and the user told. TRUE when written.
+    BOOL WriteDraggedText(const CString& strPath);
+    // The save-file box of Save Text: TRUE and the chosen path on OK.
+    static BOOL (*s_pfnAskSaveTextPath)(CWnd* pOwner, const CString& strProposed, CString& strPath);
 
     // ---- page commands, auto scroll and auto refresh (pages/MainFrameAutoScroll.cpp)
     afx_msg void OnToolsAutoScrollSpeed(UINT nID);

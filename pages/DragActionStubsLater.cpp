@@ -1,6 +1,6 @@
 // Named stubs of the features the drag actions call that are not in the
-// program yet: openers of dragged links and text, saving dragged text,
-// favorites and the collector. Each records its call and does nothing else.
+// program yet: favorites and the collector. Each records its call and does
+// nothing else.
 #include "app/MainFrm.h"
 
 #include "pages/StubCalls.h"
@@ -13,35 +13,6 @@ void RecordStubCall(const char* pszName, const CString& strArg1, const CString& 
     if (!strArg2.IsEmpty())
         line += std::string(", ") + (LPCTSTR)strArg2;
     g_stubCalls.push_back(line + ")");
-}
-
-void CMainFrame::OpenDraggedText(CString strText, BOOL bActivate)
-{
-    CString strState;
-    strState.Format("activate=%d sequence=%d activeNew=%d", bActivate ? 1 : 0, m_nNewSequence, m_bActiveNew ? 1 : 0);
-    RecordStubCall("OpenDraggedText", strText, strState);
-}
-
-void CMainFrame::OpenDraggedLink(CString strUrl, int nOpenFlags)
-{
-    CString strFlags;
-    strFlags.Format("%d", nOpenFlags);
-    RecordStubCall("OpenDraggedLink", strUrl, strFlags);
-}
-
-void CMainFrame::OpenJumpUrl(CString strUrl)
-{
-    RecordStubCall("OpenJumpUrl", strUrl);
-}
-
-void CMainFrame::OnDragSaveText()
-{
-    RecordStubCall("SaveText", g_strDragText);
-}
-
-void CMainFrame::OnDragAutoSaveText()
-{
-    RecordStubCall("AutoSaveText", g_strDragText);
 }
 
 void CMainFrame::ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle)

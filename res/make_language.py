@@ -560,6 +560,8 @@ TRANSLATIONS.update({
 
 # dragged links and text
 TRANSLATIONS.update({
+    "Text Saved => ": "文本已保存 => ",
+    "The text could not be written to this file; nothing was saved.": "无法将文本写入此文件，未保存任何内容。",
 })
 
 def read_ids():

@@ -522,3 +522,5 @@
 #define IDS_SELECT_PROXY_FIRST 157
 
 // ---- dragged links and text
+#define IDS_TEXT_SAVED 790
+#define IDS_SAVE_TEXT_FAILED 61505

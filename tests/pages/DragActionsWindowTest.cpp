@@ -60,6 +60,40 @@ int FakeTrackDragMenu(CMenu* pMenu, CPoint, CWnd*)
     return (int)g_nMenuPick;
 }
 
+// The save-file box: the names it was offered, and the path the user picks
+// (none: Cancel).
+std::vector<std::string> g_asked;
+CString g_strAnswerPath;
+BOOL FakeAskSaveTextPath(CWnd*, const CString& strProposed, CString& strPath)
+{
+    g_asked.push_back(Text(strProposed));
+    strPath = g_strAnswerPath;
+    return !g_strAnswerPath.IsEmpty();
+}
+
+std::string FileText(const CString& path)
+{
+    std::string text;
+    HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n)
+        text.append(buffer, n);
+    ::CloseHandle(h);
+    return text;
+}
+
+CString TempFolder(const char* name)
+{
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    CString folder = CString(temp) + name + "\\";
+    ::CreateDirectoryA(folder, nullptr);
+    return folder;
+}
+
 SearchEngineEntry* UncheckedEngine()
 {
     auto* p = new SearchEngineEntry;
@@ -98,9 +132,21 @@ protected:
         m_strOldUserDir = theApp.m_strUserDir;
         theApp.m_strUserDir = temp;
         m_pMain->m_arrUrlFilter.RemoveAll();
+        m_bOldSimuDragLink = m_pMain->m_bSimuDragLink;
+        m_bOldKillPop = g_bKillPop;
+        m_bOldKillDupWin = g_bKillDupWin;
+        m_pMain->m_bSimuDragLink = FALSE;
+        g_bKillPop = g_bKillDupWin = FALSE;
+        g_asked.clear();
+        g_strAnswerPath.Empty();
+        CMainFrame::s_pfnAskSaveTextPath = FakeAskSaveTextPath;
     }
     void TearDown() override
     {
+        CMainFrame::s_pfnAskSaveTextPath = m_pfnOldAskSaveTextPath;
+        m_pMain->m_bSimuDragLink = m_bOldSimuDragLink;
+        g_bKillPop = m_bOldKillPop;
+        g_bKillDupWin = m_bOldKillDupWin;
         CMainFrame::s_pfnTrackDragMenu = nullptr;
         m_pMain->m_arrUrlFilter.RemoveAll();
         ::DeleteFileA(theApp.m_strUserDir + "Filter.ini");
@@ -139,31 +185,91 @@ protected:
         return offered;
     }
 
+    // The frames the MDI client holds, hidden ones too: OpenUrl makes its
+    // frame before it returns.
+    int PageWindowCount()
+    {
+        int n = 0;
+        for (HWND h = ::GetWindow(m_pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            CWnd* pWnd = CWnd::FromHandlePermanent(h);
+            if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CChildFrame)))
+                n++;
+        }
+        return n;
+    }
+
+    // The tab, among those not active before, that shows this address once loaded.
+    CChildFrame* WaitForTab(const std::string& url)
+    {
+        CChildFrame* pFound = nullptr;
+        PumpUntil([&] {
+            for (int i = 0; i < m_pMain->m_nTabCount; i++) {
+                CChildFrame* pFrame = m_pMain->GetTabFrame(i);
+                if (pFrame && pFrame->m_pView && Text(pFrame->m_pView->m_strUrl) == url &&
+                    pFrame->m_pView->m_nProgress == -10) {
+                    pFound = pFrame;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return pFound;
+    }
+
+    // Runs a command that shows one message box; the box's text, answered with OK.
+    std::string AnswerMessage(const std::function<void()>& run)
+    {
+        std::string message;
+        HWND hMain = m_pMain->m_hWnd;
+        CModalScript script;
+        script.Then([&] { return CModalScript::FindOwnedBox(hMain) != nullptr; },
+                    [&] {
+                        HWND hBox = CModalScript::FindOwnedBox(hMain);
+                        message = CModalScript::ItemText(hBox, 0xFFFF);
+                        CModalScript::Click(hBox, IDOK);
+                    });
+        script.Start();
+        run();
+        EXPECT_TRUE(script.Finished()) << "no message box";
+        return message;
+    }
+
     CString m_strOldUserDir;
+    BOOL m_bOldSimuDragLink = TRUE;
+    BOOL m_bOldKillPop = TRUE;
+    BOOL m_bOldKillDupWin = TRUE;
+    BOOL (*m_pfnOldAskSaveTextPath)(CWnd*, const CString&, CString&) = CMainFrame::s_pfnAskSaveTextPath;
 };
 
 } // namespace
 
 TEST_F(DragActionsWindowTest, LinkCodesOpenEditAndAddByTheirCommands)
 {
+    // Links open as pages here, not by a click in a page.
+    const std::string second = Url("/second.html");
+    const std::string jump = Url("/start.html?to=") + second;
     struct {
         int code;
-        const char* call;  // "" when nothing runs
+        std::string link;
+        bool opens;
     } const cases[] = {
-        {3, "OpenDraggedLink(http://l.example/a, 1)"},
-        {4, "OpenDraggedLink(http://l.example/a, 2)"},
-        {13, "OpenDraggedLink(http://l.example/a, 4)"},
-        {14, "OpenDraggedLink(http://l.example/a, 9)"},
-        {6, "OpenJumpUrl(http://l.example/a)"},
-        {0, ""},
-        {1, ""},
-        {17, ""},
+        {3, second, true},
+        {4, second, true},
+        {13, second, true},
+        {14, second, true},
+        {6, jump, true},  // the address inside the jump link
+        {0, second, false},
+        {1, second, false},
+        {17, second, false},
     };
     for (const auto& c : cases) {
+        CloseAllPages();
         g_stubCalls.clear();
-        m_pMain->OnDragLink(c.code, "http://l.example/a", "Link text");
-        EXPECT_EQ(g_stubCalls.empty() ? std::string() : g_stubCalls[0], c.call) << "code " << c.code;
-        EXPECT_LE(g_stubCalls.size(), 1u);
+        m_pMain->OnDragLink(c.code, c.link.c_str(), "Link text");
+        EXPECT_EQ(PageWindowCount(), c.opens ? 1 : 0) << "code " << c.code;
+        if (c.opens)
+            EXPECT_NE(WaitForTab(second), nullptr) << "code " << c.code;
+        EXPECT_TRUE(g_stubCalls.empty()) << "code " << c.code;
     }
     EXPECT_EQ(g_nDragKind, DRAG_KIND_LINK);
     EXPECT_EQ(Text(g_strDragText), "Link text");
@@ -186,50 +292,115 @@ TEST_F(DragActionsWindowTest, LinkCodesOpenEditAndAddByTheirCommands)
 
 TEST_F(DragActionsWindowTest, TextCodesOpenSearchAndSaveWithTheirSettingsHeldForTheCall)
 {
+    CString folder = TempFolder("kv-drag-text-codes");
+    g_strAnswerPath = folder + "saved.txt";
+    ::DeleteFileA(g_strAnswerPath);
     struct {
         int code;
         int newSequence;
         BOOL activeNew;
-        const char* call;
+        const char* effect;
     } const cases[] = {
-        {3, 1, TRUE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=1)"},
-        {4, 1, FALSE, "OpenDraggedText(some words, activate=1 sequence=1 activeNew=0)"},
-        {15, 1, TRUE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=0)"},
-        {16, 1, FALSE, "OpenDraggedText(some words, activate=0 sequence=2 activeNew=0)"},
-        {16, 2, FALSE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=0)"},
-        {16, 0, FALSE, "OpenDraggedText(some words, activate=0 sequence=1 activeNew=0)"},
+        // Words are searched whichever way they are opened.
+        {3, 1, TRUE, "Search 1 some words"},
+        {4, 1, FALSE, "Search 1 some words"},
+        {15, 1, TRUE, "Search 1 some words"},
+        {16, 1, FALSE, "Search 1 some words"},
         {6, 1, FALSE, "Search 1 some words"},
         {7, 1, FALSE, "Search 4 some words"},
         {8, 1, FALSE, "Search 2 some words"},
-        {9, 1, FALSE, "SaveText(some words)"},
-        {10, 1, FALSE, "AutoSaveText(some words)"},
+        {9, 1, FALSE, "Saved some words"},
+        {10, 1, FALSE, ""},  // no page to name the file after
         {0, 1, FALSE, ""},
         {99, 1, FALSE, ""},
     };
     for (const auto& c : cases) {
         g_stubCalls.clear();
         m_pMain->m_searches.clear();
+        ::DeleteFileA(g_strAnswerPath);
         SetComboEditText(m_pMain->m_pSearchCombo, "");
         m_pMain->m_nNewSequence = c.newSequence;
         m_pMain->m_bActiveNew = c.activeNew;
         m_pMain->OnDragText(c.code, "some words");
         // The search, highlight and find codes press the Search button with
         // their mode and the text in the search box.
+        std::vector<std::string> effects;
         for (const std::string& search : m_pMain->m_searches)
-            g_stubCalls.push_back("Search " + search);
-        EXPECT_EQ(g_stubCalls.empty() ? std::string() : g_stubCalls[0], c.call) << "code " << c.code;
+            effects.push_back("Search " + search);
+        if (FileText(g_strAnswerPath) != "<missing>")
+            effects.push_back("Saved " + FileText(g_strAnswerPath));
+        EXPECT_EQ(effects.empty() ? std::string() : effects[0], c.effect) << "code " << c.code;
+        EXPECT_LE(effects.size(), 1u) << "code " << c.code;
+        EXPECT_EQ(PageWindowCount(), 0) << "code " << c.code;
         EXPECT_EQ(m_pMain->m_nNewSequence, c.newSequence) << "restored after the call";
         EXPECT_EQ(m_pMain->m_bActiveNew, c.activeNew) << "restored after the call";
     }
     EXPECT_EQ(g_nDragKind, DRAG_KIND_TEXT);
+    ::DeleteFileA(g_strAnswerPath);
+    ::RemoveDirectoryA(folder);
 
-    // An empty text searches for nothing.
+    // An empty text searches for nothing and saves nothing.
     g_stubCalls.clear();
+    g_asked.clear();
     m_pMain->m_searches.clear();
     m_pMain->OnDragText(7, "");
     m_pMain->OnDragText(6, "");
+    m_pMain->OnDragText(9, "");
     EXPECT_TRUE(g_stubCalls.empty());
     EXPECT_TRUE(m_pMain->m_searches.empty());
+    EXPECT_TRUE(g_asked.empty());
+}
+
+TEST_F(DragActionsWindowTest, AnAddressTextOpensByTheCodesSettings)
+{
+    ASSERT_TRUE(OpenInFront("/start.html"));
+    CChildFrame* pStart = m_pMain->GetActiveChildFrame();
+    const std::string second = Url("/second.html");
+    struct {
+        int code;
+        BOOL activeNew;
+        bool active;  // the new page comes to the front
+        int tab;      // where its tab stands, the start page's being 0
+    } const cases[] = {
+        {3, FALSE, false, 1},
+        {3, TRUE, true, 1},
+        {4, FALSE, true, 1},
+        {15, TRUE, false, 1},  // in the background whatever the setting
+        {16, FALSE, false, 0},  // the other side of the current tab
+    };
+    for (const auto& c : cases) {
+        m_pMain->MDIActivate(pStart);
+        m_pMain->m_bActiveNew = c.activeNew;
+        m_pMain->OnDragText(c.code, second.c_str());
+        CChildFrame* pNew = WaitForTab(second);
+        ASSERT_NE(pNew, nullptr) << "code " << c.code;
+        EXPECT_EQ(m_pMain->GetActiveChildFrame() == pNew, c.active) << "code " << c.code;
+        EXPECT_EQ(m_pMain->FindTab(pNew), c.tab) << "code " << c.code;
+        pNew->SendMessage(WM_CLOSE);
+        PumpUntil([&] { return m_pMain->m_nTabCount == 1; });
+    }
+}
+
+TEST_F(DragActionsWindowTest, OpeningTextRefusesScriptsAndFindsTheOpenTab)
+{
+    ASSERT_TRUE(OpenInFront("/start.html"));
+    ASSERT_TRUE(OpenInFront("/second.html"));
+    CChildFrame* pSecond = m_pMain->GetActiveChildFrame();
+    CChildFrame* pStart = m_pMain->GetTabFrame(m_pMain->FindTab(pSecond) == 0 ? 1 : 0);
+    for (const char* script : {"javascript:alert(1)", "JavaScript:alert(1)", "VBSCRIPT:x", "mailto:a@b.example"}) {
+        EXPECT_EQ(AnswerMessage([&] { m_pMain->OnDragText(3, script); }), "Invalid URL !") << script;
+        EXPECT_EQ(PageWindowCount(), 2) << script;
+        EXPECT_TRUE(m_pMain->m_searches.empty()) << script;
+    }
+    // Text naming an open page brings that page forward, with the duplicate
+    // check on; with it off the page opens once more.
+    g_bKillPop = g_bKillDupWin = TRUE;
+    m_pMain->OnDragText(3, U("/start.html"));
+    EXPECT_EQ(PageWindowCount(), 2);
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), pStart);
+    g_bKillDupWin = FALSE;
+    m_pMain->OnDragText(3, U("/start.html"));
+    EXPECT_EQ(PageWindowCount(), 3);
 }
 
 TEST_F(DragActionsWindowTest, TheDragMenusAreFilledAndTheirPickRuns)
@@ -273,8 +444,8 @@ TEST_F(DragActionsWindowTest, ImageCodesTakeTheImageUnderTheDragStart)
     EXPECT_EQ(g_nDragKind, DRAG_KIND_IMAGE);
 
     m_pMain->OnDragImage(9);
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"OpenDraggedText(" + Url("/pic.gif") +
-                                                     ", activate=0 sequence=1 activeNew=0)"}));
+    EXPECT_EQ(PageWindowCount(), 2);
+    EXPECT_NE(WaitForTab(Url("/pic.gif")), nullptr) << "the image opens in a page of its own";
     // No image there: an empty address.
     m_pMain->m_ptLastClick = CPoint(300, 300);
     m_pMain->OnDragImage(1);
@@ -305,15 +476,227 @@ TEST_F(DragActionsWindowTest, AddToFilterOffersTheImageInsideALinkAndIgnoresAnEm
 
 TEST_F(DragActionsWindowTest, EditedTextOpensOnlyWhenNotEmpty)
 {
-    std::string offered = AnswerInput([&] { m_pMain->OnDragLink(9, "http://l.example/edit", "t"); }, "http://edited/");
+    std::string offered = AnswerInput([&] { m_pMain->OnDragLink(9, "http://l.example/edit", "t"); }, Url("/second.html").c_str());
     EXPECT_EQ(offered, "http://l.example/edit");
-    EXPECT_EQ(Text(g_strDragText), "http://edited/");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"OpenDraggedText(http://edited/, activate=0 sequence=1 activeNew=0)"}));
+    EXPECT_EQ(Text(g_strDragText), Url("/second.html"));
+    EXPECT_EQ(PageWindowCount(), 1);
+    EXPECT_NE(WaitForTab(Url("/second.html")), nullptr);
 
-    g_stubCalls.clear();
+    CloseAllPages();
     AnswerInput([&] { m_pMain->OnDragText(11, "words"); }, "");
     AnswerInput([&] { m_pMain->OnDragText(11, "words"); }, "other", IDCANCEL);
-    EXPECT_TRUE(g_stubCalls.empty());
+    EXPECT_EQ(PageWindowCount(), 0);
+    EXPECT_TRUE(m_pMain->m_searches.empty());
+
+    // A script link is the page's to run when dragged, but edited into text it is refused.
+    std::string message;
+    HWND hMain = m_pMain->m_hWnd;
+    CModalScript script;
+    HWND hInput = nullptr;
+    script.Then([&] { return (hInput = CModalScript::FindOwnedBox(hMain)) != nullptr; },
+                [&] { CModalScript::Click(hInput, IDOK); });
+    script.Then([&] {
+        HWND hBox = CModalScript::FindOwnedBox(hMain);
+        return hBox && hBox != hInput && ::GetDlgItem(hBox, 0xFFFF);
+    },
+                [&] {
+                    HWND hBox = CModalScript::FindOwnedBox(hMain);
+                    message = CModalScript::ItemText(hBox, 0xFFFF);
+                    CModalScript::Click(hBox, IDOK);
+                });
+    script.Start();
+    m_pMain->OnDragLink(9, "javascript:go()", "t");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(message, "Invalid URL !");
+    EXPECT_EQ(PageWindowCount(), 0);
+}
+
+TEST_F(DragActionsWindowTest, ADraggedLinkIsClickedSearchedFoundOrOpenedInThatOrder)
+{
+    ASSERT_TRUE(OpenInFront("/start.html"));
+    CPellbrookView* pView = m_pMain->GetActiveChildFrame()->m_pView;
+    // The click lands on the page's empty part.
+    m_pMain->m_ptLastClick = CPoint(400, 300);
+    const std::string second = Url("/second.html");
+    struct {
+        std::string link;
+        BOOL simulate;
+        const char* effect;
+    } const cases[] = {
+        {"javascript:go()", FALSE, "click"},
+        {"MailTo:a@b.example", FALSE, "click"},
+        {"some words", FALSE, "search"},
+        {"name@host.example", TRUE, "search"},
+        {second, FALSE, "page"},
+        {second + "#", FALSE, "click"},
+        {second, TRUE, "click"},
+    };
+    for (const auto& c : cases) {
+        pView->m_bClickPending = FALSE;
+        pView->m_nOpenFlags = 0;
+        m_pMain->m_searches.clear();
+        m_pMain->m_bSimuDragLink = c.simulate;
+        m_pMain->OnDragLink(13, c.link.c_str(), "");
+        std::string effect = pView->m_bClickPending && pView->m_nOpenFlags == OPENFLAG_BACKGROUND ? "click"
+                             : !m_pMain->m_searches.empty() ? "search"
+                             : PageWindowCount() == 2       ? "page"
+                                                            : "";
+        EXPECT_EQ(effect, c.effect) << c.link << " simulate " << c.simulate;
+        if (effect == "page") {
+            CChildFrame* pNew = WaitForTab(second);
+            ASSERT_NE(pNew, nullptr);
+            EXPECT_NE(m_pMain->GetActiveChildFrame(), pNew) << "a dragged link opens behind";
+            pNew->SendMessage(WM_CLOSE);
+            PumpUntil([&] { return PageWindowCount() == 1; });
+        }
+    }
+    EXPECT_EQ(Text(GetComboEditText(m_pMain->m_pSearchCombo)), "name@host.example");
+
+    // A link an open tab shows brings that tab forward instead.
+    g_bKillPop = g_bKillDupWin = TRUE;
+    pView->m_bClickPending = FALSE;
+    m_pMain->m_bSimuDragLink = TRUE;
+    m_pMain->OnDragLink(13, U("/start.html"), "");
+    EXPECT_FALSE(pView->m_bClickPending);
+    EXPECT_EQ(PageWindowCount(), 1);
+}
+
+TEST_F(DragActionsWindowTest, SaveTextWritesTheTextWhereTheUserChose)
+{
+    CString folder = TempFolder("kv-drag-save-text");
+    g_strAnswerPath = folder + "chosen.txt";
+    ::DeleteFileA(g_strAnswerPath);
+    const char* text = "left/right\r\nsecond line \xB0";
+    m_pMain->OnDragText(9, text);
+    EXPECT_EQ(g_asked, (std::vector<std::string>{"left"}));
+    EXPECT_EQ(FileText(g_strAnswerPath), text) << "the bytes as they are";
+
+    // A file that exists is written over, not added to.
+    m_pMain->OnDragText(9, "short");
+    EXPECT_EQ(FileText(g_strAnswerPath), "short");
+
+    // Cancel writes nothing; a text starting with a slash proposes itself, mended.
+    ::DeleteFileA(g_strAnswerPath);
+    g_strAnswerPath.Empty();
+    g_asked.clear();
+    m_pMain->OnDragText(9, "/a/b");
+    EXPECT_EQ(g_asked, (std::vector<std::string>{"_a_b"}));
+    m_pMain->OnDragText(9, "nul");
+    EXPECT_EQ(g_asked.back(), "_nul") << "a device name is no file";
+
+    // A file that cannot be made says so and leaves nothing behind.
+    g_strAnswerPath = folder + "missing\\chosen.txt";
+    EXPECT_EQ(AnswerMessage([&] { m_pMain->OnDragText(9, "lost"); }),
+              Text(g_strAnswerPath) + "\r\n\r\nThe text could not be written to this file; nothing was saved.");
+    EXPECT_EQ(::GetFileAttributesA(g_strAnswerPath), INVALID_FILE_ATTRIBUTES);
+    ::RemoveDirectoryA(folder);
+}
+
+TEST_F(DragActionsWindowTest, AutoSaveTextNamesTheFileAfterThePageAndLogsIt)
+{
+    CString oldDefaultDir = theApp.m_strDefaultDir;
+    BOOL bOldCate = m_pMain->m_bCateWithSite;
+    CString root = TempFolder("kv-drag-auto-save");
+    theApp.m_strDefaultDir = root;
+    m_pMain->m_bCateWithSite = TRUE;
+
+    ASSERT_TRUE(OpenInFront("/start.html"));
+    CString site = U("/start.html");
+    m_pMain->UrlToSiteFolder(site);
+    CString folder = root + site + "\\";
+    ::DeleteFileA(folder + "Start Page.txt");
+    ::DeleteFileA(folder + "Start Page[1].txt");
+
+    m_pMain->OnDragText(10, "first text");
+    m_pMain->OnDragText(10, "second text");
+    EXPECT_EQ(FileText(folder + "Start Page.txt"), "first text");
+    EXPECT_EQ(FileText(folder + "Start Page[1].txt"), "second text");
+    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{
+                               "AddCollectorLine(Text Saved => " + Text(folder) + "Start Page.txt <= " + Url("/start.html") + ", 14)",
+                               "AddCollectorLine(Text Saved => " + Text(folder) + "Start Page[1].txt <= " + Url("/start.html") + ", 14)",
+                           }));
+
+    // Without the site folder; a folder that cannot be made: no file, no line, a message.
+    m_pMain->m_bCateWithSite = FALSE;
+    ::DeleteFileA(root + "Start Page.txt");
+    m_pMain->OnDragText(10, "flat");
+    EXPECT_EQ(FileText(root + "Start Page.txt"), "flat");
+    g_stubCalls.clear();
+    CString blocker = root + "blocker";
+    {
+        HANDLE h = ::CreateFileA(blocker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ::CloseHandle(h);
+    }
+    theApp.m_strDefaultDir = blocker + "\\";
+    std::string message = AnswerMessage([&] { m_pMain->OnDragText(10, "lost"); });
+    EXPECT_NE(message.find("The text could not be written to this file"), std::string::npos) << message;
+    EXPECT_TRUE(g_stubCalls.empty()) << "no line for a file not written";
+
+    theApp.m_strDefaultDir = oldDefaultDir;
+    m_pMain->m_bCateWithSite = bOldCate;
+    ::DeleteFileA(blocker);
+    ::DeleteFileA(root + "Start Page.txt");
+    ::DeleteFileA(folder + "Start Page.txt");
+    ::DeleteFileA(folder + "Start Page[1].txt");
+    ::RemoveDirectoryA(folder);
+    ::RemoveDirectoryA(root);
+}
+
+TEST_F(DragActionsWindowTest, FromClipboardOpensAddressesSearchesWordsAndRefusesScripts)
+{
+    CopyTextToClipboard("mailto:someone@example.com");
+    EXPECT_EQ(AnswerMessage([&] { m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD); }), "Invalid URL !");
+    EXPECT_EQ(PageWindowCount(), 0);
+    EXPECT_TRUE(m_pMain->m_searches.empty());
+
+    // An empty clipboard does nothing.
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD);
+    EXPECT_EQ(PageWindowCount(), 0);
+
+    // An address opens in front (ActiveFileNew).
+    m_pMain->m_bActiveFileNew = TRUE;
+    CopyTextToClipboard(U("/second.html"));
+    m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD);
+    CChildFrame* pNew = WaitForTab(Url("/second.html"));
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(m_pMain->GetActiveChildFrame(), pNew);
+
+    // Words go to the search box and the search runs.
+    CopyTextToClipboard("clipboard words");
+    g_nSearchKeywordSource = 3;
+    m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD);
+    EXPECT_EQ(m_pMain->m_searches, (std::vector<std::string>{"1 clipboard words"}));
+    EXPECT_EQ(g_nSearchKeywordSource, 1);
+    EXPECT_EQ(PageWindowCount(), 1);
+}
+
+TEST_F(DragActionsWindowTest, AHugeClipboardTextOpensNothingWrongAndReturnsPromptly)
+{
+    struct {
+        std::string text;
+        int pages;
+        int searches;
+    } const cases[] = {
+        {std::string(1 << 20, 'w'), 0, 1},
+        {"mailto:" + std::string(1 << 20, 'm'), 0, 0},
+        {std::string(1 << 20, 'w') + " javascript:x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        CloseAllPages();
+        m_pMain->m_searches.clear();
+        CopyTextToClipboard(c.text.c_str());
+        DWORD dwStart = ::GetTickCount();
+        if (c.searches || c.pages)
+            m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD);
+        else
+            AnswerMessage([&] { m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD); });
+        EXPECT_LT(::GetTickCount() - dwStart, 10000u) << c.text.substr(0, 12);
+        EXPECT_EQ(PageWindowCount(), c.pages) << c.text.substr(0, 12);
+        EXPECT_EQ(m_pMain->m_searches.size(), (size_t)c.searches) << c.text.substr(0, 12);
+    }
 }
 
 // ---- real drags from the built-in engine --------------------------------------------------
@@ -460,22 +843,35 @@ TEST_F(EngineDragTest, ALinkDraggedInFourDirectionsReachesTheCodeOfEach)
     m_pMain->m_nLinkUp = 12;
     POINT pt;
     ASSERT_TRUE(ShowPage("/start.html", "A", &pt));
+    CChildFrame* pStart = m_pMain->GetActiveChildFrame();
     const std::string url = Url("/second.html");
     struct {
         int dx, dy;
-        std::string call;
+        BOOL simulate;  // the link is clicked where the drag began
+        std::string favorite;  // "": the drag opens the link in a page
     } const cases[] = {
-        {40, 0, "OpenDraggedLink(" + url + ", 1)"},
-        {-40, 0, "OpenDraggedLink(" + url + ", 4)"},
-        {0, 40, "OpenJumpUrl(" + url + ")"},
-        {0, -(pt.y - 3), "ShellAddFavorite(" + url + ", second in a new page)"},  // to the window's top
+        {40, 0, TRUE, ""},
+        {40, 0, FALSE, ""},
+        {-40, 0, FALSE, ""},
+        {0, 40, FALSE, ""},
+        {0, -(pt.y - 3), FALSE, "ShellAddFavorite(" + url + ", second in a new page)"},  // to the window's top
     };
     for (const auto& c : cases) {
         g_stubCalls.clear();
+        m_pMain->m_bSimuDragLink = c.simulate;
         Drag(POINT{pt.x + 30, pt.y}, c.dx, c.dy);
-        EXPECT_EQ(g_stubCalls, (std::vector<std::string>{c.call})) << c.dx << "," << c.dy << " from " << pt.y;
+        if (!c.favorite.empty()) {
+            EXPECT_EQ(g_stubCalls, (std::vector<std::string>{c.favorite}));
+            EXPECT_EQ(m_pMain->m_nTabCount, 1) << "a drag opened no page by a click";
+            continue;
+        }
+        CChildFrame* pNew = WaitForTab(url);
+        ASSERT_NE(pNew, nullptr) << c.dx << "," << c.dy << " simulate " << c.simulate;
+        EXPECT_EQ(PageWindowCount(), 2) << c.dx << "," << c.dy << " simulate " << c.simulate;
+        pNew->SendMessage(WM_CLOSE);
+        PumpUntil([&] { return PageWindowCount() == 1; });
+        m_pMain->MDIActivate(pStart);
     }
-    EXPECT_EQ(m_pMain->m_nTabCount, 1) << "a drag opened no page by a click";
 }
 
 TEST_F(EngineDragTest, AnImageDragCarriesNoTextAndASelectionDragCarriesItsText)
@@ -496,10 +892,11 @@ TEST_F(EngineDragTest, AnImageDragCarriesNoTextAndASelectionDragCarriesItsText)
     int nDrops = m_target.m_nDrops;
     Drag(POINT{2, pt.y}, 120, 0, false);  // a selection: no drop target is asked
     EXPECT_EQ(m_target.m_nDrops, nDrops);
-    g_stubCalls.clear();
+    m_pMain->m_searches.clear();
     Drag(POINT{12, pt.y}, 60, 0);
-    ASSERT_EQ(g_stubCalls.size(), 1u);
-    EXPECT_EQ(g_stubCalls[0].rfind("OpenDraggedText(third", 0), 0u) << g_stubCalls[0];
+    // Words dragged to be opened are searched.
+    ASSERT_EQ(m_pMain->m_searches.size(), 1u);
+    EXPECT_EQ(m_pMain->m_searches[0].rfind("1 third", 0), 0u) << m_pMain->m_searches[0];
 }
 
 TEST_F(EngineDragTest, ShowImageOpensThePagesOwnMenuAndPicksItsPictureEntry)
