@@ -2,6 +2,7 @@
 // by a chosen name or by the page's title, and File / New / From Clipboard.
 #include "app/MainFrm.h"
 
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
