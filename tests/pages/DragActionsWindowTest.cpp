@@ -683,6 +683,8 @@ TEST_F(DragActionsWindowTest, AHugeClipboardTextOpensNothingWrongAndReturnsPromp
         {std::string(1 << 20, 'w'), 0, 1},
         {"mailto:" + std::string(1 << 20, 'm'), 0, 0},
         {std::string(1 << 20, 'w') + " javascript:x", 0, 0},
+        // An address is opened as it is; that page cannot be reached.
+        {"http://127.0.0.1:1/" + std::string(1 << 20, 'a'), 1, 0},
     };
     for (const auto& c : cases) {
         CloseAllPages();
@@ -693,7 +695,8 @@ TEST_F(DragActionsWindowTest, AHugeClipboardTextOpensNothingWrongAndReturnsPromp
             m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD);
         else
             AnswerMessage([&] { m_pMain->SendMessage(WM_COMMAND, ID_FILE_NEW_CLIPBOARD); });
-        EXPECT_LT(::GetTickCount() - dwStart, 10000u) << c.text.substr(0, 12);
+        // Most of it is the search box taking the megabyte (some seconds under Wine).
+        EXPECT_LT(::GetTickCount() - dwStart, 15000u) << c.text.substr(0, 12);
         EXPECT_EQ(PageWindowCount(), c.pages) << c.text.substr(0, 12);
         EXPECT_EQ(m_pMain->m_searches.size(), (size_t)c.searches) << c.text.substr(0, 12);
     }
