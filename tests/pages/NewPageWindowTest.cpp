@@ -280,6 +280,13 @@ protected:
     }
 
     std::string FileIn(const char* name) { return m_folder + "\\" + name; }
+    static std::string FileUrl(std::string path)
+    {
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        return "file:///" + path;
+    }
 
     BOOL (*m_pOldShellOpen)(LPCTSTR) = nullptr;
     BOOL (*m_pOldBrowse)(CWnd*, CString&) = nullptr;
@@ -635,7 +642,7 @@ TEST_F(NewPageOpenDialogTest, CancelAndAnEmptyAddressOpenNothingAndCancelKeepsTh
     m_pMain->m_bDirectOpenFile = FALSE;
 
     m_script.Then(BoxShown(), [&] {
-        CModalScript::Click(m_hBox, IDC_OPEN_FILE_IN_NEW);
+        ::CheckDlgButton(m_hBox, IDC_OPEN_FILE_IN_NEW, BST_UNCHECKED);
         ::SetWindowTextA(Edit(), Url("/third.html").c_str());
         CModalScript::Click(m_hBox, IDCANCEL);
     });
@@ -645,7 +652,7 @@ TEST_F(NewPageOpenDialogTest, CancelAndAnEmptyAddressOpenNothingAndCancelKeepsTh
 
     m_script.Reset();
     m_script.Then(BoxShown(), [&] {
-        CModalScript::Click(m_hBox, IDC_OPEN_FILE_IN_NEW);
+        ::CheckDlgButton(m_hBox, IDC_OPEN_FILE_IN_NEW, BST_UNCHECKED);
         ::SetWindowTextA(Edit(), "");
         CModalScript::Click(m_hBox, IDOK);
     });
@@ -695,10 +702,10 @@ TEST_F(NewPageWindowTest, DroppedFilesOpenWhatTheyStandForInNewPages)
     ASSERT_NE(pPage, nullptr);
     m_pMain->SendMessage(WM_DROPFILES, (WPARAM)MakeDrop({shortcut, noUrl, script, plain, link}));
     ASSERT_TRUE(SettleTabs(4)) << "the shortcut without an address and the script open nothing";
-    std::vector<std::string> tabs = Tabs();
-    EXPECT_EQ(tabs[1], Url("/second.html"));
-    EXPECT_EQ(lstrcmpiA(tabs[2].c_str(), plain.c_str()), 0) << tabs[2];
-    EXPECT_EQ(lstrcmpiA(tabs[3].c_str(), target.c_str()), 0) << tabs[3];
+    // Files load as file addresses.
+    std::vector<std::string> expected = {Url("/start.html"), Url("/second.html"), FileUrl(plain), FileUrl(target)};
+    EXPECT_TRUE(PumpUntil([&] { return Tabs() == expected; }));
+    EXPECT_EQ(Tabs(), expected);
     EXPECT_EQ(m_pMain->GetActiveChildFrame(), m_pMain->GetTabFrame(3)) << "activated";
 }
 
