@@ -199,6 +199,13 @@ protected:
         // The defaults other suites start from.
         g_bKillDupWin = TRUE;
         g_bLinkInNewWindow = FALSE;
+        g_bHomeInNewWindow = TRUE;
+        m_pMain->m_bActiveFileNew = TRUE;
+        m_pMain->m_bActiveNew = FALSE;
+        m_pMain->m_bOpenInNew = TRUE;
+        m_pMain->m_bDirectOpenFile = TRUE;
+        m_pMain->m_nNewWindow = 0;
+        m_pMain->m_nNewSequence = 1;
         RemoveTree(m_folder);
     }
 
@@ -381,7 +388,10 @@ TEST_F(NewPageWindowTest, SelectedLinksOpensTheLinksWhollyInsideTheSelectionInDo
 
 TEST_F(NewPageWindowTest, GoHomeLoadsTheHomePageHereOrInANewPage)
 {
-    CString strOldStart = RegGetString(HKEY_CURRENT_USER, kIEMain, "Start Page");
+    struct StartPageKeeper {
+        CString strOld = RegGetString(HKEY_CURRENT_USER, kIEMain, "Start Page");
+        ~StartPageKeeper() { RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", strOld); }
+    } keeper;
     ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", Url("/second.html").c_str()));
 
     CChildFrame* pPage = Open(Url("/start.html"));
@@ -398,8 +408,6 @@ TEST_F(NewPageWindowTest, GoHomeLoadsTheHomePageHereOrInANewPage)
     ASSERT_TRUE(pHome && pHome->m_pView);
     EXPECT_TRUE(WaitLoaded(pHome->m_pView, Url("/second.html")));
     EXPECT_EQ(Text(pPage->m_pView->m_strUrl), Url("/second.html"));
-
-    RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", strOldStart);
 }
 
 TEST_F(NewPageWindowTest, NewWindowRunsTheCommandItsSettingNames)
