@@ -43,9 +43,9 @@ BOOL CMainFrame::ResolveShortcut(LPCTSTR lpszLinkFile, LPTSTR lpszPath)
         std::vector<WCHAR> wide(cch > 0 ? (size_t)cch : 1, L'\0');
         if (cch > 0)
             ::MultiByteToWideChar(CP_ACP, 0, lpszLinkFile, -1, wide.data(), cch);
-        // No window: a link whose target moved fails instead of asking the user.
+        // No window: a link whose target cannot be found fails instead of asking the user.
         if (cch > 0 && SUCCEEDED(pFile->Load(wide.data(), STGM_READ)) &&
-            SUCCEEDED(pLink->Resolve(nullptr, SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK | (1000 << 16)))) {
+            SUCCEEDED(pLink->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH))) {
             char szTarget[MAX_PATH] = "";
             WIN32_FIND_DATAA fd;
             // The system's resolver may report success for a target that is gone.
@@ -189,7 +189,7 @@ void CMainFrame::OnGoUp(UINT nID)
     // Keys, gestures and page scripts can send any id of the range; only the
     // entries of the last Up menu name an address.
     UINT nEntry = nID - ID_GO_UP_FIRST;
-    if (nID < ID_GO_UP_FIRST || nEntry >= sizeof(g_strUpUrls) / sizeof(g_strUpUrls[0]))
+    if (nEntry >= sizeof(g_strUpUrls) / sizeof(g_strUpUrls[0]))
         return;
     CString strUp = g_strUpUrls[nEntry];
     CChildFrame* pFrame = GetActiveChildFrame();

@@ -199,6 +199,13 @@ protected:
         // The defaults other suites start from.
         g_bKillDupWin = TRUE;
         g_bLinkInNewWindow = FALSE;
+        g_bHomeInNewWindow = TRUE;
+        m_pMain->m_bActiveFileNew = TRUE;
+        m_pMain->m_bActiveNew = FALSE;
+        m_pMain->m_bOpenInNew = TRUE;
+        m_pMain->m_bDirectOpenFile = TRUE;
+        m_pMain->m_nNewWindow = 0;
+        m_pMain->m_nNewSequence = 1;
         RemoveTree(m_folder);
     }
 
@@ -280,6 +287,13 @@ protected:
     }
 
     std::string FileIn(const char* name) { return m_folder + "\\" + name; }
+    static std::string FileUrl(std::string path)
+    {
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        return "file:///" + path;
+    }
 
     BOOL (*m_pOldShellOpen)(LPCTSTR) = nullptr;
     BOOL (*m_pOldBrowse)(CWnd*, CString&) = nullptr;
@@ -374,7 +388,10 @@ TEST_F(NewPageWindowTest, SelectedLinksOpensTheLinksWhollyInsideTheSelectionInDo
 
 TEST_F(NewPageWindowTest, GoHomeLoadsTheHomePageHereOrInANewPage)
 {
-    CString strOldStart = RegGetString(HKEY_CURRENT_USER, kIEMain, "Start Page");
+    struct StartPageKeeper {
+        CString strOld = RegGetString(HKEY_CURRENT_USER, kIEMain, "Start Page");
+        ~StartPageKeeper() { RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", strOld); }
+    } keeper;
     ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", Url("/second.html").c_str()));
 
     CChildFrame* pPage = Open(Url("/start.html"));
@@ -391,8 +408,6 @@ TEST_F(NewPageWindowTest, GoHomeLoadsTheHomePageHereOrInANewPage)
     ASSERT_TRUE(pHome && pHome->m_pView);
     EXPECT_TRUE(WaitLoaded(pHome->m_pView, Url("/second.html")));
     EXPECT_EQ(Text(pPage->m_pView->m_strUrl), Url("/second.html"));
-
-    RegSetString(HKEY_CURRENT_USER, kIEMain, "Start Page", strOldStart);
 }
 
 TEST_F(NewPageWindowTest, NewWindowRunsTheCommandItsSettingNames)
@@ -635,7 +650,7 @@ TEST_F(NewPageOpenDialogTest, CancelAndAnEmptyAddressOpenNothingAndCancelKeepsTh
     m_pMain->m_bDirectOpenFile = FALSE;
 
     m_script.Then(BoxShown(), [&] {
-        CModalScript::Click(m_hBox, IDC_OPEN_FILE_IN_NEW);
+        ::CheckDlgButton(m_hBox, IDC_OPEN_FILE_IN_NEW, BST_UNCHECKED);
         ::SetWindowTextA(Edit(), Url("/third.html").c_str());
         CModalScript::Click(m_hBox, IDCANCEL);
     });
@@ -645,7 +660,7 @@ TEST_F(NewPageOpenDialogTest, CancelAndAnEmptyAddressOpenNothingAndCancelKeepsTh
 
     m_script.Reset();
     m_script.Then(BoxShown(), [&] {
-        CModalScript::Click(m_hBox, IDC_OPEN_FILE_IN_NEW);
+        ::CheckDlgButton(m_hBox, IDC_OPEN_FILE_IN_NEW, BST_UNCHECKED);
         ::SetWindowTextA(Edit(), "");
         CModalScript::Click(m_hBox, IDOK);
     });
@@ -695,10 +710,10 @@ TEST_F(NewPageWindowTest, DroppedFilesOpenWhatTheyStandForInNewPages)
     ASSERT_NE(pPage, nullptr);
     m_pMain->SendMessage(WM_DROPFILES, (WPARAM)MakeDrop({shortcut, noUrl, script, plain, link}));
     ASSERT_TRUE(SettleTabs(4)) << "the shortcut without an address and the script open nothing";
-    std::vector<std::string> tabs = Tabs();
-    EXPECT_EQ(tabs[1], Url("/second.html"));
-    EXPECT_EQ(lstrcmpiA(tabs[2].c_str(), plain.c_str()), 0) << tabs[2];
-    EXPECT_EQ(lstrcmpiA(tabs[3].c_str(), target.c_str()), 0) << tabs[3];
+    // Files load as file addresses.
+    std::vector<std::string> expected = {Url("/start.html"), Url("/second.html"), FileUrl(plain), FileUrl(target)};
+    EXPECT_TRUE(PumpUntil([&] { return Tabs() == expected; }));
+    EXPECT_EQ(Tabs(), expected);
     EXPECT_EQ(m_pMain->GetActiveChildFrame(), m_pMain->GetTabFrame(3)) << "activated";
 }
 
