@@ -49,6 +49,7 @@ const struct {
     {"DialogPageManager", IDD_PAGE_MANAGER}, {"DialogSearch", IDD_SEARCH},
     {"DialogSelectLang", IDD_SELECT_LANG}, {"DialogAbout", IDD_ABOUTBOX},
     {"DialogFormData", IDD_FORM_DATA},
+    {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
