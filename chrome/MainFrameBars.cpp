@@ -6,10 +6,8 @@
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
 #include "res/resource.h"
-#include "win/SystemLibrary.h"
 
 #include <commctrl.h>
-#include <shlwapi.h>
 
 #include <string>
 

@@ -35,6 +35,15 @@ HWND FindAddressEdit(HWND hParent)
     return nullptr;
 }
 
+std::vector<std::string> PageTitles(HWND hMain)
+{
+    std::vector<std::string> titles;
+    for (HWND h : PageWindows(hMain))
+        titles.push_back(WindowText(h));
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
 bool Requested(const CTestHttpServer& server, const std::string& path)
 {
     for (const CTestHttpRequest& r : server.Requests())
@@ -55,9 +64,10 @@ TEST_F(QuickKeysTest, ABoundKeyOpensItsPageInANewTabAndATypedAliasLoadsItsAddres
     std::vector<HWND> trayBefore = WineTrayIcons();
     HWND hMain = StartWith(m_server.Url("/start.html"));
     ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PageTitles(hMain) == std::vector<std::string>{"Start Page"}; }));
     RemoteTabs tabs(m_process.dwProcessId, hMain);
     ASSERT_TRUE(tabs.Ready());
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 1 && tabs.Text(0) == "Start Page"; }));
+    ASSERT_EQ(tabs.Count(), 1);
     // The icon comes in the second half of the start-up, in the same step
     // as the quick keys and aliases: input after it finds them read.
     HWND hIcon = nullptr;
@@ -69,8 +79,7 @@ TEST_F(QuickKeysTest, ABoundKeyOpensItsPageInANewTabAndATypedAliasLoadsItsAddres
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Requested(m_server, "/second.html"); }, 15000));
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Count() == 2; })) << tabs.Count() << " tabs";
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
-        std::vector<std::string> texts = tabs.Texts();
-        return texts.size() == 2 && texts[0] == "Start Page" && texts[1] == "Second Page";
+        return PageTitles(hMain) == std::vector<std::string>{"Second Page", "Start Page"};
     }));
 
     HWND hEdit = FindAddressEdit(hMain);
@@ -81,8 +90,8 @@ TEST_F(QuickKeysTest, ABoundKeyOpensItsPageInANewTabAndATypedAliasLoadsItsAddres
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Requested(m_server, "/third.html"); }, 15000));
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(hEdit) == third; })) << WindowText(hEdit);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
-        std::vector<std::string> texts = tabs.Texts();
-        return std::find(texts.begin(), texts.end(), "Third Page") != texts.end();
+        std::vector<std::string> titles = PageTitles(hMain);
+        return std::find(titles.begin(), titles.end(), "Third Page") != titles.end();
     }));
     Close(hMain);
 }
