@@ -49,11 +49,8 @@ const struct {
     {"DialogPageManager", IDD_PAGE_MANAGER}, {"DialogSearch", IDD_SEARCH},
     {"DialogSelectLang", IDD_SELECT_LANG}, {"DialogAbout", IDD_ABOUTBOX},
     {"DialogFormData", IDD_FORM_DATA},
-<<<<<<< HEAD
     {"DialogOpenFile", IDD_OPEN_FILE},
-=======
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
->>>>>>> qk
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
