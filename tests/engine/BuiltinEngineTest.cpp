@@ -2963,6 +2963,20 @@ TEST_F(ScriptedPageTest, TheBodysStyleZoomEnlargesThePage)
     EXPECT_EQ(before.y, after.y);
 }
 
+TEST_F(ScriptedPageTest, APicturesStyleZoomFromAScriptResizesItsBox)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p><img id=i width=30 height=20 alt=\"\">&nbsp;<b>after</b></p>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT before, after;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &before));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').style.zoom = '300%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_GE(after.x - before.x, 55) << "the picture is 90 pixels wide now, not 30";
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').style.zoom = ''; document.body.style.zoom = '200%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_GE(after.x - before.x, 30) << "the body's zoom doubles the picture and the space";
+}
+
 // DLCTL_NO_SCRIPTS without DLCTL_DLIMAGES: the page shows, but none of its
 // scripts runs and nothing it names as a picture or a script file is asked
 // for; flags changed for the next load take effect when the page loads again.
