@@ -248,6 +248,7 @@ LRESULT CALLBACK CBuiltinEngine::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPA
     if (msg == WM_NCDESTROY) {
         ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
         pThis->m_hWnd = nullptr;
+        pThis->FreeOffscreen();
         pThis->CancelAll();
         ++pThis->m_nGeneration;
         pThis->m_bBusy = false;
@@ -272,6 +273,9 @@ LRESULT CBuiltinEngine::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_REDRAW_BARS:
+        RedrawBars();
+        return 0;
     case WM_SIZE:
         OnSize();
         return 0;

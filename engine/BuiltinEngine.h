@@ -319,6 +319,8 @@ private:
     void PaintInto(HDC hdc, const RECT* prcPaint = nullptr);
     // The shown page moved by (dx, dy) pixels on screen: what stays in view is moved, the rest painted.
     void ScrollShown(int dx, int dy);
+    void RedrawBars();
+    void FreeOffscreen();
     void OnSize();
     void OnScroll(int nBar, UINT code);
     // keydown / keypress at the focused element; FALSE when a handler cancelled the key.
@@ -444,8 +446,15 @@ public:
     };
     ScrollBarState m_bars[2];
     bool m_bSettingBars = false;
+    bool m_bBarsToRedraw = false;  // a bar's position was set without drawing it
     SIZE m_szLayout = {-1, -1};  // the client area the layout was made for
     RECT m_rcLastPaint = {0, 0, 0, 0};  // the client area the last paint drew
+    // Where paints are drawn before they go to the screen, kept from paint to
+    // paint: a strip uncovered by a scroll costs no new bitmap.
+    HDC m_hOffscreenDC = nullptr;
+    HBITMAP m_hOffscreenBitmap = nullptr;
+    HGDIOBJ m_hOffscreenOld = nullptr;
+    SIZE m_szOffscreen = {0, 0};
     // Sets a scroll bar; tests count the calls.
     static int(WINAPI* s_pfnSetScrollInfo)(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw);
 

@@ -18,6 +18,8 @@ const UINT WM_SHOW_CANCELLED_PAGE = WM_APP + 0x51;
 const UINT WM_SCRIPT_CLOSE = WM_APP + 0x52;
 const UINT WM_SCRIPT_RELOAD = WM_APP + 0x53;
 const UINT WM_SCRIPT_TRAVEL = WM_APP + 0x54;
+// Scroll bars moved without being drawn: they are drawn once the scrolls in a row are done.
+const UINT WM_REDRAW_BARS = WM_APP + 0x55;
 // ProgressChange runs on this scale; the page itself takes the first half,
 // its frames, images and style sheets the second.
 const long kProgressMax = 10000;

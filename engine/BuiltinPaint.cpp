@@ -173,7 +173,53 @@ void CBuiltinEngine::ScrollShown(int dx, int dy)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
         return;
     }
-    ::ScrollWindowEx(m_hWnd, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    if (!::IsWindowVisible(m_hWnd) || ::GetUpdateRect(m_hWnd, nullptr, FALSE)) {
+        // What waits to be painted moves along with the pixels.
+        ::ScrollWindowEx(m_hWnd, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+        return;
+    }
+    // Nothing waits: the pixels move and the strip is painted now, without
+    // a round through WM_PAINT. What was covered comes back in the strip's
+    // region, as the system counts it.
+    HDC hdc = ::GetDC(m_hWnd);
+    if (!hdc) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
+    RECT rcStrip = {};
+    if (hUncovered && ::ScrollDC(hdc, dx, dy, &rc, &rc, hUncovered, nullptr) &&
+        ::GetRgnBox(hUncovered, &rcStrip) != NULLREGION) {
+        PaintInto(hdc, &rcStrip);
+    } else if (!hUncovered) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    if (hUncovered)
+        ::DeleteObject(hUncovered);
+    ::ReleaseDC(m_hWnd, hdc);
+}
+
+void CBuiltinEngine::FreeOffscreen()
+{
+    if (m_hOffscreenDC && m_hOffscreenOld)
+        ::SelectObject(m_hOffscreenDC, m_hOffscreenOld);
+    if (m_hOffscreenBitmap)
+        ::DeleteObject(m_hOffscreenBitmap);
+    if (m_hOffscreenDC)
+        ::DeleteDC(m_hOffscreenDC);
+    m_hOffscreenDC = nullptr;
+    m_hOffscreenBitmap = nullptr;
+    m_hOffscreenOld = nullptr;
+    m_szOffscreen = SIZE{0, 0};
+}
+
+void CBuiltinEngine::RedrawBars()
+{
+    if (!m_bBarsToRedraw || !m_hWnd)
+        return;
+    m_bBarsToRedraw = false;
+    // Only the frame, where the bars are (1: all of it): the page inside stays as painted.
+    ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
 }
 
 void CBuiltinEngine::UpdateScrollBars(const SIZE& szClient)
@@ -198,11 +244,18 @@ void CBuiltinEngine::UpdateScrollBars(const SIZE& szClient)
         ScrollBarState& last = m_bars[bar.nBar == SB_VERT ? 0 : 1];
         if (last.bSet && last.nMax == si.nMax && last.nPage == si.nPage && last.nPos == si.nPos)
             continue;
+        // Drawing a bar costs more than painting a strip of the page: a bar
+        // that only moves is drawn once the scrolls in a row are done.
+        bool bMoveOnly = last.bSet && last.nMax == si.nMax && last.nPage == si.nPage;
         last.bSet = true;
         last.nMax = si.nMax;
         last.nPage = si.nPage;
         last.nPos = si.nPos;
-        s_pfnSetScrollInfo(m_hWnd, bar.nBar, &si, TRUE);
+        s_pfnSetScrollInfo(m_hWnd, bar.nBar, &si, !bMoveOnly);
+        if (bMoveOnly && !m_bBarsToRedraw) {
+            m_bBarsToRedraw = true;
+            ::PostMessageA(m_hWnd, WM_REDRAW_BARS, 0, 0);
+        }
     }
     m_bSettingBars = false;
 }
@@ -266,22 +319,32 @@ void CBuiltinEngine::PaintInto(HDC hdc, const RECT* prcPaint)
         return;
     const LONG cx = rc.right - rc.left, cy = rc.bottom - rc.top;
     // Drawn off screen first, so that a repaint does not flicker; the
-    // bitmap covers only what is painted, its origin at the area's corner.
-    HDC hMem = ::CreateCompatibleDC(hdc);
-    HBITMAP hBmp = hMem ? ::CreateCompatibleBitmap(hdc, std::max<LONG>(1, cx), std::max<LONG>(1, cy)) : nullptr;
-    if (hMem && hBmp) {
-        HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
-        ::SetViewportOrgEx(hMem, -rc.left, -rc.top, nullptr);
-        m_view.Paint(hMem, rc, m_xScroll, m_yScroll);
-        ::SetViewportOrgEx(hMem, 0, 0, nullptr);
-        ::BitBlt(hdc, rc.left, rc.top, cx, cy, hMem, 0, 0, SRCCOPY);
-        ::SelectObject(hMem, hOld);
+    // bitmap's corner stands for the painted area's.
+    RECT rcClient;
+    ::GetClientRect(m_hWnd, &rcClient);
+    if (m_hOffscreenDC && (m_szOffscreen.cx < rcClient.right || m_szOffscreen.cy < rcClient.bottom))
+        FreeOffscreen();
+    if (!m_hOffscreenDC) {
+        // Made for the screen, whatever DC asked first (WM_PRINTCLIENT may bring a bitmap's).
+        HDC hScreen = ::GetDC(nullptr);
+        m_hOffscreenDC = ::CreateCompatibleDC(hScreen);
+        SIZE sz = {std::max<LONG>(1, rcClient.right), std::max<LONG>(1, rcClient.bottom)};
+        m_hOffscreenBitmap = m_hOffscreenDC ? ::CreateCompatibleBitmap(hScreen, sz.cx, sz.cy) : nullptr;
+        ::ReleaseDC(nullptr, hScreen);
+        if (m_hOffscreenBitmap) {
+            m_hOffscreenOld = ::SelectObject(m_hOffscreenDC, m_hOffscreenBitmap);
+            m_szOffscreen = sz;
+        } else {
+            FreeOffscreen();
+        }
+    }
+    if (m_hOffscreenDC) {
+        ::SetViewportOrgEx(m_hOffscreenDC, -rc.left, -rc.top, nullptr);
+        m_view.Paint(m_hOffscreenDC, rc, m_xScroll, m_yScroll);
+        ::SetViewportOrgEx(m_hOffscreenDC, 0, 0, nullptr);
+        ::BitBlt(hdc, rc.left, rc.top, cx, cy, m_hOffscreenDC, 0, 0, SRCCOPY);
     } else {
         m_view.Paint(hdc, rc, m_xScroll, m_yScroll);
     }
     m_rcLastPaint = rc;
-    if (hBmp)
-        ::DeleteObject(hBmp);
-    if (hMem)
-        ::DeleteDC(hMem);
 }

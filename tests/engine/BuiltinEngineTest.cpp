@@ -2963,6 +2963,20 @@ TEST_F(ScriptedPageTest, TheBodysStyleZoomEnlargesThePage)
     EXPECT_EQ(before.y, after.y);
 }
 
+TEST_F(ScriptedPageTest, APicturesStyleZoomFromAScriptResizesItsBox)
+{
+    ASSERT_TRUE(LoadMarkup("<body><p><img id=i width=30 height=20 alt=\"\">&nbsp;<b>after</b></p>"));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT before, after;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &before));
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').style.zoom = '300%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_GE(after.x - before.x, 55) << "the picture is 90 pixels wide now, not 30";
+    EXPECT_EQ(S_OK, Exec("document.getElementById('i').style.zoom = ''; document.body.style.zoom = '200%'"));
+    ASSERT_TRUE(FindPoint(pDoc.get(), "B", &after));
+    EXPECT_GE(after.x - before.x, 30) << "the body's zoom doubles the picture and the space";
+}
+
 // DLCTL_NO_SCRIPTS without DLCTL_DLIMAGES: the page shows, but none of its
 // scripts runs and nothing it names as a picture or a script file is asked
 // for; flags changed for the next load take effect when the page loads again.
@@ -3068,7 +3082,7 @@ TEST_F(ScriptedPageTest, AScrollPaintsOnlyTheStripItUncoversAndShowsWhatAWholePa
 
     const struct {
         long dx, dy;
-        RECT strip;  // what is left to paint
+        RECT strip;  // what is painted
     } steps[] = {
         {0, 1, {0, cy - 1, cx, cy}},
         {0, 1, {0, cy - 1, cx, cy}},
@@ -3077,32 +3091,58 @@ TEST_F(ScriptedPageTest, AScrollPaintsOnlyTheStripItUncoversAndShowsWhatAWholePa
         {0, -20, {0, 0, cx, 20}},
         {0, cy + 10, {0, 0, cx, cy}},  // nothing shown stays in view
     };
+    // "" when the window shows what a whole paint of it draws; else where it first differs.
+    auto DifferFromWhole = [&]() -> std::string {
+        std::vector<DWORD> shown = ShownPixels(hWnd);
+        std::vector<DWORD> whole = CaptureWindow(hWnd);
+        if (whole.size() != shown.size())
+            return "sizes differ";
+        size_t nDiffer = 0, nFirst = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            if ((whole[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF) && nDiffer++ == 0)
+                nFirst = i;
+        return nDiffer ? std::to_string(nDiffer) + " pixels, first at row " + std::to_string(nFirst / (size_t)cx) : "";
+    };
+    auto drain = [] {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.dy);
         long yBefore = m_engine.GetScrollPosition().y;
+        m_engine.m_rcLastPaint = RECT{};
         ASSERT_EQ(S_OK, pWindow->ScrollBy(step.dx, step.dy));
         ASSERT_EQ(yBefore + step.dy, m_engine.GetScrollPosition().y);
-        RECT rcUpdate = {};
-        EXPECT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
-        EXPECT_TRUE(::EqualRect(&rcUpdate, &step.strip))
-            << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << "," << rcUpdate.bottom;
         ::UpdateWindow(hWnd);
-        EXPECT_TRUE(::EqualRect(&m_engine.m_rcLastPaint, &step.strip)) << "the paint drew the strip alone";
-        std::vector<DWORD> shown = ShownPixels(hWnd);
-        std::vector<DWORD> whole = CaptureWindow(hWnd);
-        ASSERT_EQ(whole.size(), shown.size());
-        size_t nDiffer = 0, nFirst = whole.size();
-        for (size_t i = 0; i < whole.size(); ++i)
-            if ((whole[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF)) {
-                ++nDiffer;
-                nFirst = std::min(nFirst, i);
-            }
-        EXPECT_EQ(0u, nDiffer) << "first at row " << (nFirst / (size_t)cx);
+        EXPECT_TRUE(::EqualRect(&m_engine.m_rcLastPaint, &step.strip))
+            << m_engine.m_rcLastPaint.left << "," << m_engine.m_rcLastPaint.top << ","
+            << m_engine.m_rcLastPaint.right << "," << m_engine.m_rcLastPaint.bottom;
+        // The bar is drawn at its new place afterwards, and nothing of the page with it.
+        drain();
+        EXPECT_FALSE(::GetUpdateRect(hWnd, nullptr, FALSE));
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_POS;
+        ::GetScrollInfo(hWnd, SB_VERT, &si);
+        EXPECT_EQ(m_engine.GetScrollPosition().y, si.nPos);
+        EXPECT_EQ("", DifferFromWhole());
     }
+    // A part of the window waiting to be painted moves with the scroll, and is painted with the strip.
+    RECT rcWaiting = {10, 100, 60, 120};
+    ::InvalidateRect(hWnd, &rcWaiting, FALSE);
+    ASSERT_EQ(S_OK, pWindow->ScrollBy(0, 3));
+    RECT rcUpdate = {};
+    EXPECT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
+    RECT rcExpect = {0, 97, cx, cy};  // the bounds of the moved part and the strip
+    EXPECT_TRUE(::EqualRect(&rcUpdate, &rcExpect))
+        << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << "," << rcUpdate.bottom;
+    ::UpdateWindow(hWnd);
+    drain();
+    EXPECT_EQ("", DifferFromWhole());
     // A change of the page while a scroll is due paints all of it.
     ASSERT_EQ(S_OK, Exec("document.body.firstChild.innerText = 'changed'"));
     ASSERT_EQ(S_OK, pWindow->ScrollBy(0, 1));
-    RECT rcUpdate = {};
     EXPECT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
     EXPECT_TRUE(::EqualRect(&rcUpdate, &rcClient));
 }

@@ -130,6 +130,10 @@ int main()
             pWindow->ScrollBy(0, 1);
             ::UpdateWindow(hWnd);
         }
+        // The scroll bar drawn at its new place counts too.
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
         ::GdiFlush();
         rounds.push_back(Millis(t0, Clock::now()) / kSteps);
     }
