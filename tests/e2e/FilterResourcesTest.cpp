@@ -28,9 +28,10 @@ TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesTheActiveXSwitchA
     HMENU hTools = ::GetSubMenu(hMenu, 5);
     ASSERT_NE(hTools, nullptr);
     char text[128] = "";
-    ::GetMenuStringA(hTools, 0, text, sizeof text, MF_BYPOSITION);
+    // Ad Filter follows the quick keys, below the second separator.
+    ::GetMenuStringA(hTools, 10, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Ad Filter");
-    HMENU hFilter = ::GetSubMenu(hTools, 0);
+    HMENU hFilter = ::GetSubMenu(hTools, 10);
     ASSERT_NE(hFilter, nullptr);
     const struct {
         UINT nID;
