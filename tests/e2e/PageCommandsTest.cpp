@@ -1,5 +1,6 @@
 // The page commands of Korvalo.exe seen from outside: auto refresh of the
-// active page from the Tools menu's command, and the View menu's zoom.
+// active page from the Tools menu's command, and the View menu's zoom as
+// the screen shows it.
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
 
@@ -18,6 +19,51 @@ const WPARAM kAutoRefreshEnable = 33004;
 const WPARAM kZoom100 = 33152;
 const WPARAM kZoom150 = 33153;
 
+// The distance from one line of text to the next in a window, read from
+// the screen: the tops of its first two runs of rows with dark pixels
+// (the scroll bar's column left out). 0 when it shows fewer than two lines.
+int LinePitch(HWND hWnd)
+{
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (cx <= 40 || cy <= 0)
+        return 0;
+    HDC hdcScreen = ::GetDC(nullptr);
+    HDC hdc = ::CreateCompatibleDC(hdcScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    std::vector<int> tops;
+    HBITMAP hBitmap = ::CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap) {
+        HGDIOBJ hOld = ::SelectObject(hdc, hBitmap);
+        ::BitBlt(hdc, 0, 0, cx, cy, hdcScreen, rc.left, rc.top, SRCCOPY);
+        ::GdiFlush();
+        const DWORD* pPixels = static_cast<const DWORD*>(pBits);
+        bool bInLine = false;
+        for (int y = 0; y < cy && tops.size() < 2; y++) {
+            bool bDark = false;
+            for (int x = 4; x < cx - 30 && !bDark; x++) {
+                DWORD p = pPixels[y * cx + x];
+                bDark = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
+            }
+            if (bDark && !bInLine)
+                tops.push_back(y);
+            bInLine = bDark;
+        }
+        ::SelectObject(hdc, hOld);
+        ::DeleteObject(hBitmap);
+    }
+    ::DeleteDC(hdc);
+    ::ReleaseDC(nullptr, hdcScreen);
+    return tops.size() == 2 ? tops[1] - tops[0] : 0;
+}
+
 class PageCommandsTest : public ProgramTest {
 protected:
     size_t RequestsFor(const std::string& path) const
@@ -31,12 +77,15 @@ protected:
     // The program's only page, loaded; its engine window.
     HWND LoadedPage(HWND hMain, const char* title)
     {
+        // The window shows before its bars are made: the page comes after them.
+        if (!ProgramFolder::WaitUntil([&] {
+                std::vector<HWND> pages = PageWindows(hMain, true);
+                return pages.size() == 1 && WindowText(pages[0]) == title;
+            }))
+            return nullptr;
         RemoteTabs tabs(m_process.dwProcessId, hMain);
-        bool bLoaded = ProgramFolder::WaitUntil([&] {
-            std::vector<HWND> pages = PageWindows(hMain, true);
-            return pages.size() == 1 && WindowText(pages[0]) == title && tabs.Ready() && tabs.Count() == 1 &&
-                   tabs.Image(0) == -1;
-        });
+        // Loaded and laid out: the tab shows no loading image any more.
+        bool bLoaded = ProgramFolder::WaitUntil([&] { return tabs.Ready() && tabs.Count() == 1 && tabs.Image(0) == -1; });
         if (!bLoaded || !m_folder.WaitForStartUpEnd(hMain))
             return nullptr;
         HWND hView = ::GetWindow(ActivePage(hMain), GW_CHILD);
@@ -80,24 +129,31 @@ TEST_F(PageCommandsTest, ZoomOneHundredFiftyMakesThePageLargerAndOneHundredResto
     ASSERT_NE(hMain, nullptr);
     HWND hPage = LoadedPage(hMain, "Zoom Page");
     ASSERT_NE(hPage, nullptr);
-    auto range = [&] {
-        SCROLLINFO si = {};
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_RANGE;
-        ::GetScrollInfo(hPage, SB_VERT, &si);
-        return si.nMax;
-    };
-    const int nNormal = range();
-    ASSERT_GT(nNormal, 1000) << "a page long enough to measure";
+    // In front of everything, so that the screen shows the page.
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(hMain);
+    // The window maximizes after it shows: the same pitch twice in a row.
+    int nNormal = 0;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        int n = LinePitch(hPage);
+        bool bSteady = n > 0 && n == nNormal;
+        nNormal = n;
+        ::Sleep(100);
+        return bSteady;
+    }, 10000)) << "lines of text on the screen: pitch " << nNormal;
+    ASSERT_GE(nNormal, 10) << "a line of text is more than a few pixels high";
 
     ::SendMessageA(hMain, WM_COMMAND, kZoom150, 0);
+    int nZoomed = 0;
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
-        int n = range();
-        return n > nNormal * 14 / 10 && n < nNormal * 16 / 10;
-    }, 10000)) << range() << " from " << nNormal;
+        nZoomed = LinePitch(hPage);
+        return nZoomed * 10 >= nNormal * 13 && nZoomed * 10 <= nNormal * 17;
+    }, 10000)) << nZoomed << " from " << nNormal;
 
     ::SendMessageA(hMain, WM_COMMAND, kZoom100, 0);
-    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return range() == nNormal; }, 10000)) << range() << " from " << nNormal;
+    int nBack = 0;
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return (nBack = LinePitch(hPage)) == nNormal; }, 10000))
+        << nBack << " from " << nNormal;
     Close(hMain);
 }
 
