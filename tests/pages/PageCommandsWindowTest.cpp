@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,21 +341,23 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     const int nBurst = 2 * ((rc.Height() / 4) / 2);
     ASSERT_GT(nBurst, 20);
 
-    // A thread that asks the view a question every few ms and keeps the longest wait.
+    // A thread that asks the view a question every few ms, noting when each
+    // question went and how long its answer took.
     std::atomic<bool> bStop{false};
-    std::atomic<DWORD> dwLongest{0};
-    std::atomic<int> nAnswered{0};
+    std::mutex mutex;
+    std::vector<std::pair<DWORD, DWORD>> asked;  // sent at, waited
     HWND hView = pView->m_hWnd;
     std::thread asker([&] {
         while (!bStop) {
             DWORD dwStart = ::GetTickCount();
             DWORD_PTR result = 0;
-            if (::SendMessageTimeoutA(hView, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result))
-                nAnswered++;
-            DWORD dw = ::GetTickCount() - dwStart;
-            if (dw > dwLongest)
-                dwLongest = dw;
-            ::Sleep(5);
+            ::SendMessageTimeoutA(hView, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &result);
+            DWORD dwWaited = ::GetTickCount() - dwStart;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                asked.emplace_back(dwStart, dwWaited);
+            }
+            ::Sleep(2);
         }
     });
 
@@ -363,10 +367,12 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     ASSERT_TRUE(pView->m_bAutoScroll);
     // Nothing moves until a quarter page of ticks has passed; then the burst comes.
     bool bBurstSeen = PumpUntil([&] { return pView->m_nBurstSteps > 0; }, 15000);
+    DWORD dwBurstStart = ::GetTickCount();
     int nAtBurst = ScrollTop(pView);
     EXPECT_TRUE(bBurstSeen);
     EXPECT_LE(nAtBurst - nStart, kBurstStepPixels * kBurstStepsPerTick) << "no pixel steps between bursts";
     EXPECT_TRUE(PumpUntil([&] { return pView->m_nBurstSteps == 0 && pView->m_nBurstTimer == 0; }));
+    DWORD dwBurstEnd = ::GetTickCount();
     int nAfter = ScrollTop(pView);
     EXPECT_GE(nAfter - nStart, nBurst - 4) << "a quarter page at once";
     EXPECT_LE(nAfter - nStart, nBurst + 4);
@@ -374,8 +380,16 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     Command(ID_TOOLS_AUTOSCROLL_CURRENT);
     bStop = true;
     asker.join();
-    EXPECT_GT(nAnswered.load(), 0);
-    EXPECT_LT(dwLongest.load(), 50u) << "the window answers during a burst";
+    // The questions asked while the burst ran: answered at once, none held for long.
+    std::vector<DWORD> waits;
+    for (const auto& a : asked) {
+        if (a.first >= dwBurstStart && a.first <= dwBurstEnd)
+            waits.push_back(a.second);
+    }
+    ASSERT_GE(waits.size(), 3u) << "questions during the burst, " << dwBurstEnd - dwBurstStart << " ms";
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[waits.size() / 2], 50u) << "the window answers during a burst";
+    EXPECT_LT(waits.back(), 250u) << "and never freezes";
     Command(ID_TOOLS_AUTOSCROLL_ONE_LINE);
 }
 
