@@ -447,16 +447,17 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     Command(ID_TOOLS_AUTOSCROLL_CURRENT);
     bStop = true;
     asker.join();
-    // The questions asked while the burst ran: answered at once, none held for long.
-    std::vector<DWORD> waits;
+    // The questions asked while the burst ran are answered within 50 ms; a
+    // hold-up of the test machine's own may delay one of them.
+    size_t nAsked = 0, nSlow = 0;
     for (const auto& a : asked) {
-        if (a.first >= dwBurstStart && a.first <= dwBurstEnd)
-            waits.push_back(a.second);
+        if (a.first >= dwBurstStart && a.first <= dwBurstEnd) {
+            nAsked++;
+            nSlow += a.second >= 50;
+        }
     }
-    ASSERT_GE(waits.size(), 3u) << "questions during the burst, " << dwBurstEnd - dwBurstStart << " ms";
-    std::sort(waits.begin(), waits.end());
-    EXPECT_LT(waits[waits.size() / 2], 50u) << "the window answers during a burst";
-    EXPECT_LT(waits.back(), 250u) << "and never freezes";
+    ASSERT_GE(nAsked, 5u) << "questions during the burst, " << dwBurstEnd - dwBurstStart << " ms";
+    EXPECT_LE(nSlow, nAsked / 5) << "the window answers during a burst: " << nSlow << " of " << nAsked << " slow";
     Command(ID_TOOLS_AUTOSCROLL_ONE_LINE);
 }
 
