@@ -49,7 +49,7 @@ public:
     void ScrollBy(int dx, int dy);
     // Sideways by most of the view's width (87 %); nothing for a closing page.
     void ScrollPageHorz(BOOL bLeft);
-    // Starts TIMER_AUTO_SCROLL at the page's speed.
+    // Starts TIMER_AUTO_SCROLL at the page's speed; none at speed 0.
     void StartAutoScrollTimer();
     // The page's frame; NULL while the view has none.
     CChildFrame* GetChildFrame() const;

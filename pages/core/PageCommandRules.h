@@ -42,11 +42,12 @@ int MouseScrollPeriod(int x, int y, int cx, int cy, int cxVScroll, int cyHScroll
 // The timer restarts for a new period only when it moves by more than 5 ms.
 bool MouseScrollPeriodChanged(int nCurrent, int nNew);
 
-// The 2-pixel steps of a paged scroll's burst, and how many of them one tick
-// of the burst timer takes: about 2 ms a step, as fast as the tick allows.
+// The 2-pixel steps of a paged scroll's burst, one each tick of the burst's
+// quick timer: each tick scrolls and paints once, and the window answers in
+// between.
 constexpr int kBurstStepPixels = 2;
 constexpr int kBurstTickMs = 10;
-constexpr int kBurstStepsPerTick = 5;
+constexpr int kBurstStepsPerTick = 1;
 
 // One tick of a paged auto scroll (nDivisor 1 one page, 2 half, 4 quarter):
 // counts it in nTicks; when the count reaches the view's height / nDivisor,

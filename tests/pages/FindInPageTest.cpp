@@ -161,6 +161,18 @@ TEST_F(FindInPageTest, FindSelectsEachOccurrenceInTurnAndWrapsBothWays)
     EXPECT_FALSE(pFrame->m_pView->m_bFindPrevious);
 }
 
+TEST_F(FindInPageTest, TheEditMenusFindStepsLikeTheToolsCommand)
+{
+    CChildFrame* pFrame = Open("/find.html");
+    ASSERT_NE(pFrame, nullptr);
+    Keyword("apple");
+    for (const char* status : {"1/3", "2/3"}) {
+        m_pMain->SendMessage(WM_COMMAND, ID_EDIT_FIND);
+        EXPECT_EQ(TakeStatus(), std::vector<std::string>{std::string(kFind) + status}) << status;
+    }
+    EXPECT_EQ(Text(pFrame->m_pView->m_strFindKeyword), "apple");
+}
+
 TEST_F(FindInPageTest, AKeywordWithoutOccurrencesGivesZeroBothWays)
 {
     ASSERT_NE(Open("/find.html"), nullptr);

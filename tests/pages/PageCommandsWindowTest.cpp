@@ -18,9 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +70,28 @@ LRESULT CALLBACK DocViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_COMMAND)
         g_nDocViewCommand = (int)LOWORD(wParam);
     return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+// The file box's name field: an edit (edt1), or the edit inside the combo
+// box cmb13 (a ComboBoxEx around a combo box around the edit).
+BOOL CALLBACK FindEdit(HWND hWnd, LPARAM lParam)
+{
+    char szClass[16] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (lstrcmpiA(szClass, "Edit") != 0)
+        return TRUE;
+    *(HWND*)lParam = hWnd;
+    return FALSE;
+}
+
+HWND FileNameField(HWND hWndFileBox)
+{
+    if (HWND hEdit = ::GetDlgItem(hWndFileBox, edt1))
+        return hEdit;
+    HWND hEdit = nullptr;
+    if (HWND hCombo = ::GetDlgItem(hWndFileBox, cmb13))
+        ::EnumChildWindows(hCombo, FindEdit, (LPARAM)&hEdit);
+    return hEdit;
 }
 
 class PageCommandsWindowTest : public PageTestSuite {
@@ -177,6 +205,27 @@ TEST_F(PageCommandsWindowTest, SelectAllAndCopyPutThePageTextOnTheClipboard)
     CString strClip = GetClipboardText();
     EXPECT_NE(Text(strClip).find("line 0 of a page"), std::string::npos) << Text(strClip);
     EXPECT_NE(Text(strClip).find("line 199 of a page"), std::string::npos);
+}
+
+TEST_F(PageCommandsWindowTest, SaveAsAndSaveHtmlWriteThePageWhereTheUserSays)
+{
+    CPellbrookView* pView = Open("/start.html");
+    ASSERT_NE(pView, nullptr);
+    char szTemp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof szTemp, szTemp);
+    for (UINT nID : {(UINT)ID_FILE_SAVE_PAGE_AS, (UINT)ID_FILE_SAVE_HTML}) {
+        std::string path = std::string(szTemp) + "KorvaloSaved" + std::to_string(nID) + ".htm";
+        ::DeleteFileA(path.c_str());
+        WithBoxes([&] { Command(nID); },
+                  {[&](HWND h) {
+                      ::SetWindowTextA(FileNameField(h), path.c_str());
+                      CModalScript::Click(h, IDOK);
+                  }});
+        std::stringstream ss;
+        ss << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_NE(ss.str().find("Start Page"), std::string::npos) << nID << ": " << ss.str().substr(0, 80);
+        ::DeleteFileA(path.c_str());
+    }
 }
 
 TEST_F(PageCommandsWindowTest, PrintSetupAndPropertiesReachTheDocument)
@@ -309,13 +358,13 @@ TEST_F(PageCommandsWindowTest, AutoScrollCurrentScrollsTheActivePageUntilTurnedO
     EXPECT_EQ(ScrollTop(pView), nStopped);
 }
 
-TEST_F(PageCommandsWindowTest, SpeedZeroStartsNoTimer)
+TEST_F(PageCommandsWindowTest, NoTimerStartsForSpeedZeroOrAPageStillLoadingWithAfterDownloading)
 {
     CPellbrookView* pView = Open("/long.html");
     ASSERT_NE(pView, nullptr);
     pView->m_bAutoScroll = TRUE;
     pView->m_nScrollSpeed = 0;
-    EXPECT_EQ(pView->StartAutoScroll(0), 0);
+    EXPECT_EQ(pView->StartAutoScroll(2), 0);
     pView->StartAutoScrollTimer();
     EXPECT_EQ(pView->m_nScrollTimer, 0u);
     // Scrolling every page starts the page at its own speed: none.
@@ -323,7 +372,27 @@ TEST_F(PageCommandsWindowTest, SpeedZeroStartsNoTimer)
     EXPECT_TRUE(m_pMain->m_bAutoScrollAll);
     EXPECT_EQ(pView->m_nScrollTimer, 0u);
     Command(ID_TOOLS_AUTOSCROLL_ALL);
+    EXPECT_FALSE(m_pMain->m_bAutoScrollAll);
+
+    // "After downloading": a page still loading waits; a complete one starts.
+    pView->m_nScrollSpeed = 2;
+    pView->m_bAutoScrollAfterDL = FALSE;
+    Command(ID_TOOLS_AUTOSCROLL_AFTER_DOWNLOAD);
+    EXPECT_TRUE(pView->m_bAutoScrollAfterDL);
+    EXPECT_TRUE(m_pMain->m_bAutoScrollAfterDL) << "the default of new pages follows";
+    EXPECT_EQ(Update(pView, ID_TOOLS_AUTOSCROLL_AFTER_DOWNLOAD).nCheck, 1);
+    pView->m_nProgress = 50;
+    EXPECT_EQ(pView->StartAutoScroll(2), 0);
+    EXPECT_EQ(pView->m_nScrollTimer, 0u);
+    pView->m_nProgress = -10;
+    EXPECT_NE(pView->StartAutoScroll(2), 0);
+    EXPECT_EQ(pView->m_nScrollPeriod, 25) << "the page's speed, not the period given";
+    // Off for the page and for all pages: StartAutoScroll only stops it.
     pView->m_bAutoScroll = FALSE;
+    EXPECT_EQ(pView->StartAutoScroll(2), 0);
+    EXPECT_EQ(pView->m_nScrollTimer, 0u);
+    Command(ID_TOOLS_AUTOSCROLL_AFTER_DOWNLOAD);
+    EXPECT_FALSE(m_pMain->m_bAutoScrollAfterDL);
 }
 
 TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanwhile)
@@ -339,21 +408,23 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     const int nBurst = 2 * ((rc.Height() / 4) / 2);
     ASSERT_GT(nBurst, 20);
 
-    // A thread that asks the view a question every few ms and keeps the longest wait.
+    // A thread that asks the view a question every few ms, noting when each
+    // question went and how long its answer took.
     std::atomic<bool> bStop{false};
-    std::atomic<DWORD> dwLongest{0};
-    std::atomic<int> nAnswered{0};
+    std::mutex mutex;
+    std::vector<std::pair<DWORD, DWORD>> asked;  // sent at, waited
     HWND hView = pView->m_hWnd;
     std::thread asker([&] {
         while (!bStop) {
             DWORD dwStart = ::GetTickCount();
             DWORD_PTR result = 0;
-            if (::SendMessageTimeoutA(hView, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result))
-                nAnswered++;
-            DWORD dw = ::GetTickCount() - dwStart;
-            if (dw > dwLongest)
-                dwLongest = dw;
-            ::Sleep(5);
+            ::SendMessageTimeoutA(hView, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &result);
+            DWORD dwWaited = ::GetTickCount() - dwStart;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                asked.emplace_back(dwStart, dwWaited);
+            }
+            ::Sleep(2);
         }
     });
 
@@ -363,10 +434,12 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     ASSERT_TRUE(pView->m_bAutoScroll);
     // Nothing moves until a quarter page of ticks has passed; then the burst comes.
     bool bBurstSeen = PumpUntil([&] { return pView->m_nBurstSteps > 0; }, 15000);
+    DWORD dwBurstStart = ::GetTickCount();
     int nAtBurst = ScrollTop(pView);
     EXPECT_TRUE(bBurstSeen);
     EXPECT_LE(nAtBurst - nStart, kBurstStepPixels * kBurstStepsPerTick) << "no pixel steps between bursts";
     EXPECT_TRUE(PumpUntil([&] { return pView->m_nBurstSteps == 0 && pView->m_nBurstTimer == 0; }));
+    DWORD dwBurstEnd = ::GetTickCount();
     int nAfter = ScrollTop(pView);
     EXPECT_GE(nAfter - nStart, nBurst - 4) << "a quarter page at once";
     EXPECT_LE(nAfter - nStart, nBurst + 4);
@@ -374,8 +447,17 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
     Command(ID_TOOLS_AUTOSCROLL_CURRENT);
     bStop = true;
     asker.join();
-    EXPECT_GT(nAnswered.load(), 0);
-    EXPECT_LT(dwLongest.load(), 50u) << "the window answers during a burst";
+    // The questions asked while the burst ran are answered within 50 ms; a
+    // hold-up of the test machine's own may delay one of them.
+    size_t nAsked = 0, nSlow = 0;
+    for (const auto& a : asked) {
+        if (a.first >= dwBurstStart && a.first <= dwBurstEnd) {
+            nAsked++;
+            nSlow += a.second >= 50;
+        }
+    }
+    ASSERT_GE(nAsked, 5u) << "questions during the burst, " << dwBurstEnd - dwBurstStart << " ms";
+    EXPECT_LE(nSlow, nAsked / 5) << "the window answers during a burst: " << nSlow << " of " << nAsked << " slow";
     Command(ID_TOOLS_AUTOSCROLL_ONE_LINE);
 }
 

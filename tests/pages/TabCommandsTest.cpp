@@ -660,14 +660,38 @@ TEST_F(TabCommandsTest, RefreshPrintSendAndAutoRefreshReachTheirPage)
         return paths.size() >= 4;
     })) << "every page loads again";
 
-    Command(ID_FILE_PRINT);
-    Command(ID_FILE_PREVIEW);
+    // Print and preview reach the active page's document.
+    CPellbrookView* pActive = m_frames[3]->m_pView;
+    for (UINT nID : {(UINT)ID_FILE_PRINT, (UINT)ID_FILE_PREVIEW}) {
+        pActive->m_nLastDocCommand = 0;
+        pActive->m_hrLastDocCommand = E_PENDING;
+        Command(nID);
+        EXPECT_EQ(pActive->m_nLastDocCommand, nID == ID_FILE_PRINT ? 6u : 7u) << nID;
+        EXPECT_NE(pActive->m_hrLastDocCommand, E_PENDING) << "the document answered " << nID;
+    }
+    EXPECT_EQ(m_frames[1]->m_pView->m_nLastDocCommand, 0u) << "only the active page";
+    // Auto refresh of the clicked tab: on, with its timer, and its interval in the box.
     m_pMain->m_nClickedTab = m_pMain->FindTab(m_frames[1]);
     Command(ID_TAB_AUTOREFRESH_ENABLE);
-    Command(ID_TAB_AUTOREFRESH_SET);
-    std::string d = Url("/local.html"), b = Url("/second.html");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"ExecDocCommand(6, " + d + ")", "ExecDocCommand(7, " + d + ")",
-                                                     "AutoRefreshEnable(" + b + ")", "AutoRefreshSet(" + b + ")"}));
+    EXPECT_TRUE(m_frames[1]->m_pView->m_bAutoRefresh);
+    EXPECT_NE(m_frames[1]->m_pView->m_nRefreshTimer, 0u);
+    EXPECT_FALSE(pActive->m_bAutoRefresh);
+    const int nBefore = m_frames[1]->m_pView->m_nRefreshSeconds;
+    std::string offered;
+    WithBoxes([&] { Command(ID_TAB_AUTOREFRESH_SET); },
+              {[&](HWND h) {
+                  offered = CModalScript::ItemText(h, IDC_REFRESH_SECONDS);
+                  ::SetDlgItemTextA(h, IDC_REFRESH_SECONDS, "45");
+                  CModalScript::Click(h, IDOK);
+              }});
+    EXPECT_EQ(offered, std::to_string(nBefore)) << "the box shows the page's interval";
+    EXPECT_EQ(m_frames[1]->m_pView->m_nRefreshSeconds, 45);
+    EXPECT_NE(pActive->m_nRefreshSeconds, 45) << "only the clicked page";
+    m_pMain->m_nAutoRefresh = 60;
+    Command(ID_TAB_AUTOREFRESH_ENABLE);
+    EXPECT_FALSE(m_frames[1]->m_pView->m_bAutoRefresh);
+    EXPECT_EQ(m_frames[1]->m_pView->m_nRefreshTimer, 0u);
+    std::string b = Url("/second.html");
 
     // The check of the tab menu's item is the clicked page's state.
     struct CheckState : CCmdUI {
