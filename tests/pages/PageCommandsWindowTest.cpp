@@ -10,6 +10,7 @@
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
+#include "engine/BuiltinEngine.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/PageCommandRules.h"
@@ -232,13 +233,24 @@ TEST_F(PageCommandsWindowTest, PrintSetupAndPropertiesReachTheDocument)
 {
     CPellbrookView* pView = Open("/start.html");
     ASSERT_NE(pView, nullptr);
+    // Page setup's dialog is answered with Cancel; properties need the system control.
+    static int s_nSetupDialogs;
+    s_nSetupDialogs = 0;
+    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
+    CBuiltinEngine::s_print.pfnPageSetupDlg = [](LPPAGESETUPDLGA) -> BOOL {
+        s_nSetupDialogs++;
+        return FALSE;
+    };
     for (UINT nID : {(UINT)ID_FILE_PRINT_SETUP, (UINT)ID_FILE_PROPERTY}) {
         pView->m_nLastDocCommand = 0;
         pView->m_hrLastDocCommand = E_PENDING;
         Command(nID);
         EXPECT_EQ(pView->m_nLastDocCommand, nID == ID_FILE_PRINT_SETUP ? 8u : 10u) << nID;
-        EXPECT_NE(pView->m_hrLastDocCommand, E_PENDING) << "the document answered " << nID;
+        EXPECT_EQ(pView->m_hrLastDocCommand, nID == ID_FILE_PRINT_SETUP ? OLECMDERR_E_CANCELED : OLECMDERR_E_NOTSUPPORTED)
+            << "the document's answer to " << nID;
     }
+    CBuiltinEngine::s_print = oldCalls;
+    EXPECT_EQ(s_nSetupDialogs, 1);
 }
 
 TEST_F(PageCommandsWindowTest, ImportExportGoesToTheControlsDocumentWindow)

@@ -10,6 +10,7 @@
 #include "app/PellbrookApp.h"
 #include "chrome/MenuBar.h"
 #include "chrome/OwnerDrawMenu.h"
+#include "engine/BuiltinEngine.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
@@ -660,8 +661,16 @@ TEST_F(TabCommandsTest, RefreshPrintSendAndAutoRefreshReachTheirPage)
         return paths.size() >= 4;
     })) << "every page loads again";
 
-    // Print and preview reach the active page's document.
+    // Print and preview reach the active page's document; its print dialog
+    // is answered with Cancel.
     CPellbrookView* pActive = m_frames[3]->m_pView;
+    static int s_nPrintDialogs;
+    s_nPrintDialogs = 0;
+    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
+    CBuiltinEngine::s_print.pfnPrintDlg = [](LPPRINTDLGA) -> BOOL {
+        s_nPrintDialogs++;
+        return FALSE;
+    };
     for (UINT nID : {(UINT)ID_FILE_PRINT, (UINT)ID_FILE_PREVIEW}) {
         pActive->m_nLastDocCommand = 0;
         pActive->m_hrLastDocCommand = E_PENDING;
@@ -669,6 +678,8 @@ TEST_F(TabCommandsTest, RefreshPrintSendAndAutoRefreshReachTheirPage)
         EXPECT_EQ(pActive->m_nLastDocCommand, nID == ID_FILE_PRINT ? 6u : 7u) << nID;
         EXPECT_NE(pActive->m_hrLastDocCommand, E_PENDING) << "the document answered " << nID;
     }
+    CBuiltinEngine::s_print = oldCalls;
+    EXPECT_EQ(s_nPrintDialogs, 1) << "print asks once; preview needs the system control";
     EXPECT_EQ(m_frames[1]->m_pView->m_nLastDocCommand, 0u) << "only the active page";
     // Auto refresh of the clicked tab: on, with its timer, and its interval in the box.
     m_pMain->m_nClickedTab = m_pMain->FindTab(m_frames[1]);
