@@ -422,7 +422,7 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
 
     // A thread that asks the view a question every few ms, noting when each
     // question went and how long its answer took.
-    std::atomic<bool> bStop{false};
+    std::atomic<bool> bStop{false}, bAskerDone{false};
     std::mutex mutex;
     std::vector<std::pair<DWORD, DWORD>> asked;  // sent at, waited
     HWND hView = pView->m_hWnd;
@@ -438,12 +438,13 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
             }
             ::Sleep(2);
         }
+        bAskerDone = true;
     });
 
     pView->m_nScrollSpeed = 3;
     int nStart = ScrollTop(pView);
     Command(ID_TOOLS_AUTOSCROLL_CURRENT);
-    ASSERT_TRUE(pView->m_bAutoScroll);
+    EXPECT_TRUE(pView->m_bAutoScroll);  // not ASSERT: the asker is ended below
     // Nothing moves until a quarter page of ticks has passed; then the burst comes.
     bool bBurstSeen = PumpUntil([&] { return pView->m_nBurstSteps > 0; }, 15000);
     DWORD dwBurstStart = ::GetTickCount();
@@ -458,18 +459,22 @@ TEST_F(PageCommandsWindowTest, APagedScrollMovesInBurstsAndTheWindowAnswersMeanw
 
     Command(ID_TOOLS_AUTOSCROLL_CURRENT);
     bStop = true;
+    // The asker's last question may still be on its way: this thread answers
+    // it while the asker ends (joined unpumped, it would wait out its timeout).
+    EXPECT_TRUE(PumpUntil([&] { return bAskerDone.load(); }, 5000));
     asker.join();
-    // The questions asked while the burst ran are answered within 50 ms; a
-    // hold-up of the test machine's own may delay one of them.
-    size_t nAsked = 0, nSlow = 0;
+    // Every question asked while the burst ran is answered within 50 ms.
+    size_t nAsked = 0;
+    std::ostringstream slow;
     for (const auto& a : asked) {
-        if (a.first >= dwBurstStart && a.first <= dwBurstEnd) {
-            nAsked++;
-            nSlow += a.second >= 50;
-        }
+        if (a.first < dwBurstStart || a.first > dwBurstEnd)
+            continue;
+        nAsked++;
+        if (a.second >= 50)
+            slow << " " << a.second << " ms at " << a.first - dwBurstStart << " ms;";
     }
     ASSERT_GE(nAsked, 5u) << "questions during the burst, " << dwBurstEnd - dwBurstStart << " ms";
-    EXPECT_LE(nSlow, nAsked / 5) << "the window answers during a burst: " << nSlow << " of " << nAsked << " slow";
+    EXPECT_EQ(slow.str(), "") << "answers that waited, of " << nAsked << " asked during the burst";
     Command(ID_TOOLS_AUTOSCROLL_ONE_LINE);
 }
 
