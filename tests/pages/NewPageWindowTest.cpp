@@ -431,6 +431,11 @@ TEST_F(NewPageWindowTest, NewWindowRunsTheCommandItsSettingNames)
         {9, {"Command 33125"}, 2, Url("/scripts/")},
         {10, {"Command 33124"}, 2, Url("/")},
     };
+    // From Clipboard with an empty clipboard opens nothing (what another
+    // test left there could ask a question or start a search).
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
     for (const auto& c : cases) {
         CloseAllPages();
         ASSERT_NE(Open(Url("/scripts/blank.html")), nullptr);
