@@ -250,9 +250,8 @@ TEST_F(BarsTest, FullScreenByF11AndBack)
     int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
         moveTo(cx / 2, 0);
-        return Visible(hToolBar);
-    }, 5000));
-    EXPECT_TRUE(Visible(hMenuBar));
+        return Visible(hToolBar) && Visible(hMenuBar);
+    }, 5000)) << Visible(hToolBar) << Visible(hMenuBar);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
         moveTo(cx / 2, cy / 2);
         return !Visible(hToolBar);

@@ -9,6 +9,7 @@
 #include "app/ChildFrm.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/Utility.h"
+#include "pages/HeldKey.h"
 #include "pages/ModalScript.h"
 #include "pages/OpenFileDlg.h"
 #include "pages/PellbrookView.h"
@@ -52,23 +53,6 @@ BOOL FakeBrowse(CWnd*, CString& strPath)
     strPath = g_strBrowseAnswer.c_str();
     return TRUE;
 }
-
-// Holds one key down for the thread's key state while it lives.
-class HeldKey {
-public:
-    explicit HeldKey(int nKey) : m_nKey(nKey) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-
-private:
-    void Set(BYTE state)
-    {
-        BYTE keys[256];
-        ::GetKeyboardState(keys);
-        keys[m_nKey] = state;
-        ::SetKeyboardState(keys);
-    }
-    int m_nKey;
-};
 
 // What an update handler said.
 class CRecordCmdUI : public CCmdUI {

@@ -11,6 +11,7 @@
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
 #include "engine/BuiltinEngine.h"
+#include "pages/HeldKey.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/PageCommandRules.h"
@@ -38,23 +39,6 @@ namespace {
 
 // The message text of a message box (the system's static for it).
 const int kMessageBoxText = 0xFFFF;
-
-// Holds one key down for the thread's key state while it lives.
-class HeldKey {
-public:
-    explicit HeldKey(int nKey) : m_nKey(nKey) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-
-private:
-    void Set(BYTE state)
-    {
-        BYTE keys[256];
-        ::GetKeyboardState(keys);
-        keys[m_nKey] = state;
-        ::SetKeyboardState(keys);
-    }
-    int m_nKey;
-};
 
 // What an update handler made of a command's item.
 struct ItemState : CCmdUI {
@@ -164,32 +148,6 @@ protected:
     }
     static int ScrollTop(CPellbrookView* pView) { return VertScroll(pView).nPos; }
 
-    // Runs run() while each step answers the next box the main window owns.
-    void WithBoxes(const std::function<void()>& run, const std::vector<std::function<void(HWND)>>& steps)
-    {
-        HWND hMain = m_pMain->m_hWnd;
-        auto hLast = std::make_shared<HWND>(nullptr);
-        auto hBox = std::make_shared<HWND>(nullptr);
-        CModalScript script;
-        for (const auto& step : steps) {
-            script.Then(
-                [=] {
-                    HWND h = CModalScript::FindOwnedBox(hMain);
-                    if (!h || (h == *hLast && ::IsWindow(*hLast)))
-                        return false;
-                    *hBox = h;
-                    return true;
-                },
-                [=] {
-                    *hLast = *hBox;
-                    step(*hBox);
-                });
-        }
-        script.Start();
-        run();
-        PumpUntil([&] { return script.Finished(); }, 3000);
-        EXPECT_TRUE(script.Finished()) << "boxes answered: " << script.StepsRun() << " of " << steps.size();
-    }
 };
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "support/TestHttpServer.h"
 
 #include "app/HtmlViewTestHost.h"
+#include "pages/ModalScript.h"
 #include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,33 @@ protected:
     {
         return HtmlViewTestHost::PumpUntil(
             [&] { return Text(pView->m_strUrl) == url && pView->m_nProgress == -10 && !pView->GetBusy(); });
+    }
+
+    // Runs run() while each step answers the next box the main window owns.
+    void WithBoxes(const std::function<void()>& run, const std::vector<std::function<void(HWND)>>& steps)
+    {
+        HWND hMain = m_pMain->m_hWnd;
+        auto hLast = std::make_shared<HWND>(nullptr);
+        auto hBox = std::make_shared<HWND>(nullptr);
+        CModalScript script;
+        for (const auto& step : steps) {
+            script.Then(
+                [=] {
+                    HWND h = CModalScript::FindOwnedBox(hMain);
+                    if (!h || (h == *hLast && ::IsWindow(*hLast)))
+                        return false;
+                    *hBox = h;
+                    return true;
+                },
+                [=] {
+                    *hLast = *hBox;
+                    step(*hBox);
+                });
+        }
+        script.Start();
+        run();
+        HtmlViewTestHost::PumpUntil([&] { return script.Finished(); }, 3000);
+        EXPECT_TRUE(script.Finished()) << "boxes answered: " << script.StepsRun() << " of " << steps.size();
     }
 
     static std::string Url(const char* path) { return s_server->Url(path); }

@@ -349,7 +349,12 @@ TEST_F(SearchWindowTest, AKeywordSaveIsReportedOnlyWhenTheProfileCannotBeWritten
         AfxGetApp()->m_pszProfileName = c.strProfile.c_str();
         m_pMain->ResetHooks();
         m_pMain->SaveSearchKeywords();
-        EXPECT_EQ(m_pMain->m_pageCalls, c.told) << c.strProfile;
+        // What the user is told; the search box's own notices may come between.
+        std::vector<std::string> told;
+        for (const auto& call : m_pMain->m_pageCalls)
+            if (call.rfind("Status ", 0) == 0)
+                told.push_back(call);
+        EXPECT_EQ(told, c.told) << c.strProfile;
     }
     AfxGetApp()->m_pszProfileName = pszProfile;
     ::RemoveDirectoryA(strBlocked.c_str());

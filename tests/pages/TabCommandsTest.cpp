@@ -11,6 +11,7 @@
 #include "chrome/MenuBar.h"
 #include "chrome/OwnerDrawMenu.h"
 #include "engine/BuiltinEngine.h"
+#include "pages/HeldKey.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
@@ -78,23 +79,6 @@ int AnswerActivationPassword(CString& strPassword)
     strPassword = g_strActivationPassword;
     return IDOK;
 }
-
-// Holds one key down for the thread's key state while it lives.
-class HeldKey {
-public:
-    explicit HeldKey(int nKey) : m_nKey(nKey) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-
-private:
-    void Set(BYTE state)
-    {
-        BYTE keys[256];
-        ::GetKeyboardState(keys);
-        keys[m_nKey] = state;
-        ::SetKeyboardState(keys);
-    }
-    int m_nKey;
-};
 
 class TabCommandsTest : public PageTestSuite {
 protected:
@@ -188,33 +172,6 @@ protected:
     }
 
     void Command(UINT nID) { m_pMain->SendMessage(WM_COMMAND, nID); }
-
-    // Runs run() while each step answers the next box the main window owns.
-    void WithBoxes(const std::function<void()>& run, const std::vector<std::function<void(HWND)>>& steps)
-    {
-        HWND hMain = m_pMain->m_hWnd;
-        auto hLast = std::make_shared<HWND>(nullptr);
-        auto hBox = std::make_shared<HWND>(nullptr);
-        CModalScript script;
-        for (const auto& step : steps) {
-            script.Then(
-                [=] {
-                    HWND h = CModalScript::FindOwnedBox(hMain);
-                    if (!h || (h == *hLast && ::IsWindow(*hLast)))
-                        return false;
-                    *hBox = h;
-                    return true;
-                },
-                [=] {
-                    *hLast = *hBox;
-                    step(*hBox);
-                });
-        }
-        script.Start();
-        run();
-        PumpUntil([&] { return script.Finished(); }, 3000);
-        EXPECT_TRUE(script.Finished()) << "boxes answered: " << script.StepsRun() << " of " << steps.size();
-    }
 
     // A step that reads the box's message text and presses a button.
     static std::function<void(HWND)> Press(int nButton, std::string* pText = nullptr)
