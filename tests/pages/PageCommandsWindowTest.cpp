@@ -192,13 +192,17 @@ TEST_F(PageCommandsWindowTest, PrintSetupAndPropertiesReachTheDocument)
     CPellbrookView* pView = Open("/start.html");
     ASSERT_NE(pView, nullptr);
     // Page setup's dialog is answered with Cancel; properties need the system control.
-    static int s_nSetupDialogs;
-    s_nSetupDialogs = 0;
-    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
-    CBuiltinEngine::s_print.pfnPageSetupDlg = [](LPPAGESETUPDLGA) -> BOOL {
-        s_nSetupDialogs++;
-        return FALSE;
+    static int s_nDialogs;
+    s_nDialogs = 0;
+    struct CancelledSetup {
+        static BOOL WINAPI Dialog(LPPAGESETUPDLGA)
+        {
+            s_nDialogs++;
+            return FALSE;
+        }
     };
+    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
+    CBuiltinEngine::s_print.pfnPageSetupDlg = CancelledSetup::Dialog;
     for (UINT nID : {(UINT)ID_FILE_PRINT_SETUP, (UINT)ID_FILE_PROPERTY}) {
         pView->m_nLastDocCommand = 0;
         pView->m_hrLastDocCommand = E_PENDING;
@@ -208,7 +212,7 @@ TEST_F(PageCommandsWindowTest, PrintSetupAndPropertiesReachTheDocument)
             << "the document's answer to " << nID;
     }
     CBuiltinEngine::s_print = oldCalls;
-    EXPECT_EQ(s_nSetupDialogs, 1);
+    EXPECT_EQ(s_nDialogs, 1);
 }
 
 TEST_F(PageCommandsWindowTest, ImportExportGoesToTheControlsDocumentWindow)

@@ -621,13 +621,17 @@ TEST_F(TabCommandsTest, RefreshPrintSendAndAutoRefreshReachTheirPage)
     // Print and preview reach the active page's document; its print dialog
     // is answered with Cancel.
     CPellbrookView* pActive = m_frames[3]->m_pView;
-    static int s_nPrintDialogs;
-    s_nPrintDialogs = 0;
-    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
-    CBuiltinEngine::s_print.pfnPrintDlg = [](LPPRINTDLGA) -> BOOL {
-        s_nPrintDialogs++;
-        return FALSE;
+    static int s_nDialogs;
+    s_nDialogs = 0;
+    struct CancelledPrint {
+        static BOOL WINAPI Dialog(LPPRINTDLGA)
+        {
+            s_nDialogs++;
+            return FALSE;
+        }
     };
+    const CBuiltinEngine::PrintCalls oldCalls = CBuiltinEngine::s_print;
+    CBuiltinEngine::s_print.pfnPrintDlg = CancelledPrint::Dialog;
     for (UINT nID : {(UINT)ID_FILE_PRINT, (UINT)ID_FILE_PREVIEW}) {
         pActive->m_nLastDocCommand = 0;
         pActive->m_hrLastDocCommand = E_PENDING;
@@ -636,7 +640,7 @@ TEST_F(TabCommandsTest, RefreshPrintSendAndAutoRefreshReachTheirPage)
         EXPECT_NE(pActive->m_hrLastDocCommand, E_PENDING) << "the document answered " << nID;
     }
     CBuiltinEngine::s_print = oldCalls;
-    EXPECT_EQ(s_nPrintDialogs, 1) << "print asks once; preview needs the system control";
+    EXPECT_EQ(s_nDialogs, 1) << "print asks once; preview needs the system control";
     EXPECT_EQ(m_frames[1]->m_pView->m_nLastDocCommand, 0u) << "only the active page";
     // Auto refresh of the clicked tab: on, with its timer, and its interval in the box.
     m_pMain->m_nClickedTab = m_pMain->FindTab(m_frames[1]);
