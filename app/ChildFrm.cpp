@@ -427,9 +427,9 @@ BOOL CChildFrame::OnNcActivate(BOOL bActive)
             if (!pView->m_nScrollTimer && bAutoScroll && pView->m_nScrollSpeed != 0 &&
                 (bComplete || !pView->m_bAutoScrollAfterDL))
                 pView->StartAutoScrollTimer();
-        } else if (pView->m_nScrollTimer) {
-            pView->KillTimer(pView->m_nScrollTimer);
-            pView->m_nScrollTimer = 0;
+        } else if (pView->m_nScrollTimer || pView->m_nBurstTimer) {
+            // A burst under way ends with its page's turn in front.
+            pView->StopAutoScroll();
         }
     }
     return CMDIChildWnd::OnNcActivate(bActive);

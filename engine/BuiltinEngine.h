@@ -364,6 +364,7 @@ private:
     // bNoPrompt: onto the default printer, without the dialog.
     HRESULT PrintPage(bool bNoPrompt);
     HRESULT PrintOnto(HDC hdc);
+    static HRESULT DialogFailure();
     HRESULT CopySelection(bool bCut);
     HRESULT Paste();
     HRESULT SelectAll();
@@ -450,11 +451,13 @@ public:
     SIZE m_szLayout = {-1, -1};  // the client area the layout was made for
     RECT m_rcLastPaint = {0, 0, 0, 0};  // the client area the last paint drew
     // Where paints are drawn before they go to the screen, kept from paint to
-    // paint: a strip uncovered by a scroll costs no new bitmap.
-    HDC m_hOffscreenDC = nullptr;
-    HBITMAP m_hOffscreenBitmap = nullptr;
-    HGDIOBJ m_hOffscreenOld = nullptr;
-    SIZE m_szOffscreen = {0, 0};
+    // paint: a strip uncovered by a scroll costs no new bitmap. One for all
+    // pages (they paint one at a time, on one thread), so that pages in the
+    // background hold none.
+    static inline HDC s_hOffscreenDC = nullptr;
+    static inline HBITMAP s_hOffscreenBitmap = nullptr;
+    static inline HGDIOBJ s_hOffscreenOld = nullptr;
+    static inline SIZE s_szOffscreen = {0, 0};
     // Sets a scroll bar; tests count the calls.
     static int(WINAPI* s_pfnSetScrollInfo)(HWND hWnd, int nBar, LPCSCROLLINFO psi, BOOL bRedraw);
 

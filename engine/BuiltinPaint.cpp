@@ -201,16 +201,16 @@ void CBuiltinEngine::ScrollShown(int dx, int dy)
 
 void CBuiltinEngine::FreeOffscreen()
 {
-    if (m_hOffscreenDC && m_hOffscreenOld)
-        ::SelectObject(m_hOffscreenDC, m_hOffscreenOld);
-    if (m_hOffscreenBitmap)
-        ::DeleteObject(m_hOffscreenBitmap);
-    if (m_hOffscreenDC)
-        ::DeleteDC(m_hOffscreenDC);
-    m_hOffscreenDC = nullptr;
-    m_hOffscreenBitmap = nullptr;
-    m_hOffscreenOld = nullptr;
-    m_szOffscreen = SIZE{0, 0};
+    if (s_hOffscreenDC && s_hOffscreenOld)
+        ::SelectObject(s_hOffscreenDC, s_hOffscreenOld);
+    if (s_hOffscreenBitmap)
+        ::DeleteObject(s_hOffscreenBitmap);
+    if (s_hOffscreenDC)
+        ::DeleteDC(s_hOffscreenDC);
+    s_hOffscreenDC = nullptr;
+    s_hOffscreenBitmap = nullptr;
+    s_hOffscreenOld = nullptr;
+    s_szOffscreen = SIZE{0, 0};
 }
 
 void CBuiltinEngine::RedrawBars()
@@ -322,27 +322,27 @@ void CBuiltinEngine::PaintInto(HDC hdc, const RECT* prcPaint)
     // bitmap's corner stands for the painted area's.
     RECT rcClient;
     ::GetClientRect(m_hWnd, &rcClient);
-    if (m_hOffscreenDC && (m_szOffscreen.cx < rcClient.right || m_szOffscreen.cy < rcClient.bottom))
+    if (s_hOffscreenDC && (s_szOffscreen.cx < rcClient.right || s_szOffscreen.cy < rcClient.bottom))
         FreeOffscreen();
-    if (!m_hOffscreenDC) {
+    if (!s_hOffscreenDC) {
         // Made for the screen, whatever DC asked first (WM_PRINTCLIENT may bring a bitmap's).
         HDC hScreen = ::GetDC(nullptr);
-        m_hOffscreenDC = ::CreateCompatibleDC(hScreen);
+        s_hOffscreenDC = ::CreateCompatibleDC(hScreen);
         SIZE sz = {std::max<LONG>(1, rcClient.right), std::max<LONG>(1, rcClient.bottom)};
-        m_hOffscreenBitmap = m_hOffscreenDC ? ::CreateCompatibleBitmap(hScreen, sz.cx, sz.cy) : nullptr;
+        s_hOffscreenBitmap = s_hOffscreenDC ? ::CreateCompatibleBitmap(hScreen, sz.cx, sz.cy) : nullptr;
         ::ReleaseDC(nullptr, hScreen);
-        if (m_hOffscreenBitmap) {
-            m_hOffscreenOld = ::SelectObject(m_hOffscreenDC, m_hOffscreenBitmap);
-            m_szOffscreen = sz;
+        if (s_hOffscreenBitmap) {
+            s_hOffscreenOld = ::SelectObject(s_hOffscreenDC, s_hOffscreenBitmap);
+            s_szOffscreen = sz;
         } else {
             FreeOffscreen();
         }
     }
-    if (m_hOffscreenDC) {
-        ::SetViewportOrgEx(m_hOffscreenDC, -rc.left, -rc.top, nullptr);
-        m_view.Paint(m_hOffscreenDC, rc, m_xScroll, m_yScroll);
-        ::SetViewportOrgEx(m_hOffscreenDC, 0, 0, nullptr);
-        ::BitBlt(hdc, rc.left, rc.top, cx, cy, m_hOffscreenDC, 0, 0, SRCCOPY);
+    if (s_hOffscreenDC) {
+        ::SetViewportOrgEx(s_hOffscreenDC, -rc.left, -rc.top, nullptr);
+        m_view.Paint(s_hOffscreenDC, rc, m_xScroll, m_yScroll);
+        ::SetViewportOrgEx(s_hOffscreenDC, 0, 0, nullptr);
+        ::BitBlt(hdc, rc.left, rc.top, cx, cy, s_hOffscreenDC, 0, 0, SRCCOPY);
     } else {
         m_view.Paint(hdc, rc, m_xScroll, m_yScroll);
     }

@@ -50,7 +50,7 @@ HRESULT CBuiltinEngine::PageSetup()
     s_printSetup.hDevMode = psd.hDevMode;
     s_printSetup.hDevNames = psd.hDevNames;
     if (!bOk)
-        return OLECMDERR_E_CANCELED;
+        return DialogFailure();
     RECT rc = psd.rtMargin;
     if (psd.Flags & PSD_INHUNDREDTHSOFMILLIMETERS) {
         rc.left = ::MulDiv(rc.left, 1000, 2540);
@@ -79,6 +79,9 @@ HRESULT CBuiltinEngine::PrintPage(bool bNoPrompt)
         pd.hDevMode = s_printSetup.hDevMode;
         pd.hDevNames = s_printSetup.hDevNames;
     }
+    // The dialog's loop runs timers and page scripts: the page may close
+    // meanwhile, and this engine with it.
+    std::shared_ptr<CBuiltinEngine*> self = m_pSelf;
     BOOL bOk = s_print.pfnPrintDlg(&pd);
     if (!bNoPrompt || (!s_printSetup.hDevMode && !s_printSetup.hDevNames)) {
         // The printer printed on is the one the next page setup or print offers.
@@ -90,16 +93,23 @@ HRESULT CBuiltinEngine::PrintPage(bool bNoPrompt)
         if (pd.hDevNames)
             ::GlobalFree(pd.hDevNames);
     }
-    if (!bOk) {
+    if (!bOk || !*self || !m_hWnd || !m_pPage) {
         if (pd.hDC)
             ::DeleteDC(pd.hDC);
-        return OLECMDERR_E_CANCELED;
+        return !bOk ? DialogFailure() : E_ABORT;
     }
     if (!pd.hDC)
         return E_FAIL;
     HRESULT hr = PrintOnto(pd.hDC);
     ::DeleteDC(pd.hDC);
     return hr;
+}
+
+// A dialog that returned FALSE: the user's Cancel, or an error such as no
+// printer at all, which is not a cancel.
+HRESULT CBuiltinEngine::DialogFailure()
+{
+    return ::CommDlgExtendedError() ? E_FAIL : OLECMDERR_E_CANCELED;
 }
 
 HRESULT CBuiltinEngine::PrintOnto(HDC hdc)

@@ -81,11 +81,15 @@ void CPellbrookView::ExecDocCommand(DWORD nCmdID)
     if (!pDoc)
         return;
     HRESULT hr = E_FAIL;
+    // Print and page setup run their dialogs' loops: the page may close meanwhile.
+    HWND hSelf = m_hWnd;
     try {
         hr = pDoc->Exec(nullptr, nCmdID, 0, nullptr, nullptr);
     } catch (...) {
         hr = E_FAIL;
     }
+    if (CWnd::FromHandlePermanent(hSelf) != this)
+        return;
     m_nLastDocCommand = nCmdID;
     m_hrLastDocCommand = hr;
 }
@@ -306,10 +310,11 @@ void CPellbrookView::OnToolsAutoRefreshSet()
 {
     CRefreshDlg dlg(this);
     dlg.m_nSeconds = RefreshDialogSeconds(m_nRefreshSeconds);
+    HWND hSelf = m_hWnd;
     if (dlg.DoModal() != IDOK)
         return;
     // The box may outlast the page.
-    if (!::IsWindow(m_hWnd))
+    if (CWnd::FromHandlePermanent(hSelf) != this)
         return;
     m_nRefreshSeconds = dlg.m_nSeconds;
     if (g_pMainFrame)
@@ -345,7 +350,7 @@ void CPellbrookView::OnTimer(UINT_PTR nIDEvent)
         }
         return;
     }
-    if (nIDEvent == m_nRefreshTimer && m_nRefreshTimer && m_bAutoRefresh) {
+    if (nIDEvent == m_nRefreshTimer && m_nRefreshTimer && m_bAutoRefresh && !m_bClosing) {
         if (!m_bForeground || (g_pMainFrame && g_pMainFrame->m_bAutoRefreshActive))
             Refresh();
         return;

@@ -842,8 +842,7 @@ void CPellbrookView::OnProgressChange(long nProgress, long nProgressMax)
                 if (m_nScrollSpeed && (bComplete || !m_bAutoScrollAfterDL))
                     StartAutoScrollTimer();
             } else if (m_nProgress > 0 && m_nProgress < 20) {
-                KillTimer(m_nScrollTimer);
-                m_nScrollTimer = 0;
+                StopAutoScroll();
             }
         }
     }

@@ -42,12 +42,12 @@ int MouseScrollPeriod(int x, int y, int cx, int cy, int cxVScroll, int cyHScroll
 // The timer restarts for a new period only when it moves by more than 5 ms.
 bool MouseScrollPeriodChanged(int nCurrent, int nNew);
 
-// The 2-pixel steps of a paged scroll's burst, one each tick of the burst's
-// quick timer: each tick scrolls and paints once, and the window answers in
-// between.
+// The 2-pixel steps of a paged scroll's burst, a few each tick of the
+// burst's quick timer (a scroll paints only the strip it uncovers), so that a
+// page's height takes about a second and the window answers in between.
 constexpr int kBurstStepPixels = 2;
 constexpr int kBurstTickMs = 10;
-constexpr int kBurstStepsPerTick = 1;
+constexpr int kBurstStepsPerTick = 4;
 
 // One tick of a paged auto scroll (nDivisor 1 one page, 2 half, 4 quarter):
 // counts it in nTicks; when the count reaches the view's height / nDivisor,
