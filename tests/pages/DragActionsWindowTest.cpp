@@ -267,8 +267,9 @@ TEST_F(DragActionsWindowTest, LinkCodesOpenEditAndAddByTheirCommands)
         g_stubCalls.clear();
         m_pMain->OnDragLink(c.code, c.link.c_str(), "Link text");
         EXPECT_EQ(PageWindowCount(), c.opens ? 1 : 0) << "code " << c.code;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_NE(WaitForTab(second), nullptr) << "code " << c.code;
+        }
         EXPECT_TRUE(g_stubCalls.empty()) << "code " << c.code;
     }
     EXPECT_EQ(g_nDragKind, DRAG_KIND_LINK);

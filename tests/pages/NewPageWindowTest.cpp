@@ -428,8 +428,9 @@ TEST_F(NewPageWindowTest, NewWindowRunsTheCommandItsSettingNames)
         Command(ID_FILE_NEW_WINDOW);
         ASSERT_TRUE(SettleTabs(c.nTabs)) << "NewWindow=" << c.nValue;
         EXPECT_EQ(CommandsAfterFirst(), c.commands) << "NewWindow=" << c.nValue;
-        if (c.nTabs == 2)
+        if (c.nTabs == 2) {
             EXPECT_EQ(Tabs()[1], c.newUrl) << "NewWindow=" << c.nValue;
+        }
     }
 }
 
