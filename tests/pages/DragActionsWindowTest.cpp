@@ -576,7 +576,7 @@ TEST_F(DragActionsWindowTest, SaveTextWritesTheTextWhereTheUserChose)
     m_pMain->OnDragText(9, "short");
     EXPECT_EQ(FileText(g_strAnswerPath), "short");
 
-    // Cancel writes nothing; a text starting with a slash proposes itself, mended.
+    // Cancel writes nothing; a text starting with a slash proposes itself with its slashes as "_".
     ::DeleteFileA(g_strAnswerPath);
     g_strAnswerPath.Empty();
     g_asked.clear();
