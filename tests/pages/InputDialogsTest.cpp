@@ -44,28 +44,6 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The file box's name field: an edit (edt1), or the edit inside the combo
-// box cmb13 (a ComboBoxEx around a combo box around the edit).
-BOOL CALLBACK FindEdit(HWND hWnd, LPARAM lParam)
-{
-    char szClass[16] = "";
-    ::GetClassNameA(hWnd, szClass, sizeof szClass);
-    if (lstrcmpiA(szClass, "Edit") != 0)
-        return TRUE;
-    *(HWND*)lParam = hWnd;
-    return FALSE;
-}
-
-HWND FileNameField(HWND hWndFileBox)
-{
-    if (HWND hEdit = ::GetDlgItem(hWndFileBox, edt1))
-        return hEdit;
-    HWND hEdit = nullptr;
-    if (HWND hCombo = ::GetDlgItem(hWndFileBox, cmb13))
-        ::EnumChildWindows(hCombo, FindEdit, (LPARAM)&hEdit);
-    return hEdit;
-}
-
 std::string WindowText(HWND hWnd)
 {
     char text[1024] = "";
@@ -207,7 +185,7 @@ TEST_F(InputDialogsTest, SaveToAReadOnlyFileSaysSoAndKeepsTheDialogWithItsText)
     script.Then(Shown(dlg), [&] { CModalScript::Click(dlg.m_hWnd, IDC_INPUT_UP_URL); });
     script.Then([&] { return (hFileBox = CModalScript::FindOwnedBox(dlg.m_hWnd)) != nullptr; },
                 [&] {
-                    HWND hName = FileNameField(hFileBox);
+                    HWND hName = CModalScript::FileNameField(hFileBox);
                     ASSERT_NE(hName, nullptr);
                     EXPECT_EQ(WindowText(hName), "first line") << "the text up to its line break";
                     ::SetWindowTextA(hName, path.c_str());
@@ -250,7 +228,7 @@ TEST_F(InputDialogsTest, SaveWritesTheTextAsItIsAfterACancelledFileBox)
                     CModalScript::Click(dlg.m_hWnd, IDC_INPUT_UP_URL);
                 });
     script.Then(fileBox, [&] {
-        HWND hName = FileNameField(hFileBox);
+        HWND hName = CModalScript::FileNameField(hFileBox);
         ASSERT_NE(hName, nullptr);
         ::SetWindowTextA(hName, path.c_str());
         CModalScript::Click(hFileBox, IDOK);

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <dlgs.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +57,18 @@ public:
     // Steps run so far, for the message of a failed test.
     size_t StepsRun() const { return m_nNext; }
 
+    // The file box's name field: an edit (edt1), or the edit inside the combo
+    // box cmb13 (a ComboBoxEx around a combo box around the edit).
+    static HWND FileNameField(HWND hWndFileBox)
+    {
+        if (HWND hEdit = ::GetDlgItem(hWndFileBox, edt1))
+            return hEdit;
+        HWND hEdit = nullptr;
+        if (HWND hCombo = ::GetDlgItem(hWndFileBox, cmb13))
+            ::EnumChildWindows(hCombo, FindEdit, (LPARAM)&hEdit);
+        return hEdit;
+    }
+
     // The thread's visible dialog boxes owned by hWndOwner.
     static HWND FindOwnedBox(HWND hWndOwner)
     {
@@ -83,6 +97,15 @@ private:
         HWND hWndFound;
     };
 
+    static BOOL CALLBACK FindEdit(HWND hWnd, LPARAM lParam)
+    {
+        char szClass[16] = "";
+        ::GetClassNameA(hWnd, szClass, sizeof szClass);
+        if (lstrcmpiA(szClass, "Edit") != 0)
+            return TRUE;
+        *(HWND*)lParam = hWnd;
+        return FALSE;
+    }
     static BOOL CALLBACK FindOwned(HWND hWnd, LPARAM lParam)
     {
         FindData* pData = (FindData*)lParam;

@@ -57,28 +57,6 @@ LRESULT CALLBACK DocViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
-// The file box's name field: an edit (edt1), or the edit inside the combo
-// box cmb13 (a ComboBoxEx around a combo box around the edit).
-BOOL CALLBACK FindEdit(HWND hWnd, LPARAM lParam)
-{
-    char szClass[16] = "";
-    ::GetClassNameA(hWnd, szClass, sizeof szClass);
-    if (lstrcmpiA(szClass, "Edit") != 0)
-        return TRUE;
-    *(HWND*)lParam = hWnd;
-    return FALSE;
-}
-
-HWND FileNameField(HWND hWndFileBox)
-{
-    if (HWND hEdit = ::GetDlgItem(hWndFileBox, edt1))
-        return hEdit;
-    HWND hEdit = nullptr;
-    if (HWND hCombo = ::GetDlgItem(hWndFileBox, cmb13))
-        ::EnumChildWindows(hCombo, FindEdit, (LPARAM)&hEdit);
-    return hEdit;
-}
-
 class PageCommandsWindowTest : public PageTestSuite {
 protected:
     void SetUp() override
@@ -177,7 +155,7 @@ TEST_F(PageCommandsWindowTest, SaveAsAndSaveHtmlWriteThePageWhereTheUserSays)
         ::DeleteFileA(path.c_str());
         WithBoxes([&] { Command(nID); },
                   {[&](HWND h) {
-                      ::SetWindowTextA(FileNameField(h), path.c_str());
+                      ::SetWindowTextA(CModalScript::FileNameField(h), path.c_str());
                       CModalScript::Click(h, IDOK);
                   }});
         std::stringstream ss;
