@@ -63,8 +63,11 @@ public:
     CChildFrame* OpenUrl(int nMode, int nKind, LPCTSTR lpszUrl, CPellbrookView* pSourceView, BOOL bActivate);
     // TRUE when the address went to a program outside the browser.
     virtual BOOL TryOpenOutside(CString strUrl);
-    // Opens an address with the shell's "open"; tests put a fake in its place.
-    static BOOL (*s_pfnShellOpen)(LPCTSTR lpszAddress);
+    // Hands a file or address to the shell: lpszVerb "open" (shown normally),
+    // "find" (hidden) or "properties" (the property sheet, no error box);
+    // lpszDirectory may be NULL. Tests put a fake in its place.
+    static BOOL (*s_pfnShellExecute)(LPCTSTR lpszVerb, LPCTSTR lpszFile, LPCTSTR lpszDirectory);
+    static BOOL ShellOpen(LPCTSTR lpszAddress) { return s_pfnShellExecute("open", lpszAddress, nullptr); }
     BOOL m_bActiveNew = FALSE;
     BOOL m_bActiveFileNew = TRUE;
     BOOL m_bOpenFolderOut = TRUE;
@@ -584,6 +587,10 @@ public:
     afx_msg void OnFavItem(UINT nID);
     afx_msg void OnFavOpenAll(UINT nID);
     afx_msg void OnFavAddHere(UINT nID);
+
+    // ---- opening favorites (favorites/MainFrameOpenFavorites.cpp)
+
+    // ---- the side bar (chrome/MainFrameSideBar.cpp)
 
     // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void BuildProxyMenu(CMenu* pMenu);

@@ -27,7 +27,7 @@ public:
     {
         return m_pFrame->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, strUrl, nullptr, FALSE) != nullptr;
     }
-    BOOL RunQueuedProgram(const CString& strUrl) override { return CMainFrame::s_pfnShellOpen(strUrl); }
+    BOOL RunQueuedProgram(const CString& strUrl) override { return CMainFrame::ShellOpen(strUrl); }
     BOOL ConfirmRemoteProgram(const CString& strUrl) override
     {
         return CMainFrame::s_pfnConfirmRunGroupProgram(strUrl);

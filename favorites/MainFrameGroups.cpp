@@ -204,7 +204,7 @@ void CMainFrame::OpenGroup(LPCTSTR lpszGroupFile)
             continue;
         if (IsGroupProgram(strUrl)) {
             if (!IsRemoteProgram(strUrl) || s_pfnConfirmRunGroupProgram(strUrl))
-                s_pfnShellOpen(strUrl);
+                ShellOpen(strUrl);
             continue;
         }
         m_groupPending.push_back({strUrl, member.nDownload});

@@ -160,7 +160,7 @@ void CMainFrame::OnFileNewWindow()
 void CMainFrame::OpenUpAddress(const CString& strUp, BOOL bNewPage)
 {
     if (UpOpenKind(strUp, m_bOpenFolderOut != FALSE) == UpOpen::Shell) {
-        s_pfnShellOpen(strUp);
+        ShellOpen(strUp);
         return;
     }
     if (bNewPage) {

@@ -15,15 +15,29 @@
 
 namespace {
 
-BOOL ShellOpenAddress(LPCTSTR lpszAddress)
+BOOL ShellExecuteVerb(LPCTSTR lpszVerb, LPCTSTR lpszFile, LPCTSTR lpszDirectory)
 {
-    return (INT_PTR)::ShellExecuteA(nullptr, "open", lpszAddress, nullptr, nullptr, SW_SHOWNORMAL) > 32;
+    SHELLEXECUTEINFOA sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.lpVerb = lpszVerb;
+    sei.lpFile = lpszFile;
+    sei.lpDirectory = lpszDirectory;
+    sei.nShow = SW_SHOWNORMAL;
+    if (std::strcmp(lpszVerb, "find") == 0) {
+        sei.nShow = SW_HIDE;
+    } else if (std::strcmp(lpszVerb, "properties") == 0) {
+        // The sheet comes from the item's own context menu; a failure is the
+        // caller's to handle, not a box of the shell's.
+        sei.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
+        sei.nShow = SW_SHOWDEFAULT;
+    }
+    return ::ShellExecuteExA(&sei);
 }
 
 
 } // namespace
 
-BOOL (*CMainFrame::s_pfnShellOpen)(LPCTSTR lpszAddress) = ShellOpenAddress;
+BOOL (*CMainFrame::s_pfnShellExecute)(LPCTSTR, LPCTSTR, LPCTSTR) = ShellExecuteVerb;
 
 BOOL CMainFrame::TryOpenOutside(CString strUrl)
 {
@@ -44,7 +58,7 @@ BOOL CMainFrame::TryOpenOutside(CString strUrl)
     if (StartsWith(strUrl, ".\\"))
         strUrl = theApp.m_strAppDir + strUrl.Mid(2);
     if (m_bOpenFolderOut && IsOutsideFolderAddress(strUrl)) {
-        s_pfnShellOpen(strUrl);
+        ShellOpen(strUrl);
         return TRUE;
     }
     return FALSE;

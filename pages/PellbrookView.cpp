@@ -363,7 +363,7 @@ BOOL CPellbrookView::OpenElsewhere(LPCTSTR lpszURL, BOOL bUser, BOOL* pbCancel)
     // local address, knowing a page's own navigation from a travel in history.
     if (pMain->m_bOpenFolderOut && IsOutsideFolderAddress(strUrl)) {
         if (kvengine::MayReach(bUser || IsShownLocal(), (LPCTSTR)strUrl))
-            CMainFrame::s_pfnShellOpen(strUrl);
+            CMainFrame::ShellOpen(strUrl);
         *pbCancel = TRUE;
         return TRUE;
     }

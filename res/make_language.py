@@ -564,6 +564,18 @@ TRANSLATIONS.update({
     "The text could not be written to this file; nothing was saved.": "无法将文本写入此文件，未保存任何内容。",
 })
 
+# opening favorites
+TRANSLATIONS.update({
+})
+
+# the side bar and its Resource page
+TRANSLATIONS.update({
+})
+
+# the favorites side-bar page
+TRANSLATIONS.update({
+})
+
 def read_ids():
     ids = dict(SYSTEM_IDS)
     for line in open(HEADER, encoding="ascii"):

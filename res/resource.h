@@ -524,3 +524,9 @@
 // ---- dragged links and text
 #define IDS_TEXT_SAVED 790
 #define IDS_SAVE_TEXT_FAILED 61505
+
+// ---- opening favorites
+
+// ---- the side bar and its Resource page
+
+// ---- the favorites side-bar page

@@ -28,8 +28,9 @@ using HtmlViewTestHost::PumpUntil;
 namespace {
 
 std::vector<std::string> g_shellOpened;
-BOOL FakeShellOpen(LPCTSTR lpszAddress)
+BOOL FakeShellOpen(LPCTSTR lpszVerb, LPCTSTR lpszAddress, LPCTSTR)
 {
+    EXPECT_STREQ(lpszVerb, "open");
     g_shellOpened.push_back(lpszAddress);
     return TRUE;
 }
@@ -103,8 +104,8 @@ protected:
         m_pMain->m_bGroupMenuShowMember = TRUE;
         m_pMain->m_bCloseAllBeforeNewGroup = FALSE;
         m_pMain->m_nNewSequence = 1;
-        m_pOldShellOpen = CMainFrame::s_pfnShellOpen;
-        CMainFrame::s_pfnShellOpen = FakeShellOpen;
+        m_pOldShellOpen = CMainFrame::s_pfnShellExecute;
+        CMainFrame::s_pfnShellExecute = FakeShellOpen;
         CMainFrame::s_pfnConfirmRunGroupProgram = FakeConfirmRun;
         CGroupUrlDlg::s_pfnAnswer = FakeGroupUrlDlg;
         g_shellOpened.clear();
@@ -124,7 +125,7 @@ protected:
         CPellbrookView::s_pfnPageComplete = nullptr;
         g_bConfirmCloseAll = m_bOldConfirmCloseAll;
         PageTestSuite::TearDown();
-        CMainFrame::s_pfnShellOpen = m_pOldShellOpen;
+        CMainFrame::s_pfnShellExecute = m_pOldShellOpen;
         CGroupUrlDlg::s_pfnAnswer = nullptr;
         g_nTabCommandTarget = 0;
         for (const CString& name : ListGroupFiles(m_folder.c_str()))
@@ -203,7 +204,7 @@ protected:
     std::string m_folder;
     CString m_strOldGroupPath;
     BOOL m_bOldConfirmCloseAll = TRUE;
-    BOOL (*m_pOldShellOpen)(LPCTSTR) = nullptr;
+    BOOL (*m_pOldShellOpen)(LPCTSTR, LPCTSTR, LPCTSTR) = nullptr;
 };
 
 TEST_F(GroupsWindowTest, OpeningAGroupOpensItsSelectedMembersAtTheEndInMemberOrder)

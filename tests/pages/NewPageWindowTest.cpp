@@ -37,8 +37,9 @@ const char kTypedUrlsKey[] = "Software\\Microsoft\\Internet Explorer\\TypedUrls"
 const char kIEMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
 
 std::vector<std::string> g_shellOpened;
-BOOL FakeShellOpen(LPCTSTR lpszAddress)
+BOOL FakeShellOpen(LPCTSTR lpszVerb, LPCTSTR lpszAddress, LPCTSTR)
 {
+    EXPECT_STREQ(lpszVerb, "open");
     g_shellOpened.push_back(lpszAddress);
     return TRUE;
 }
@@ -165,8 +166,8 @@ protected:
         for (CString& s : g_strUpUrls)
             s.Empty();
         g_shellOpened.clear();
-        m_pOldShellOpen = CMainFrame::s_pfnShellOpen;
-        CMainFrame::s_pfnShellOpen = FakeShellOpen;
+        m_pOldShellOpen = CMainFrame::s_pfnShellExecute;
+        CMainFrame::s_pfnShellExecute = FakeShellOpen;
         m_pOldBrowse = COpenFileDlg::s_pfnBrowseFile;
         COpenFileDlg::s_pfnBrowseFile = FakeBrowse;
         g_nBrowsed = 0;
@@ -176,7 +177,7 @@ protected:
     void TearDown() override
     {
         PageTestSuite::TearDown();
-        CMainFrame::s_pfnShellOpen = m_pOldShellOpen;
+        CMainFrame::s_pfnShellExecute = m_pOldShellOpen;
         COpenFileDlg::s_pfnBrowseFile = m_pOldBrowse;
         for (CString& s : g_strUpUrls)
             s.Empty();
@@ -279,7 +280,7 @@ protected:
         return "file:///" + path;
     }
 
-    BOOL (*m_pOldShellOpen)(LPCTSTR) = nullptr;
+    BOOL (*m_pOldShellOpen)(LPCTSTR, LPCTSTR, LPCTSTR) = nullptr;
     BOOL (*m_pOldBrowse)(CWnd*, CString&) = nullptr;
     std::string m_folder;
 };

@@ -46,8 +46,9 @@ LARGE_INTEGER FakeFrequency()
 }
 
 std::vector<std::string> g_shellOpened;
-BOOL FakeShellOpen(LPCTSTR lpszAddress)
+BOOL FakeShellOpen(LPCTSTR lpszVerb, LPCTSTR lpszAddress, LPCTSTR)
 {
+    EXPECT_STREQ(lpszVerb, "open");
     g_shellOpened.push_back(lpszAddress);
     return TRUE;
 }
@@ -139,7 +140,7 @@ protected:
         m_pMain->m_bPlayPopupFilterSound = TRUE;
         m_pMain->m_nUndoCloseFirst = m_pMain->m_nUndoCloseEnd = 0;
         m_pMain->m_nProtectedTabs = 0;
-        CMainFrame::s_pfnShellOpen = FakeShellOpen;
+        CMainFrame::s_pfnShellExecute = FakeShellOpen;
         CPellbrookView::s_pfnNow = FakeNow;
         CPellbrookView::s_pfnFrequency = FakeFrequency;
         CPellbrookView::s_pfnPlaySound = FakePlaySound;
