@@ -57,6 +57,9 @@ MENU_SECTIONS = {
     "IDR_MENU_DRAG_IMAGE": ("MenuDragImage", False),
     "IDR_MENU_DRAG_LINK": ("MenuDragLink", False),
     "IDR_MENU_DRAG_TEXT": ("MenuDragText", False),
+    # the favorites side-bar page
+    "IDR_MENU_FAV_URL": ("MenuFavUrl", True),
+    "IDR_MENU_FAV_FOLDER": ("MenuFavFolder", True),
 }
 
 # Combo boxes whose items the program adds itself: a "\n" list replaces them.
@@ -574,6 +577,22 @@ TRANSLATIONS.update({
 
 # the favorites side-bar page
 TRANSLATIONS.update({
+    "&Find...": "查找(&F)...",
+    "&Open All Links": "打开所有链接(&O)",
+    "&Set As Startup Folder": "设为启动文件夹(&S)",
+    "Add": "添加",
+    "Add To &Group": "添加到组(&G)",
+    "Add To &Startup Folder": "添加到启动文件夹(&S)",
+    "Add to &Quick Key...": "添加到快捷键(&Q)...",
+    "Add to URL &Alias...": "添加到地址别名(&A)...",
+    "Folder On&ly": "只显示文件夹(&L)",
+    "FolderOnly": "只显示文件夹",
+    "Open in &New Window": "在新窗口中打开(&N)",
+    "Organize": "整理",
+    "P&roperty...": "属性(&R)...",
+    "Rena&me": "重命名(&M)",
+    "Reset &Order": "重置顺序(&O)",
+    "Unset Startup Folder": "取消启动文件夹",
 })
 
 def read_ids():

@@ -62,6 +62,7 @@ const struct {
     {"MenuMain", IDR_MAINFRAME, false},        {"MenuTab", IDR_MENU_TAB, true},
     {"MenuTray", IDR_MENU_TRAY, true},         {"MenuDragImage", IDR_MENU_DRAG_IMAGE, false},
     {"MenuDragLink", IDR_MENU_DRAG_LINK, false}, {"MenuDragText", IDR_MENU_DRAG_TEXT, false},
+    {"MenuFavUrl", IDR_MENU_FAV_URL, true},    {"MenuFavFolder", IDR_MENU_FAV_FOLDER, true},
 };
 
 INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM)

@@ -1,0 +1,456 @@
+#include "favorites/FavoritesTree.h"
+
+#include "app/Language.h"
+#include "app/MainFrm.h"
+#include "app/PellbrookApp.h"
+#include "app/Utility.h"
+#include "base/IniProfile.h"
+#include "favorites/FavoritesPanel.h"
+#include "favorites/MenuOrderRegistry.h"
+#include "favorites/core/FavoritesTreeRules.h"
+#include "pages/PellbrookView.h"
+#include "res/resource.h"
+#include "win/Menu.h"
+
+#include <commctrl.h>
+
+IMPLEMENT_DYNAMIC(CFavoritesTreeCtrl, CTreeCtrl)
+
+BEGIN_MESSAGE_MAP(CFavoritesTreeCtrl, CTreeCtrl)
+    ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
+    ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
+    ON_NOTIFY_REFLECT(TVN_BEGINLABELEDITA, OnBeginLabelEdit)
+    ON_NOTIFY_REFLECT(TVN_ENDLABELEDITA, OnEndLabelEdit)
+    ON_NOTIFY_REFLECT(TVN_DELETEITEMA, OnDeleteItem)
+    ON_WM_DESTROY()
+    ON_COMMAND(ID_FAVTREE_COPY_URL, OnCopyUrl)
+    ON_COMMAND(ID_FAVTREE_DELETE, OnDelete)
+    ON_COMMAND(ID_FAVTREE_OPEN_ALL_LINKS, OnOpenAllLinks)
+    ON_COMMAND(ID_FAVTREE_SET_STARTUP_FOLDER, OnSetAsStartupFolder)
+    ON_COMMAND(ID_FAVTREE_ADD_TO_STARTUP, OnAddToStartupFolder)
+    ON_COMMAND(ID_FAVTREE_OPEN_NEW_WINDOW, OnOpenInNewWindow)
+    ON_COMMAND(ID_FAVTREE_ADD_TO_QUICKKEY, OnAddToQuickKey)
+    ON_COMMAND(ID_FAVTREE_ADD_TO_ALIAS, OnAddToUrlAlias)
+    ON_COMMAND(ID_FAVTREE_FIND, OnFind)
+    ON_COMMAND(ID_FAVTREE_PROPERTY, OnProperty)
+    ON_COMMAND(ID_FAVTREE_RESET_ORDER, OnResetOrder)
+    ON_COMMAND(ID_FAVTREE_RENAME, OnRename)
+    ON_COMMAND(ID_FAVTREE_FOLDER_ONLY, OnFolderOnly)
+    ON_COMMAND_RANGE(ID_GROUP_ADD_FIRST, ID_GROUP_ADD_LAST, OnAddToGroup)
+END_MESSAGE_MAP()
+
+namespace {
+
+BOOL FileExists(const CString& strPath)
+{
+    DWORD dw = ::GetFileAttributesA(strPath);
+    return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString ReadShortcutUrl(const CString& strFile)
+{
+    char szUrl[2049] = "";
+    IniGetPrivateProfileString("InternetShortcut", "URL", "", szUrl, sizeof(szUrl), strFile);
+    return szUrl;
+}
+
+void SetFavoritesChanged()
+{
+    if (g_pMainFrame)
+        g_pMainFrame->m_nFavoritesChanged = 2;
+}
+
+} // namespace
+
+CFavoritesTreeCtrl::CFavoritesTreeCtrl() : m_listTargets(10) {}
+
+CFavoritesTreeCtrl::~CFavoritesTreeCtrl()
+{
+    delete m_pDragImage;
+}
+
+BOOL CFavoritesTreeCtrl::IsFolderItem(HTREEITEM hItem) const
+{
+    int nImage = -1, nSelected = -1;
+    if (!hItem || !GetItemImage(hItem, nImage, nSelected))
+        return FALSE;
+    return nImage == 0 || nImage == 5;
+}
+
+void CFavoritesTreeCtrl::GetItemPath(HTREEITEM hItem, CString& strPath)
+{
+    std::vector<CString> ancestors;
+    for (HTREEITEM h = hItem ? GetParentItem(hItem) : nullptr; h; h = GetParentItem(h))
+        ancestors.insert(ancestors.begin(), GetItemText(h));
+    strPath = FavoriteAncestorPath(ancestors);
+}
+
+CString CFavoritesTreeCtrl::GetFolderPath(HTREEITEM hItem)
+{
+    CString strFavorites, strPath;
+    if (g_pMainFrame)
+        g_pMainFrame->GetFavoritesPath(strFavorites);
+    GetItemPath(hItem, strPath);
+    return FavoriteFolderWithBackslash(strFavorites) + strPath;
+}
+
+CString CFavoritesTreeCtrl::GetFolderFullPath(HTREEITEM hItem)
+{
+    return GetFolderPath(hItem) + GetItemText(hItem) + "\\";
+}
+
+CString CFavoritesTreeCtrl::GetLinkFile(HTREEITEM hItem)
+{
+    CString strBase = GetFolderPath(hItem) + GetItemText(hItem);
+    if (FileExists(strBase + ".url"))
+        return strBase + ".url";
+    return strBase + ".lnk";
+}
+
+POSITION CFavoritesTreeCtrl::TargetPosition(HTREEITEM hItem)
+{
+    if (!hItem)
+        return nullptr;
+    LONG_PTR nIndex = (LONG_PTR)GetItemData(hItem);
+    return nIndex >= 0 ? m_listTargets.FindIndex((INT_PTR)nIndex) : nullptr;
+}
+
+CString CFavoritesTreeCtrl::GetStoredEntry(HTREEITEM hItem)
+{
+    POSITION pos = TargetPosition(hItem);
+    if (!pos)
+        return CString();
+    // The property sheet edits the file behind our back: its address counts.
+    CString strEntry = m_listTargets.GetAt(pos);
+    if (!IsShortcutEntry(strEntry)) {
+        CString strFile = GetFolderPath(hItem) + GetItemText(hItem) + ".url";
+        if (FileExists(strFile)) {
+            CString strUrl = ReadShortcutUrl(strFile);
+            if (strUrl != strEntry) {
+                strEntry = strUrl;
+                m_listTargets.SetAt(pos, strEntry);
+            }
+        }
+    }
+    return strEntry;
+}
+
+BOOL CFavoritesTreeCtrl::ResolveTarget(CString& strEntry, CString& strTarget)
+{
+    return ResolveFavoriteEntry(strEntry, strTarget, [](const CString& strLink, CString& strPath) {
+        char szPath[MAX_PATH] = "";
+        if (!CMainFrame::ResolveShortcut(strLink, szPath))
+            return FALSE;
+        strPath = szPath;
+        return TRUE;
+    });
+}
+
+BOOL CFavoritesTreeCtrl::GetItemTarget(HTREEITEM hItem, CString& strTarget)
+{
+    strTarget.Empty();
+    POSITION pos = TargetPosition(hItem);
+    if (!pos)
+        return FALSE;
+    CString strEntry = GetStoredEntry(hItem);
+    ResolveTarget(strEntry, strTarget);
+    m_listTargets.SetAt(pos, strEntry);
+    // A shortcut file without an address opens nothing.
+    return !strTarget.IsEmpty();
+}
+
+void CFavoritesTreeCtrl::SetStartFolderItem(HTREEITEM hItem)
+{
+    if (m_hStartFolderItem && m_hStartFolderItem != hItem)
+        SetItemState(m_hStartFolderItem, 0, TVIS_BOLD);
+    m_hStartFolderItem = hItem;
+    if (hItem)
+        SetItemState(hItem, TVIS_BOLD, TVIS_BOLD);
+}
+
+int CFavoritesTreeCtrl::RefreshFolder(HTREEITEM hItem)
+{
+    if (!hItem || !m_pPanel || GetChildItem(hItem) || !IsFolderItem(hItem))
+        return 0;
+    CString strFolder = GetFolderFullPath(hItem);
+    strFolder = strFolder.Left(strFolder.GetLength() - 1);
+    return m_pPanel->FillFolder(strFolder, (int)m_listTargets.GetCount(), hItem);
+}
+
+HTREEITEM CFavoritesTreeCtrl::ItemAtCursor()
+{
+    DWORD dwPos = ::GetMessagePos();
+    CPoint pt((short)LOWORD(dwPos), (short)HIWORD(dwPos));
+    ScreenToClient(&pt);
+    UINT nFlags = 0;
+    return HitTest(pt, &nFlags);
+}
+
+// ---- clicks
+
+void CFavoritesTreeCtrl::OnClick(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    HTREEITEM hItem = ItemAtCursor();
+    if (!hItem)
+        return;
+    if (GetChildItem(hItem)) {
+        Expand(hItem, TVE_TOGGLE);
+        return;
+    }
+    if (IsFolderItem(hItem)) {
+        RefreshFolder(hItem);
+        Expand(hItem, TVE_TOGGLE);
+        return;
+    }
+    CString strTarget;
+    if ((LONG_PTR)GetItemData(hItem) < 0 || !GetItemTarget(hItem, strTarget))
+        return;
+    if (CPellbrookView* pView = GetLinkTargetView(1, g_bFavInNewWindow))
+        pView->Navigate(strTarget);
+}
+
+void CFavoritesTreeCtrl::OnRClick(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 1;
+    HTREEITEM hItem = ItemAtCursor();
+    m_hClickedItem = hItem;
+    if (!hItem)
+        return;
+    BOOL bFolder = (LONG_PTR)GetItemData(hItem) == -1;
+    CMenu menu;
+    if (!menu.LoadMenu(bFolder ? IDR_MENU_FAV_FOLDER : IDR_MENU_FAV_URL))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup)
+        return;
+    if (theApp.m_bUseLngFile)
+        TranslateMenu(pPopup, bFolder ? "MenuFavFolder" : "MenuFavUrl");
+    if (bFolder) {
+        if (hItem == m_hStartFolderItem) {
+            CString strText;
+            LoadLngString(strText, IDS_FAVTREE_UNSET_STARTUP);
+            pPopup->ModifyMenu(ID_FAVTREE_SET_STARTUP_FOLDER, MF_BYCOMMAND | MF_STRING, ID_FAVTREE_SET_STARTUP_FOLDER,
+                               strText);
+        }
+        BOOL bFolderOnly = m_pPanel && m_pPanel->m_wndPanel.m_bFolderOnly;
+        pPopup->CheckMenuItem(ID_FAVTREE_FOLDER_ONLY, MF_BYCOMMAND | (bFolderOnly ? MF_CHECKED : MF_UNCHECKED));
+    } else {
+        if (!m_hStartFolderItem)
+            pPopup->EnableMenuItem(ID_FAVTREE_ADD_TO_STARTUP, MF_BYCOMMAND | MF_GRAYED);
+        CMenu* pGroups = pPopup->GetSubMenu(0);
+        if (pGroups && g_pMainFrame)
+            g_pMainFrame->FillAddToGroupMenu(pGroups, FALSE);
+    }
+    DWORD dwPos = ::GetMessagePos();
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, (short)LOWORD(dwPos), (short)HIWORD(dwPos) + 1, this);
+}
+
+// ---- commands on the clicked item
+
+void CFavoritesTreeCtrl::OnCopyUrl()
+{
+    CopyTextToClipboard(GetStoredEntry(m_hClickedItem));
+}
+
+void CFavoritesTreeCtrl::OnDelete()
+{
+    HTREEITEM hItem = m_hClickedItem;
+    if (!hItem || IsFolderItem(hItem))
+        return;
+    CString strBase = GetFolderPath(hItem) + GetItemText(hItem);
+    if (!::DeleteFileA(strBase + ".url") && !::DeleteFileA(strBase + ".lnk"))
+        return;
+    DeleteItem(hItem);
+    SetFavoritesChanged();
+}
+
+void CFavoritesTreeCtrl::OnOpenAllLinks()
+{
+    HTREEITEM hFolder = m_hClickedItem;
+    if (!hFolder || !g_pMainFrame)
+        return;
+    RefreshFolder(hFolder);
+    CStringList listAddresses;
+    for (HTREEITEM h = GetChildItem(hFolder); h; h = GetNextSiblingItem(h)) {
+        if (g_nMaxWins > 0 && listAddresses.GetCount() >= g_nMaxWins)
+            break;
+        CString strTarget;
+        if ((LONG_PTR)GetItemData(h) != -1 && GetItemTarget(h, strTarget))
+            listAddresses.AddTail(strTarget);
+    }
+    g_pMainFrame->OpenAddressesQueued(listAddresses);
+}
+
+void CFavoritesTreeCtrl::OnSetAsStartupFolder()
+{
+    HTREEITEM hItem = m_hClickedItem;
+    if (!hItem || !g_pMainFrame)
+        return;
+    CString strPath = GetFolderFullPath(hItem);
+    if (!IsStartFolder(strPath, g_pMainFrame->m_strStartFolder)) {
+        g_pMainFrame->m_strStartFolder = strPath;
+        SetStartFolderItem(hItem);
+    } else {
+        g_pMainFrame->m_strStartFolder.Empty();
+        SetStartFolderItem(nullptr);
+    }
+}
+
+void CFavoritesTreeCtrl::OnAddToStartupFolder()
+{
+    HTREEITEM hItem = m_hClickedItem;
+    if (!hItem || !m_hStartFolderItem || !g_pMainFrame || GetParentItem(hItem) == m_hStartFolderItem ||
+        IsFolderItem(hItem))
+        return;
+    CString strName = GetItemText(hItem);
+    CString strFrom = GetFolderPath(hItem) + strName;
+    CString strTo = FavoriteFolderWithBackslash(g_pMainFrame->m_strStartFolder) + strName;
+    if (!::CopyFileA(strFrom + ".url", strTo + ".url", TRUE) && !::CopyFileA(strFrom + ".lnk", strTo + ".lnk", TRUE))
+        return;
+    if (GetChildItem(m_hStartFolderItem))
+        InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, strName, 1, 1, 0, 0,
+                   (LPARAM)GetItemData(hItem), m_hStartFolderItem, TVI_SORT);
+    SetFavoritesChanged();
+}
+
+void CFavoritesTreeCtrl::OnOpenInNewWindow()
+{
+    CPellbrookView* pView = OpenNewPageView();
+    CString strTarget;
+    if (pView && (LONG_PTR)GetItemData(m_hClickedItem) >= 0 && GetItemTarget(m_hClickedItem, strTarget))
+        pView->Navigate(strTarget);
+}
+
+void CFavoritesTreeCtrl::OnAddToQuickKey()
+{
+    CString strTarget;
+    if (g_pMainFrame && m_hClickedItem && (LONG_PTR)GetItemData(m_hClickedItem) >= 0 &&
+        GetItemTarget(m_hClickedItem, strTarget))
+        g_pMainFrame->AssignQuickKey(strTarget);
+}
+
+void CFavoritesTreeCtrl::OnAddToUrlAlias()
+{
+    CString strTarget;
+    if (g_pMainFrame && m_hClickedItem && (LONG_PTR)GetItemData(m_hClickedItem) >= 0 &&
+        GetItemTarget(m_hClickedItem, strTarget))
+        g_pMainFrame->AssignAlias(strTarget, GetItemText(m_hClickedItem));
+}
+
+void CFavoritesTreeCtrl::OnFind()
+{
+    if (m_hClickedItem && IsFolderItem(m_hClickedItem))
+        CMainFrame::s_pfnShellExecute("find", GetFolderFullPath(m_hClickedItem), nullptr);
+}
+
+void CFavoritesTreeCtrl::OnProperty()
+{
+    HTREEITEM hItem = m_hClickedItem;
+    if (!hItem || IsFolderItem(hItem))
+        return;
+    CString strFolder = GetFolderPath(hItem);
+    CString strBase = strFolder + GetItemText(hItem);
+    if (!CMainFrame::s_pfnShellExecute("properties", strBase + ".url", strFolder)) {
+        CMainFrame::s_pfnShellExecute("properties", strBase + ".lnk", strFolder);
+        return;
+    }
+    POSITION pos = TargetPosition(hItem);
+    if (!pos)
+        return;
+    CString strUrl = ReadShortcutUrl(strBase + ".url");
+    if (strUrl != m_listTargets.GetAt(pos)) {
+        m_listTargets.SetAt(pos, strUrl);
+        SetFavoritesChanged();
+    }
+}
+
+void CFavoritesTreeCtrl::OnResetOrder()
+{
+    HTREEITEM hItem = m_hClickedItem;
+    if (!hItem || !IsFolderItem(hItem))
+        return;
+    CString strRelative;
+    GetItemPath(hItem, strRelative);
+    strRelative += GetItemText(hItem);
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CMenuOrder::KeyOf(strRelative), 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
+        ::RegDeleteValueA(hKey, "Order");
+        ::RegCloseKey(hKey);
+    }
+    Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    while (HTREEITEM hChild = GetChildItem(hItem))
+        DeleteItem(hChild);
+    SetFavoritesChanged();
+}
+
+void CFavoritesTreeCtrl::OnRename()
+{
+    if (m_hClickedItem)
+        EditLabel(m_hClickedItem);
+}
+
+void CFavoritesTreeCtrl::OnFolderOnly()
+{
+    if (m_pPanel)
+        m_pPanel->m_wndPanel.ToggleFolderOnly();
+}
+
+void CFavoritesTreeCtrl::OnAddToGroup(UINT nID)
+{
+    CString strTarget;
+    if (g_pMainFrame && m_hClickedItem && (LONG_PTR)GetItemData(m_hClickedItem) >= 0 &&
+        GetItemTarget(m_hClickedItem, strTarget))
+        g_pMainFrame->AddToGroup(GetItemText(m_hClickedItem), strTarget, nID);
+}
+
+// ---- renaming
+
+void CFavoritesTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const NMTVDISPINFOA* pInfo = reinterpret_cast<const NMTVDISPINFOA*>(pNMHDR);
+    m_hEditItem = pInfo->item.hItem;
+    m_strOldLabel = GetItemText(pInfo->item.hItem);
+    *pResult = 0;
+}
+
+void CFavoritesTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMTVDISPINFOA* pInfo = reinterpret_cast<const NMTVDISPINFOA*>(pNMHDR);
+    HTREEITEM hItem = pInfo->item.hItem;
+    if (!hItem || hItem != m_hEditItem)
+        return;
+    m_hEditItem = nullptr;
+    FavoriteRename rename = DecideFavoriteRename(GetFolderPath(hItem), m_strOldLabel, pInfo->item.pszText,
+                                                 (LONG_PTR)GetItemData(hItem) == -1);
+    if (!rename.bRename)
+        return;
+    for (const auto& attempt : rename.attempts) {
+        if (::MoveFileA(attempt.first, attempt.second)) {
+            SetItemText(hItem, rename.strNewName);
+            SetFavoritesChanged();
+            return;
+        }
+    }
+}
+
+// ---- lifetime
+
+void CFavoritesTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    HTREEITEM hItem = reinterpret_cast<const NMTREEVIEWA*>(pNMHDR)->itemOld.hItem;
+    for (HTREEITEM* pMember : {&m_hStartFolderItem, &m_hClickedItem, &m_hDragItem, &m_hDropTarget, &m_hLastHover,
+                               &m_hEditItem}) {
+        if (*pMember == hItem)
+            *pMember = nullptr;
+    }
+}
+
+void CFavoritesTreeCtrl::OnDestroy()
+{
+    SetImageList(nullptr, TVSIL_NORMAL);
+    KillTimer(m_nHoverTimer);
+    CTreeCtrl::OnDestroy();
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Draws res/FavPane.bmp, the toolbar of the side bar's Favorites page: Add,
+Organize and FolderOnly, 16 x 16 each, 24-bit, magenta (0xFF00FF) where they
+are transparent. Run by hand after a change; the bitmap is committed.
+
+    res/make_favpane_bitmap.py
+"""
+import os
+import struct
+
+MAGENTA = (255, 0, 255)
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FavPane.bmp")
+
+
+def write_bmp(path, pictures):
+    """pictures: functions (x, y) -> (r, g, b) in 0..15, side by side."""
+    width, height = 16 * len(pictures), 16
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pictures[x // 16](x % 16, y)
+            row += bytes((b, g, r))
+        rows.append(bytes(row) + b"\0" * (stride - len(row)))
+    pixels = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def star(x, y):
+    """A yellow star: the favorite."""
+    cx, cy = 6.5, 7.0
+    dx, dy = abs(x - cx), y - cy
+    if abs(dy) <= 1 and dx <= 6:
+        return (250, 200, 30)
+    if -6 <= dy <= 6 and dx <= (6 - abs(dy)) / 2.5 + 0.5:
+        return (250, 200, 30)
+    return MAGENTA
+
+
+def add(x, y):
+    """The star with a green plus at the lower right."""
+    if (13 >= x >= 9 and y == 12) or (x == 11 and 10 <= y <= 14):
+        return (30, 150, 40)
+    if (14 >= x >= 8 and 11 <= y <= 13) or (10 <= x <= 12 and 9 <= y <= 15):
+        return (255, 255, 255)
+    return star(x, y)
+
+
+def folder(x, y):
+    if 1 <= x <= 6 and 3 <= y <= 4:
+        return (220, 170, 40)
+    if 1 <= x <= 14 and 5 <= y <= 13:
+        if x in (1, 14) or y in (5, 13):
+            return (170, 120, 20)
+        return (240, 200, 70)
+    return MAGENTA
+
+
+def organize(x, y):
+    """A folder with lines on it: favorites put in order."""
+    if 4 <= x <= 11 and y in (7, 9, 11):
+        return (60, 80, 160)
+    return folder(x, y)
+
+
+def folder_only(x, y):
+    """Two folders, one behind the other."""
+    if 4 <= x and 2 <= y <= 10 and folder(x - 3, y + 3) != MAGENTA:
+        if folder(x, y) == MAGENTA:
+            return (200, 150, 40)
+    return folder(x, y)
+
+
+if __name__ == "__main__":
+    write_bmp(OUT, [add, organize, folder_only])
