@@ -35,8 +35,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnFavoritesAdd();
-    afx_msg void OnFavoritesOrganize();
     afx_msg void OnFolderOnly();
     afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFolderOnly(CCmdUI* pCmdUI);

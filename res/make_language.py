@@ -591,7 +591,7 @@ TRANSLATIONS.update({
     "Organize": "整理",
     "P&roperty...": "属性(&R)...",
     "Rena&me": "重命名(&M)",
-    "Reset &Order": "重置顺序(&O)",
+    "&Reset Order": "重置顺序(&R)",
     "Unset Startup Folder": "取消启动文件夹",
 })
 
