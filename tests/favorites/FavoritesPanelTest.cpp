@@ -11,6 +11,7 @@
 #include "app/Utility.h"
 #include "base/IniProfile.h"
 #include "favorites/FavoritesPanel.h"
+#include "favorites/GroupDialogs.h"
 #include "favorites/MenuOrderRegistry.h"
 #include "favorites/core/MenuOrderBytes.h"
 #include "pages/PellbrookView.h"
@@ -686,4 +687,73 @@ TEST_F(FavoritesPanelTest, LabelEditsRenameOnlyWhatTheyCanAndOnce)
     EXPECT_TRUE(PumpUntil([&] { return Tree().GetEditControl() != nullptr; }, 3000));
     PressKey(VK_ESCAPE);
     PumpUntil([&] { return Tree().GetEditControl() == nullptr; }, 3000);
+}
+
+// ---- groups and quick keys --------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> g_groupOffers;
+INT_PTR AcceptMember(CGroupUrlDlg& dlg)
+{
+    g_groupOffers.push_back(Text(dlg.m_strName) + "|" + Text(dlg.m_strUrl));
+    return IDOK;
+}
+
+} // namespace
+
+TEST_F(FavoritesPanelTest, ALinkGoesToTheFirstGroupAndToAQuickKeyByItsTarget)
+{
+    std::string groups;
+    ASSERT_TRUE(MakeTempFolder("kvfavgroups", groups));
+    CString strOldGroups = theApp.m_strGroupPath;
+    theApp.m_strGroupPath = (groups + "\\").c_str();
+    for (const char* pszName : {"First.cgp", "Second.cgp"}) {
+        std::ofstream out(groups + "\\" + pszName, std::ios::binary);
+        out << "[Group]\r\nname0=A\r\nurl0=" << Url("/third.html") << "\r\n";
+    }
+    auto* pOldAnswer = CGroupUrlDlg::s_pfnAnswer;
+    CGroupUrlDlg::s_pfnAnswer = AcceptMember;
+    g_groupOffers.clear();
+
+    std::vector<std::string> lines = Menu(Find("Zeta"), {'G', VK_RETURN});
+    CGroupUrlDlg::s_pfnAnswer = pOldAnswer;
+    theApp.m_strGroupPath = strOldGroups;
+    std::string first = ReadFile(groups + "\\First.cgp");
+    std::string second = ReadFile(groups + "\\Second.cgp");
+    RemoveTree(groups);
+    EXPECT_EQ((std::vector<std::string>{"Zeta|" + Url("/start.html")}), g_groupOffers);
+    EXPECT_NE(first.find(Url("/start.html")), std::string::npos) << first;
+    EXPECT_EQ(second.find(Url("/start.html")), std::string::npos) << second;
+
+    // The quick-key dialog opens with the target; the dialog does the rest.
+    HWND hKey = nullptr;
+    std::string offered;
+    CModalScript script;
+    script.Then([&] { return (hKey = CModalScript::FindOwnedBox(m_pMain->m_hWnd)) != nullptr; },
+                [&] {
+                    offered = CModalScript::ItemText(hKey, IDC_KEY_URL);
+                    CModalScript::Click(hKey, IDCANCEL);
+                });
+    script.Start();
+    Menu(Find("News"), {VK_ESCAPE});
+    Menu(Find("alpha"), {'Q'});
+    PumpUntil([&] { return script.Finished(); }, 5000);
+    script.Stop();
+    EXPECT_EQ(Url("/second.html"), offered);
+}
+
+TEST_F(FavoritesPanelTest, TheFramesUpdateOfTheBarsLeavesThePagesButtonsAsThePageHasThem)
+{
+    CToolBarCtrl& buttons = PanelWnd().m_wndToolBar.GetToolBarCtrl();
+    PanelWnd().ToggleFolderOnly();
+    // The side bar asks every bar inside it, with the main frame as target,
+    // which has no handlers for these buttons.
+    PanelWnd().m_wndToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    for (UINT nID : {(UINT)ID_FAVORITES_ADD, (UINT)ID_FAVORITES_ORGANIZE, (UINT)ID_FAVPANE_FOLDER_ONLY})
+        EXPECT_TRUE(buttons.IsButtonEnabled(nID)) << nID;
+    EXPECT_TRUE(buttons.IsButtonChecked(ID_FAVPANE_FOLDER_ONLY));
+    PanelWnd().ToggleFolderOnly();
+    PanelWnd().m_wndToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_FALSE(buttons.IsButtonChecked(ID_FAVPANE_FOLDER_ONLY));
 }
