@@ -233,16 +233,10 @@ void CFavoritesPanel::Clear()
 
 BOOL CFavoritesPanel::Refresh(BOOL)
 {
-    CFavoritesTreeCtrl& tree = m_wndPanel.m_wndTree;
-    if (tree.m_hWnd)
-        tree.SendMessage(WM_SETREDRAW, FALSE);
+    // Fill holds the tree's drawing while it works.
     Clear();
     Fill();
-    if (tree.m_hWnd) {
-        tree.SendMessage(WM_SETREDRAW, TRUE);
-        tree.Invalidate();
-    }
-    tree.m_bDragging = FALSE;
+    m_wndPanel.m_wndTree.m_bDragging = FALSE;
     return TRUE;
 }
 
@@ -253,10 +247,18 @@ BOOL CFavoritesPanel::Fill()
         return TRUE;
     CString strFavorites;
     g_pMainFrame->GetFavoritesPath(strFavorites);
+    // A shown tree lays itself out again after every item otherwise.
+    BOOL bRedraw = tree.IsWindowVisible();
+    if (bRedraw)
+        tree.SendMessage(WM_SETREDRAW, FALSE);
     FillFolder(strFavorites, 0, nullptr);
     tree.Expand(TVI_ROOT, TVE_EXPAND);
     if (IsFavoritesFolderTheStart(strFavorites, g_pMainFrame->m_strStartFolder))
         tree.SetStartFolderItem(nullptr);
+    if (bRedraw) {
+        tree.SendMessage(WM_SETREDRAW, TRUE);
+        tree.Invalidate();
+    }
     return TRUE;
 }
 
