@@ -20,6 +20,7 @@
 #include "chrome/StatusBarWithProgress.h"
 #include "win/Ole.h"
 #include "win/ToolBar.h"
+#include "win/SizingControlBar.h"
 #include "chrome/AnimatedIcon.h"
 #include "chrome/ChevBar.h"
 #include "app/core/MainFrameRules.h"
@@ -37,6 +38,7 @@ class CKorvaloNSHandle;
 struct IInternetSession;
 class CPellbrookView;
 class CTabDropTarget;
+class CSideBarPanel;
 struct DisplayModeState;
 
 // The tab bar's window.
@@ -591,6 +593,28 @@ public:
     // ---- opening favorites (favorites/MainFrameOpenFavorites.cpp)
 
     // ---- the side bar (chrome/MainFrameSideBar.cpp)
+    // One bar (control-bar id 127), made on first use, that shows one page
+    // at a time; its caption is the page's title and says which page it is.
+    CSizingControlBarCF m_wndSideBar;
+    CSideBarPanel* m_pSideBarPanel = nullptr;   // owned; NULL when none
+    void CreateSideBar(LPCTSTR lpszTitle);
+    // The page gets Clear and is deleted.
+    void DestroySidePanel();
+    // The bar has a window and a page, and its caption is string nTitleID in
+    // the current language; visible or not.
+    BOOL IsSidePanelShown(UINT nTitleID);
+    afx_msg void OnViewSidebarFavorites();
+    afx_msg void OnViewSidebarResource();
+    afx_msg void OnUpdateViewSidebar(CCmdUI* pCmdUI);
+    afx_msg void OnDestroy();
+    // Makes the page of a View / Side Bar command (not yet created); tests
+    // hand their own. NULL: the program's pages.
+    static CSideBarPanel* (*s_pfnNewSidePanel)(UINT nCommand);
+    // The common frame of the four commands: toggles the bar or shows the
+    // page of nCommand in it.
+    void ShowSidePanel(UINT nCommand);
+    // TIMER_UI_UPDATE's update of the bar and the frame's other windows.
+    void UpdateSideBarCmdUI();
 
     // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void BuildProxyMenu(CMenu* pMenu);

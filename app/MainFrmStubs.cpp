@@ -36,13 +36,8 @@ void CMainFrame::SetPageBackground(CChildFrame*) {}
 // ---- settings loading and saving: the steps of features still to come
 void CMainFrame::ReadIEProxy() {}
 void CMainFrame::ApplyProxy() {}
-void CMainFrame::OpenSideBarPane(LPCTSTR) {}
 void CMainFrame::LoadProxyList() {}
 void CMainFrame::SaveProxyList() {}
-BOOL CMainFrame::GetSideBarState(CString&, int&)
-{
-    return FALSE;
-}
 
 // ---- the second half of the start-up
 void CMainFrame::CheckEncodingMenu(int) {}

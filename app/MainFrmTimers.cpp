@@ -62,6 +62,7 @@ void CMainFrame::OnUiTimer()
 {
     if (!IsWindowVisible() || IsIconic())
         return;
+    UpdateSideBarCmdUI();
     // At most every 41 ticks (30.75 s), while the window is the user's.
     UiTick tick = UiTimerTick(m_nUiTicks, m_bFrameActive != FALSE, g_bOpenPagesChanged != FALSE);
     if (tick.bRefreshBars && m_wndToolBar.m_hWnd)

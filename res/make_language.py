@@ -573,6 +573,15 @@ TRANSLATIONS.update({
 
 # the side bar and its Resource page
 TRANSLATIONS.update({
+    "History": "历史",
+    "Folder": "文件夹",
+    "Resource": "资源",
+    "&Hide": "隐藏(&H)",
+    "Sid&e Bar": "侧边栏(&E)",
+    "&History": "历史(&H)",
+    "&Favorites": "收藏夹(&F)",
+    "F&older": "文件夹(&O)",
+    "&Resource": "资源(&R)",
 })
 
 # the favorites side-bar page

@@ -528,6 +528,19 @@
 // ---- opening favorites
 
 // ---- the side bar and its Resource page
+#define ID_VIEW_SIDEBAR_HISTORY 32842
+#define ID_VIEW_SIDEBAR_FAVORITES 32793
+#define ID_VIEW_SIDEBAR_FOLDER 32964
+#define ID_VIEW_SIDEBAR_RESOURCE 32969
+// The bar's control-bar id and the Resource page's browser, its child.
+#define IDW_SIDEBAR 127
+#define IDC_RESOURCE_BROWSER 782
+// The pages' titles (Favorites is IDS_BAND_FAVORITES) and the floating
+// bar's Close item.
+#define IDS_SIDEBAR_HISTORY 142
+#define IDS_SIDEBAR_FOLDER 781
+#define IDS_SIDEBAR_RESOURCE 782
+#define IDS_SIDEBAR_HIDE 61457
 
 // ---- the favorites side-bar page
 #define IDS_FAVTREE_UNSET_STARTUP 156
