@@ -1,8 +1,10 @@
 // What the favorites menus and bars hand on to features not in the program
-// yet: opening a favorite or a whole folder, adding a page to a folder, and
-// the side bar's Favorites page. Each notes its call and does nothing else.
+// yet: opening a favorite or a whole folder and adding a page to a folder,
+// each noting its call and doing nothing else; and the refresh of the side
+// bar's Favorites page after a change it did not make.
 #include "app/MainFrm.h"
 
+#include "chrome/SideBarPanel.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
 
@@ -40,5 +42,6 @@ void CMainFrame::OnFavAddHere(UINT nID)
 
 void CMainFrame::RefreshFavoritesPanel()
 {
-    RecordStubCall("RefreshFavoritesPanel");
+    if (IsSidePanelShown(IDS_BAND_FAVORITES))
+        m_pSideBarPanel->Refresh(TRUE);
 }

@@ -10,6 +10,7 @@
 #include "base/IniProfile.h"
 #include "chrome/MenuBar.h"
 #include "chrome/OwnerDrawMenu.h"
+#include "favorites/FavoritesPanel.h"
 #include "favorites/MenuOrderRegistry.h"
 #include "favorites/core/MenuOrderBytes.h"
 #include "pages/StubCalls.h"
@@ -346,6 +347,19 @@ TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTip
     m_pMain->m_wndFavBar.SendMessage(TB_GETBUTTON, 5, (LPARAM)&tbb);
     EXPECT_EQ("", TipOf(m_pMain->m_wndFavBar, (UINT)tbb.idCommand));   // a shell link has no address
 
+    // The side bar shows the program's Favorites page meanwhile.
+    m_pMain->SendMessage(WM_COMMAND, ID_VIEW_SIDEBAR_FAVORITES);
+    ASSERT_TRUE(m_pMain->IsSidePanelShown(IDS_BAND_FAVORITES));
+    auto TreeHas = [&](const std::string& text) {
+        CFavoritesTreeCtrl& tree = static_cast<CFavoritesPanel*>(m_pMain->m_pSideBarPanel)->m_wndPanel.m_wndTree;
+        for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
+            if (std::string(tree.GetItemText(h).GetString()) == text)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(TreeHas("alpha"));
+
     // After a rebuild the same command may stand for another favorite: the
     // tips follow the files, not the last build.
     Url("Zeta.url", "http://127.0.0.1/zeta-moved");
@@ -364,8 +378,20 @@ TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTip
         m_pMain->m_wndFavBar.SendMessage(TB_GETBUTTON, (WPARAM)i, (LPARAM)&tbb);
         EXPECT_NE("http://127.0.0.1/alpha", TipOf(m_pMain->m_wndFavBar, (UINT)tbb.idCommand)) << i;
     }
-    // A rebuild for a change the side bar did not make refreshes its page too.
-    EXPECT_EQ((std::vector<std::string>{"RefreshFavoritesPanel()"}), g_stubCalls);
+    // A rebuild for a change the side bar did not make refreshes its page
+    // too; one for a change the page made itself leaves it as it is.
+    EXPECT_FALSE(TreeHas("alpha"));
+    EXPECT_TRUE(TreeHas("Zeta"));
+    Url("beta.url", "http://127.0.0.1/beta");
+    Rebuild(2);
+    EXPECT_FALSE(TreeHas("beta"));
+    Rebuild(1);
+    EXPECT_TRUE(TreeHas("beta"));
+    ::DeleteFileA((m_fav + "\\beta.url").c_str());
+    m_pMain->SendMessage(WM_COMMAND, ID_VIEW_SIDEBAR_FAVORITES);
+    EXPECT_FALSE(m_pMain->m_wndSideBar.IsVisible());
+    m_pMain->DestroySidePanel();
+    EXPECT_TRUE(g_stubCalls.empty());
 
     // Folder buttons only, without images, when the settings say so.
     m_pMain->m_bFavShowUrl = FALSE;
