@@ -32,6 +32,10 @@
 # - scrolling in the built-in engine under wine64: the 1 MB page scrolled
 #   1,000 times by one pixel, each step painted, against one whole paint of
 #   its first screen in the same run; goal: a step at most 0.2 times it.
+# - the side bar's Favorites tree under wine64: Fill of a folder of 5,000
+#   favorites whose "Order" value places them all, against inserting the same
+#   files into a plain tree view in directory order, unsorted (and once more
+#   with the tree's drawing held, as Fill holds it); goal at most 1.5 times.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each; and Korvalo.exe with the shipped language file.
@@ -53,6 +57,7 @@ KV_BUILD_TARGET=StartBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=LanguageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ScrollBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FavTreeBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -86,6 +91,10 @@ kv_stop_display
 echo "scrolling a pixel at a time against a whole paint, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/ScrollBench.exe"
+kv_stop_display
+echo "the Favorites tree filled against a plain insertion, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/FavTreeBench.exe"
 kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 const char* CMenuOrder::s_pszBaseKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Favorites\\";
 
@@ -296,13 +297,59 @@ BOOL CMenuOrder::SaveBytes(std::vector<BYTE>& value, MenuOrderCompareFn compare)
 
 // ---- ordering a folder listing
 
+namespace {
+
+// The names of a listing sorted by compareNoCase, equal names in listing
+// order, so that each name of the order value is found by a binary search
+// instead of a scan of the whole listing: a folder of thousands of
+// favorites would otherwise cost millions of comparisons.
+class NameIndex {
+public:
+    NameIndex(std::vector<const char*> names, MenuOrderCompareFn compareNoCase)
+        : m_names(std::move(names)), m_taken(m_names.size(), false), m_compare(compareNoCase)
+    {
+        for (size_t i = 0; i < m_names.size(); i++)
+            m_sorted.push_back(i);
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [&](size_t a, size_t b) { return m_compare(m_names[a], m_names[b]) < 0; });
+    }
+    // The first name of the listing, not yet taken, equal to pszName; it is
+    // taken. -1 when there is none.
+    std::ptrdiff_t Take(const char* pszName)
+    {
+        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), pszName,
+                                   [&](size_t i, const char* psz) { return m_compare(m_names[i], psz) < 0; });
+        for (; it != m_sorted.end() && m_compare(m_names[*it], pszName) == 0; ++it) {
+            if (!m_taken[*it]) {
+                m_taken[*it] = true;
+                return (std::ptrdiff_t)*it;
+            }
+        }
+        return -1;
+    }
+    bool Taken(size_t i) const { return m_taken[i]; }
+
+private:
+    std::vector<const char*> m_names;
+    std::vector<size_t> m_sorted;
+    std::vector<bool> m_taken;
+    MenuOrderCompareFn m_compare;
+};
+
+} // namespace
+
 std::vector<FavoriteListItem> OrderFavoriteItems(const CMenuOrder* pOrder, const std::vector<CString>& folders,
                                                  const std::vector<FavoriteListItem>& links,
                                                  MenuOrderCompareFn compareCase, MenuOrderCompareFn compareNoCase)
 {
-    std::vector<CString> restFolders = folders;
-    std::vector<FavoriteListItem> restLinks = links;
     std::vector<FavoriteListItem> result;
+    std::vector<const char*> linkNames, folderNames;
+    for (const FavoriteListItem& link : links)
+        linkNames.push_back(link.strName);
+    for (const CString& strFolder : folders)
+        folderNames.push_back(strFolder);
+    NameIndex linkIndex(linkNames, compareNoCase);
+    NameIndex folderIndex(folderNames, compareNoCase);
     if (pOrder && pOrder->m_nCount > 0 && pOrder->m_pEntries && pOrder->m_pIndex) {
         for (int p = 0; p < pOrder->m_nCount; p++) {
             int nEntry = pOrder->m_pIndex[p];
@@ -313,30 +360,33 @@ std::vector<FavoriteListItem> OrderFavoriteItems(const CMenuOrder* pOrder, const
             if (!pszName || !*pszName)
                 continue;
             WORD a = e.wAttributes;
-            bool bPlaced = false;
             if (a == 0 || a == MENUORDER_ATTR_FILE) {
-                for (size_t k = 0; k < restLinks.size(); k++) {
-                    if (compareNoCase(restLinks[k].strName, pszName) == 0) {
-                        result.push_back(restLinks[k]);
-                        restLinks.erase(restLinks.begin() + (std::ptrdiff_t)k);
-                        bPlaced = true;
-                        break;
-                    }
+                std::ptrdiff_t k = linkIndex.Take(pszName);
+                if (k >= 0) {
+                    result.push_back(links[(size_t)k]);
+                    continue;
                 }
             }
-            if (!bPlaced && (a == 0 || a == MENUORDER_ATTR_FOLDER || a == 0x14)) {
-                for (size_t k = 0; k < restFolders.size(); k++) {
-                    if (compareNoCase(restFolders[k], pszName) == 0) {
-                        FavoriteListItem item;
-                        item.strName = restFolders[k];
-                        item.bFolder = TRUE;
-                        result.push_back(item);
-                        restFolders.erase(restFolders.begin() + (std::ptrdiff_t)k);
-                        break;
-                    }
+            if (a == 0 || a == MENUORDER_ATTR_FOLDER || a == 0x14) {
+                std::ptrdiff_t k = folderIndex.Take(pszName);
+                if (k >= 0) {
+                    FavoriteListItem item;
+                    item.strName = folders[(size_t)k];
+                    item.bFolder = TRUE;
+                    result.push_back(item);
                 }
             }
         }
+    }
+    std::vector<CString> restFolders;
+    for (size_t i = 0; i < folders.size(); i++) {
+        if (!folderIndex.Taken(i))
+            restFolders.push_back(folders[i]);
+    }
+    std::vector<FavoriteListItem> restLinks;
+    for (size_t i = 0; i < links.size(); i++) {
+        if (!linkIndex.Taken(i))
+            restLinks.push_back(links[i]);
     }
     std::stable_sort(restFolders.begin(), restFolders.end(),
                      [&](const CString& a, const CString& b) { return compareCase(a, b) < 0; });

@@ -334,6 +334,19 @@ TEST(FavoriteOrder, EqualNamesKeepTheirScanOrder)
 {
     std::vector<FavoriteListItem> links = {Link("x.url", 7), Link("X.URL", 3)};
     EXPECT_EQ((std::vector<std::string>{"link x.url#7", "link X.URL#3"}), Listed(OrderFavoriteItems(nullptr, {}, links)));
+
+    // Each name of the value takes the first such link still unplaced, in
+    // scan order, whatever its case; a name given twice places two of them,
+    // a third time nothing.
+    links.push_back(Link("a.url", 1));
+    Bytes value = Value({Entry("X.URL", "", 0, MENUORDER_TYPE_FILE, MENUORDER_ATTR_FILE),
+                         Entry("a.url", "", 1, MENUORDER_TYPE_FILE, MENUORDER_ATTR_FILE),
+                         Entry("x.url", "", 2, MENUORDER_TYPE_FILE, MENUORDER_ATTR_FILE),
+                         Entry("x.url", "", 3, MENUORDER_TYPE_FILE, MENUORDER_ATTR_FILE)});
+    CMenuOrder order;
+    ASSERT_TRUE(order.LoadBytes(value.data(), value.size()));
+    EXPECT_EQ((std::vector<std::string>{"link x.url#7", "link a.url#1", "link X.URL#3"}),
+              Listed(OrderFavoriteItems(&order, {}, links)));
 }
 
 // ---- column breaks
