@@ -5,6 +5,7 @@ are transparent. Run by hand after a change; the bitmap is committed.
 
     res/make_favpane_bitmap.py
 """
+import math
 import os
 import struct
 
@@ -30,14 +31,32 @@ def write_bmp(path, pictures):
         f.write(header + info + pixels)
 
 
+def inside(polygon, x, y):
+    """Even-odd rule at the pixel's centre."""
+    px, py, hit = x + 0.5, y + 0.5, False
+    for (x1, y1), (x2, y2) in zip(polygon, polygon[1:] + polygon[:1]):
+        if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+            hit = not hit
+    return hit
+
+
+def star_points(cx, cy, outer, inner):
+    points = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else inner
+        a = math.pi / 2 + i * math.pi / 5
+        points.append((cx + r * math.cos(a), cy - r * math.sin(a)))
+    return points
+
+
+STAR = star_points(7.0, 7.5, 7.0, 2.9)
+
+
 def star(x, y):
-    """A yellow star: the favorite."""
-    cx, cy = 6.5, 7.0
-    dx, dy = abs(x - cx), y - cy
-    if abs(dy) <= 1 and dx <= 6:
-        return (250, 200, 30)
-    if -6 <= dy <= 6 and dx <= (6 - abs(dy)) / 2.5 + 0.5:
-        return (250, 200, 30)
+    """A yellow star with a darker rim: the favorite."""
+    if inside(STAR, x, y):
+        edge = not all(inside(STAR, x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return (200, 140, 10) if edge else (250, 205, 40)
     return MAGENTA
 
 
