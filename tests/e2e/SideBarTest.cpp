@@ -47,7 +47,9 @@ protected:
     void CloseAndWait(const Process& process)
     {
         ASSERT_TRUE(::PostMessageA(m_hWnd, WM_CLOSE, 0, 0));
-        ASSERT_TRUE(ProgramFolder::WaitForExit(process, 30000)) << "WM_CLOSE did not end the program";
+        DWORD dwExitCode = 0;
+        ASSERT_TRUE(ProgramFolder::WaitForExit(process, 30000, &dwExitCode)) << "WM_CLOSE did not end the program";
+        EXPECT_EQ(dwExitCode, 0u) << "the bar and its page go with the frame";
     }
 
     ProgramFolder m_folder;
