@@ -89,6 +89,12 @@ TEST_F(SideBarTest, TheSavedPageReopensAndABarHiddenAtCloseStaysClosed)
     // start shown the Resource page, this would hide it.
     ASSERT_TRUE(::PostMessageA(m_hWnd, WM_COMMAND, kViewSideBarResource, 0));
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Shown(hBar = FindSideBar(m_hWnd)); }));
+
+    // Floated by a double click on its gripper, it goes with the program.
+    ASSERT_NE(hBar, nullptr);
+    ::GetWindowRect(hBar, &rc);
+    ::SendMessageA(hBar, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(rc.left + 40, rc.top + 5));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsChild(m_hWnd, hBar) && Shown(hBar); })) << "not floating";
     CloseAndWait(process);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "ExpWidth"), 240);
     settings = m_folder.ReadFile("User\\Korvalo.ini");
