@@ -479,6 +479,29 @@ TEST_F(ResourcePageTest, WithoutResourceHtmTheBarShowsABlankPage)
     EXPECT_FALSE(m_pMain->m_pSideBarPanel->Fill()) << "no program folder";
 }
 
+TEST_F(ResourcePageTest, TheShippedPageLoadsAndItsLinksOpenAsTabs)
+{
+    ::CreateDirectoryA((m_folder + "\\Resource").c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(KORVALO_TEST_DATA "/../../data/Resource/resource.htm",
+                            (m_folder + "\\Resource\\resource.htm").c_str(), FALSE));
+    Command(ID_VIEW_SIDEBAR_RESOURCE);
+    ASSERT_TRUE(Shown());
+    PagePtr<IPageDocument> pDoc;
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] {
+        pDoc = Browser().GetEngine()->GetDocument();
+        return pDoc && Text(pDoc->GetTitle()) == "Korvalo Resources";
+    })) << Location();
+    PagePtr<IPageElementCollection> pLinks = pDoc->GetLinks();
+    ASSERT_TRUE(pLinks);
+    ASSERT_GT(pLinks->GetLength(), 0);
+    // The bar is narrow: what its links open goes to a tab of its own.
+    for (long i = 0; i < pLinks->GetLength(); i++) {
+        PagePtr<IPageElement> pLink = pLinks->Item(i);
+        ASSERT_TRUE(pLink);
+        EXPECT_EQ(Text(pLink->GetAttribute("target")), "_blank") << Text(pLink->GetHref());
+    }
+}
+
 TEST_F(ResourcePageTest, ItShowsResourceHtmAndALinkForANewWindowOpensATab)
 {
     ::CreateDirectoryA((m_folder + "\\Resource").c_str(), nullptr);
