@@ -11,6 +11,7 @@
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 #include "support/TempFolder.h"
+#include "win/ToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace {
 
 std::vector<std::string> g_calls;
 BOOL g_bFailCreate = FALSE;
+// The page's window is a toolbar with the History and Resource buttons.
+BOOL g_bToolBarPage = FALSE;
 int g_nMade = 0;
 
 std::string Text(const CString& s)
@@ -50,6 +53,8 @@ public:
         g_calls.push_back(m_strName + " deleted");
         if (m_wnd.m_hWnd)
             m_wnd.DestroyWindow();
+        if (m_bar.m_hWnd)
+            m_bar.DestroyWindow();
     }
     BOOL Refresh(BOOL bAll) override
     {
@@ -67,15 +72,22 @@ public:
         g_calls.push_back(m_strName + " Create");
         if (g_bFailCreate)
             return FALSE;
+        if (g_bToolBarPage) {
+            const UINT ids[] = {ID_VIEW_SIDEBAR_HISTORY, ID_VIEW_SIDEBAR_RESOURCE};
+            return m_bar.CreateEx(pParent, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
+                                  100) &&
+                   m_bar.SetButtons(ids, 2);
+        }
         return m_wnd.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pParent->m_hWnd, (HMENU)100);
     }
-    CWnd* GetWindow() override { return &m_wnd; }
+    CWnd* GetWindow() override { return g_bToolBarPage ? (CWnd*)&m_bar : &m_wnd; }
     CString GetTitle() override { return m_strTitle; }
 
 private:
     std::string m_strName;
     CString m_strTitle;
     CWnd m_wnd;
+    CToolBar m_bar;
 };
 
 CSideBarPanel* MakeFakePanel(UINT nCommand)
@@ -110,6 +122,7 @@ protected:
         HostFrameTest::SetUp();
         g_calls.clear();
         g_bFailCreate = FALSE;
+        g_bToolBarPage = FALSE;
         g_nMade = 0;
         CMainFrame::s_pfnNewSidePanel = MakeFakePanel;
         m_nOldExpWidth = m_pMain->m_nExpWidth;
@@ -405,6 +418,38 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     EXPECT_EQ(pView->GetSubMenu(9)->GetMenuItemID(0), (UINT)ID_VIEW_UNDO_CLOSE_SET);
 }
 
+TEST_F(SideBarTest, TheUiTimerUpdatesThePagesOwnButtonsWhileTheBarShows)
+{
+    g_bToolBarPage = TRUE;
+    Command(ID_VIEW_SIDEBAR_RESOURCE);
+    ASSERT_TRUE(Shown());
+    CToolBarCtrl& tb = static_cast<CToolBar*>(m_pMain->m_pSideBarPanel->GetWindow())->GetToolBarCtrl();
+    auto reset = [&] {
+        tb.EnableButton(ID_VIEW_SIDEBAR_HISTORY, TRUE);
+        tb.CheckButton(ID_VIEW_SIDEBAR_RESOURCE, FALSE);
+    };
+    reset();
+    m_pMain->OnUiTimer();
+    EXPECT_FALSE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    EXPECT_TRUE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_RESOURCE));
+
+    // Floating, the bar is no child of the frame, and still updated.
+    m_pMain->FloatControlBar(&Bar(), CPoint(40, 40));
+    ASSERT_TRUE(Bar().IsFloating());
+    reset();
+    m_pMain->OnUiTimer();
+    EXPECT_FALSE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    EXPECT_TRUE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_RESOURCE));
+
+    // Hidden, it is left alone.
+    Command(ID_VIEW_SIDEBAR_RESOURCE);
+    ASSERT_FALSE(Shown());
+    reset();
+    m_pMain->OnUiTimer();
+    EXPECT_TRUE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    m_pMain->DockControlBar(&Bar(), AFX_IDW_DOCKBAR_LEFT);
+}
+
 // ---- the Resource page, the program's own, on the built-in engine
 
 class ResourcePageTest : public SideBarTest {
@@ -432,6 +477,29 @@ TEST_F(ResourcePageTest, WithoutResourceHtmTheBarShowsABlankPage)
 
     theApp.m_strAppDir.Empty();
     EXPECT_FALSE(m_pMain->m_pSideBarPanel->Fill()) << "no program folder";
+}
+
+TEST_F(ResourcePageTest, TheShippedPageLoadsAndItsLinksOpenAsTabs)
+{
+    ::CreateDirectoryA((m_folder + "\\Resource").c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(KORVALO_TEST_DATA "/../../data/Resource/resource.htm",
+                            (m_folder + "\\Resource\\resource.htm").c_str(), FALSE));
+    Command(ID_VIEW_SIDEBAR_RESOURCE);
+    ASSERT_TRUE(Shown());
+    PagePtr<IPageDocument> pDoc;
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] {
+        pDoc = Browser().GetEngine()->GetDocument();
+        return pDoc && Text(pDoc->GetTitle()) == "Korvalo Resources";
+    })) << Location();
+    PagePtr<IPageElementCollection> pLinks = pDoc->GetLinks();
+    ASSERT_TRUE(pLinks);
+    ASSERT_GT(pLinks->GetLength(), 0);
+    // The bar is narrow: what its links open goes to a tab of its own.
+    for (long i = 0; i < pLinks->GetLength(); i++) {
+        PagePtr<IPageElement> pLink = pLinks->Item(i);
+        ASSERT_TRUE(pLink);
+        EXPECT_EQ(Text(pLink->GetAttribute("target")), "_blank") << Text(pLink->GetHref());
+    }
 }
 
 TEST_F(ResourcePageTest, ItShowsResourceHtmAndALinkForANewWindowOpensATab)
