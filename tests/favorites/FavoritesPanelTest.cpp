@@ -757,3 +757,49 @@ TEST_F(FavoritesPanelTest, TheFramesUpdateOfTheBarsLeavesThePagesButtonsAsThePag
     PanelWnd().m_wndToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     EXPECT_FALSE(buttons.IsButtonChecked(ID_FAVPANE_FOLDER_ONLY));
 }
+
+TEST_F(FavoritesPanelTest, WithALanguageFileTheMenusAndButtonsAreTranslated)
+{
+    std::string path = m_user + "\\Other.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[Information]\r\nLanguage=Other\r\n[StringTable]\r\n156=Unmark Start\r\n762=Plus\r\n"
+               "[MenuFavUrl]\r\nX0=To &Group\r\n32859=Cop&y Address\r\n"
+               "[MenuFavFolder]\r\n32862=Open &Each\r\n";
+    }
+    BOOL bOldUse = theApp.m_bUseLngFile;
+    CString strOldFile = theApp.m_strLngFile;
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    // A page made in this language.
+    delete m_pPanel;
+    m_pPanel = new CFavoritesPanel;
+    bool bMade = m_pPanel->Create(&m_parent) && m_pPanel->Fill();
+    std::vector<std::string> url, folder, unset;
+    char szButton[64] = "";
+    if (bMade) {
+        CRect rc;
+        m_parent.GetClientRect(&rc);
+        m_pPanel->GetWindow()->MoveWindow(rc);
+        m_pMain->m_strStartFolder = Fav("News\\").c_str();
+        m_pPanel->Refresh(TRUE);
+        url = Menu(Find("alpha"), {VK_ESCAPE});
+        folder = Menu(Find("Empty"), {VK_ESCAPE});
+        unset = Menu(Find("News"), {VK_ESCAPE});
+        PanelWnd().m_wndToolBar.GetToolBarCtrl().SendMessage(TB_GETBUTTONTEXTA, ID_FAVORITES_ADD, (LPARAM)szButton);
+    }
+    theApp.m_bUseLngFile = bOldUse;
+    theApp.m_strLngFile = strOldFile;
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    ASSERT_TRUE(bMade);
+    ASSERT_GT(url.size(), 6u);
+    EXPECT_EQ("To &Group", url[0]);
+    EXPECT_EQ("Cop&y Address", url[6]);
+    EXPECT_EQ("Rena&me", url[8]) << "what the file leaves out stays";
+    ASSERT_GT(folder.size(), 1u);
+    EXPECT_EQ("Open &Each", folder[0]);
+    ASSERT_GT(unset.size(), 1u);
+    EXPECT_EQ("Unmark Start", unset[1]);
+    EXPECT_STREQ("Plus", szButton);
+}
