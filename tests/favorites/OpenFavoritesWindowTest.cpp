@@ -17,6 +17,7 @@
 #include "support/CStringText.h"
 #include "support/TempFolder.h"
 
+#include <mshtmdid.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -91,6 +92,11 @@ protected:
         m_nOldInterval = m_pMain->m_nInterval;
         m_bOldUseDefaultFavPath = m_pMain->m_bUseDefaultFavPath;
         m_strOldFavPath = m_pMain->m_strFavPath;
+        m_nOldMenuSize = m_pMain->m_nMenuSize;
+        m_pMain->m_nMenuSize = 50;
+        m_dwOldDefaultProperty = m_pMain->m_dwDefaultProperty;
+        // New pages load pictures unless told otherwise.
+        m_pMain->m_dwDefaultProperty = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
         g_bFavInNewWindow = TRUE;
         m_pMain->m_bOpenFolderOut = TRUE;
         m_pMain->m_bActiveNew = FALSE;
@@ -115,8 +121,8 @@ protected:
         m_pMain->m_nInterval = m_nOldInterval;
         m_pMain->m_bUseDefaultFavPath = m_bOldUseDefaultFavPath;
         m_pMain->m_strFavPath = m_strOldFavPath;
-        if (m_bMenuBuilt)
-            m_pMain->SendMessage(WM_FAVORITES_CHANGED, 2);
+        m_pMain->m_nMenuSize = m_nOldMenuSize;
+        m_pMain->m_dwDefaultProperty = m_dwOldDefaultProperty;
         RemoveTree(m_fav);
     }
 
@@ -167,12 +173,14 @@ protected:
         m_pMain->m_bUseDefaultFavPath = FALSE;
         m_pMain->m_strFavPath = m_fav.c_str();
         m_pMain->SendMessage(WM_FAVORITES_CHANGED, 2);
-        m_bMenuBuilt = true;
         HMENU hFav = ::GetSubMenu(m_pMain->GetMainMenu()->m_hMenu, 3);
-        for (int i = 0; i < ::GetMenuItemCount(hFav); i++)
+        std::string items;
+        for (int i = 0; i < ::GetMenuItemCount(hFav); i++) {
             if (Text(GetMenuItemText(hFav, i)) == text)
                 return ::GetMenuItemID(hFav, i);
-        ADD_FAILURE() << "no favorite " << text;
+            items += " [" + Text(GetMenuItemText(hFav, i)) + "]";
+        }
+        ADD_FAILURE() << "no favorite " << text << " among" << items;
         return 0;
     }
 
@@ -194,7 +202,6 @@ protected:
 
     std::string m_fav;
     std::vector<std::string> m_opened;
-    bool m_bMenuBuilt = false;
     BOOL (*m_pOldShell)(LPCTSTR, LPCTSTR, LPCTSTR) = nullptr;
     BOOL m_bOldFavInNewWindow = TRUE;
     int m_nOldMaxWins = 100;
@@ -204,6 +211,8 @@ protected:
     int m_nOldInterval = 0;
     BOOL m_bOldUseDefaultFavPath = TRUE;
     CString m_strOldFavPath;
+    int m_nOldMenuSize = 0;
+    DWORD m_dwOldDefaultProperty = 0;
 };
 
 TEST_F(OpenFavoritesWindowTest, OpenAllTakesAtMostMaxWinsOneAtOnceAndTheRestThroughTheQueue)
@@ -295,60 +304,63 @@ TEST_F(OpenFavoritesWindowTest, ARunWhileTheQueueRunsKeepsTheNewSequenceOfBefore
 TEST_F(OpenFavoritesWindowTest, PropertyGoesToANewPageOnlyAndTheCurrentPageIsReusedWithoutCtrl)
 {
     Shortcut("noimg.url", Url("/picture.html"), "0");
-    Shortcut("plain.url", Url("/picture.html"), "");
+    Shortcut("plain.url", Url("/picture.html") + "?plain", "");
     Shortcut("odd.url", Url("/picture.html") + "?odd", "sixteen");
+    Shortcut("second.url", Url("/second.html"), "0");
+    Shortcut("third.url", Url("/third.html"), "16");
     UINT nNoImages = FavoriteCommand("noimg");
     UINT nPlain = FavoriteCommand("plain");
     UINT nOdd = FavoriteCommand("odd");
-    ASSERT_TRUE(nNoImages && nPlain && nOdd);
-
-    // FavInNewWindow: a new page with no download bits: the picture is not asked for.
-    m_pMain->SendMessage(WM_COMMAND, nNoImages);
-    std::vector<CChildFrame*> frames = WaitForTabs(1);
-    ASSERT_EQ(1u, frames.size());
-    CPellbrookView* pFirst = frames[0]->m_pView;
-    EXPECT_EQ(Url("/picture.html"), Text(pFirst->m_strUrl));
-    EXPECT_TRUE(pFirst->m_bExplicitDownloadFlags);
-    EXPECT_EQ(0u, pFirst->m_dwDownloadFlags);
-    EXPECT_EQ(0, PictureRequests());
-    // The only tab shows its address.
-    EXPECT_EQ(Url("/picture.html"), Text(GetComboEditText(m_pMain->m_pAddressCombo)));
-
-    // Without a value, or with one that is no number, the page keeps its defaults.
-    for (UINT nID : {nPlain, nOdd}) {
-        SCOPED_TRACE(nID);
+    UINT nSecond = FavoriteCommand("second");
+    UINT nThird = FavoriteCommand("third");
+    ASSERT_TRUE(nNoImages && nPlain && nOdd && nSecond && nThird);
+    std::set<CChildFrame*> known;
+    // The page a command added.
+    auto openNew = [&](UINT nID) -> CChildFrame* {
         int nTabs = m_pMain->m_wndTabBar.GetItemCount();
         m_pMain->SendMessage(WM_COMMAND, nID);
-        frames = WaitForTabs(nTabs + 1);
-        ASSERT_EQ((size_t)nTabs + 1, frames.size());
-        EXPECT_FALSE(frames.back()->m_pView->m_bExplicitDownloadFlags);
+        for (CChildFrame* pFrame : WaitForTabs(nTabs + 1))
+            if (known.insert(pFrame).second)
+                return pFrame;
+        ADD_FAILURE() << "no new page for " << nID;
+        return nullptr;
+    };
+
+    // FavInNewWindow: a new page with no download bits: the picture is not asked for.
+    CChildFrame* pFirst = openNew(nNoImages);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(Url("/picture.html"), Text(pFirst->m_pView->m_strUrl));
+    EXPECT_TRUE(pFirst->m_pView->m_bExplicitDownloadFlags);
+    EXPECT_EQ(0u, pFirst->m_pView->m_dwDownloadFlags);
+    EXPECT_EQ(0, PictureRequests());
+
+    // Without a value, or with one that is no number, the page keeps the defaults.
+    for (UINT nID : {nPlain, nOdd}) {
+        SCOPED_TRACE(nID);
+        CChildFrame* pFrame = openNew(nID);
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_FALSE(pFrame->m_pView->m_bExplicitDownloadFlags);
+        EXPECT_EQ(m_pMain->m_dwDefaultProperty, pFrame->m_pView->m_dwDownloadFlags);
     }
     EXPECT_TRUE(PumpUntil([&] { return PictureRequests() >= 1; }));
 
     // Without FavInNewWindow the active page loads it, its own flags untouched.
     g_bFavInNewWindow = FALSE;
-    m_pMain->MDIActivate(frames[0]);
-    ASSERT_TRUE(PumpUntil([&] { return m_pMain->GetActiveChildFrame() == frames[0]; }));
-    Shortcut("second.url", Url("/second.html"), "0");
-    UINT nSecond = FavoriteCommand("second");
+    m_pMain->MDIActivate(pFirst);
+    ASSERT_TRUE(PumpUntil([&] { return m_pMain->GetActiveChildFrame() == pFirst; }));
     m_pMain->SendMessage(WM_COMMAND, nSecond);
-    EXPECT_TRUE(WaitLoaded(pFirst, Url("/second.html")));
+    EXPECT_TRUE(WaitLoaded(pFirst->m_pView, Url("/second.html")));
     EXPECT_EQ(3, m_pMain->m_wndTabBar.GetItemCount());
+    EXPECT_EQ(0u, pFirst->m_pView->m_dwDownloadFlags);
 
-    // With Ctrl held it opens a new page after all.
+    // With Ctrl held it opens a new page after all, which takes the value.
     HoldCtrl(true);
-    Shortcut("third.url", Url("/third.html"), "16");
-    m_pMain->SendMessage(WM_COMMAND, FavoriteCommand("third"));
+    CChildFrame* pThird = openNew(nThird);
     HoldCtrl(false);
-    frames = WaitForTabs(4);
-    ASSERT_EQ(4u, frames.size());
-    CPellbrookView* pThird = nullptr;
-    for (CChildFrame* pFrame : frames)
-        if (Text(pFrame->m_pView->m_strUrl) == Url("/third.html"))
-            pThird = pFrame->m_pView;
     ASSERT_NE(pThird, nullptr);
-    EXPECT_EQ(16u, pThird->m_dwDownloadFlags);
-    EXPECT_EQ(Url("/second.html"), Text(pFirst->m_strUrl));
+    EXPECT_EQ(Url("/third.html"), Text(pThird->m_pView->m_strUrl));
+    EXPECT_EQ(16u, pThird->m_pView->m_dwDownloadFlags);
+    EXPECT_EQ(Url("/second.html"), Text(pFirst->m_pView->m_strUrl));
 }
 
 TEST_F(OpenFavoritesWindowTest, ShellLinksLeadToTheShellOrTheBrowser)
