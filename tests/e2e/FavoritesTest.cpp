@@ -290,4 +290,23 @@ TEST_F(FavoritesTest, OpenAllUrlOpensEveryLinkOfTheFolderInATabOfItsOwn)
     Close(hMain);
 }
 
+TEST_F(FavoritesTest, StartingOnTheStartFolderOpensItsLinksEvenWithoutItsBackslash)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav\\Morning").c_str(), nullptr));
+    Shortcut("Morning\\News.url", m_server.Url("/start.html?news"));
+    Shortcut("Morning\\Mail.url", m_server.Url("/third.html?mail"));
+    // Start-up mode 4: the links of "StartFolder".
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "StartupMode=4\r\nStartFolder=" +
+                                                m_folder.Path("Fav\\Morning") + "\r\n");
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramFolder::WaitUntil(
+        [&] { return Requests("/start.html?news") == 1 && Requests("/third.html?mail") == 1; }));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 2; })) << PageWindows(hMain).size();
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    Close(hMain);
+}
+
 } // namespace
