@@ -69,7 +69,7 @@ NewFavoritePage ChooseNewFavoritePage(int nDownloadFlags, bool bActiveNew, int n
 CString OpenAllPattern(const CString& strFolder);
 // The folder with a trailing backslash, added when it lacks one ("" stays "").
 CString WithTrailingBackslash(const CString& strFolder);
-// Hidden and system files and folders are never opened.
+// Hidden and system files and every folder are passed over.
 bool IsOpenAllCandidate(unsigned long dwAttributes);
 // Another address may be taken after nTaken (nMaxWins 0: no limit).
 bool OpenAllTakesMore(int nTaken, int nMaxWins);
@@ -89,5 +89,7 @@ struct MenuStatusChoice {
     int nSlot = -1;
 };
 
+// Favorites and group members count only below the ids in use and with the
+// menu given; the undo-close ids only where the ring has a slot.
 MenuStatusChoice ChooseMenuStatus(unsigned nItemID, bool bHasMenu, int nFavMenuItems, int nGroupMemberItems,
                                   int nUndoCloseSlots);
