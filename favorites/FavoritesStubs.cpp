@@ -1,6 +1,6 @@
 // What the favorites menus and bars hand on to features not in the program
-// yet: opening a favorite or a whole folder, adding a page to a folder, and
-// the side bar's Favorites page. Each notes its call and does nothing else.
+// yet: adding a page to a folder and the side bar's Favorites page. Each
+// notes its call and does nothing else.
 #include "app/MainFrm.h"
 
 #include "pages/StubCalls.h"
@@ -15,23 +15,6 @@ CString FolderOf(CStringList& list, int n)
 }
 
 } // namespace
-
-void CMainFrame::OnFavItem(UINT nID)
-{
-    CString strIndex;
-    if (nID >= ID_GROUP_MEMBER_FIRST && nID <= ID_GROUP_MEMBER_LAST) {
-        strIndex.Format("%u", nID - ID_GROUP_MEMBER_FIRST);
-        RecordStubCall("OpenGroupMember", strIndex);
-        return;
-    }
-    strIndex.Format("%u", nID - ID_FAV_ITEM_FIRST);
-    RecordStubCall("OpenFavorite", strIndex);
-}
-
-void CMainFrame::OnFavOpenAll(UINT nID)
-{
-    RecordStubCall("OpenAllFavorites", FolderOf(m_listFavFolders, (int)(nID - ID_FAV_OPEN_ALL_FIRST)));
-}
 
 void CMainFrame::OnFavAddHere(UINT nID)
 {
