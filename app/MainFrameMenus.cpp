@@ -4,6 +4,7 @@
 
 #include "app/PellbrookApp.h"
 #include "chrome/core/MenuTextRules.h"
+#include "favorites/core/OpenFavoriteRules.h"
 #include "res/resource.h"
 
 namespace {
@@ -186,6 +187,27 @@ void CMainFrame::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
     CMDIFrameWnd::OnMenuSelect(nItemID, nFlags, hSysMenu);
     if (hSysMenu && nFlags != 0xFFFF)
         m_wndMenuBar.OnMenuSelect(hSysMenu, (nFlags & MF_POPUP) ? nItemID : (UINT)-1);
+    // Items that stand for an address show it instead of a prompt.
+    MenuStatusChoice choice = ChooseMenuStatus(nItemID, hSysMenu != nullptr, m_nFavMenuItems,
+                                               g_nGroupMemberItemCount, UNDO_CLOSE_SLOTS);
+    CString strText;
+    switch (choice.source) {
+    case MenuStatusSource::LeaveAlone:
+        return;
+    case MenuStatusSource::Empty:
+        break;
+    case MenuStatusSource::FavoriteUrl:
+        GetMenuItemUrl(strText, nItemID, hSysMenu, TRUE);
+        g_strSelectedMenuPath = strText;
+        break;
+    case MenuStatusSource::ItemUrl:
+        GetMenuItemUrl(strText, nItemID, hSysMenu, FALSE);
+        break;
+    case MenuStatusSource::UndoCloseUrl:
+        strText = m_strUndoCloseUrl[choice.nSlot];
+        break;
+    }
+    SetStatusText(strText);
 }
 
 LRESULT CMainFrame::OnMenuRButtonUpMsg(WPARAM wParam, LPARAM lParam)

@@ -233,7 +233,6 @@ public:
     HBITMAP LoadSkinBitmap(LPCTSTR lpszName);
     // WM_IDLEUPDATECMDUI to the System Bar (its buttons follow the tab count).
     void UpdateSystemBar();
-    void OpenAllFavorites(LPCTSTR lpszFolder);
     void OpenGroup(LPCTSTR lpszGroupFile);
     void SetFrameLocked(CChildFrame* pChildFrame, BOOL bLocked);
     // The page manager dialog, modal, in its default mode (or nMode).
@@ -424,7 +423,6 @@ public:
     afx_msg void OnUpdateWindowCurrentPages(CCmdUI* pCmdUI);
     // A deleted favorite's item leaves the Favorites menu and its bar.
     void RemoveFavoriteItem(UINT nID);
-    void OpenFavorite(UINT nID, LPCTSTR lpszUrl, DWORD dwDownloadFlags);
     // The member popup of a right-clicked group and a favorite's shell menu,
     // on screen; tests choose for the user.
     static UINT (*s_pfnTrackMemberMenu)(CMenu* pMenu, CPoint ptScreen, CWnd* pOwner);
@@ -591,6 +589,16 @@ public:
     afx_msg void OnFavAddHere(UINT nID);
 
     // ---- opening favorites (favorites/MainFrameOpenFavorites.cpp)
+    // One favorite or group member: a shell link is followed, programs and
+    // (with m_bOpenFolderOut) folders go to the shell, the rest loads in the
+    // current page or a new one; nDownloadFlags (-1: none) goes to a new page only.
+    void OpenFavorite(UINT nID, CString strTarget, int nDownloadFlags);
+    // Every link of the folder: the first at once, the rest through the open
+    // queue, at most g_nMaxWins in all. FALSE for an empty folder name.
+    BOOL OpenAllFavorites(CString strFolder);
+    // The file or address behind an owner-drawn item, looked up in hMenu and
+    // then in the main menu; a .url file is read for its address with bResolveUrl.
+    CString& GetMenuItemUrl(CString& strResult, UINT nID, HMENU hMenu, BOOL bResolveUrl);
 
     // ---- the side bar (chrome/MainFrameSideBar.cpp)
     // One bar (control-bar id 127), made on first use, that shows one page
@@ -1312,6 +1320,8 @@ extern int g_nSavedNewSequence;
 extern BOOL g_bTaskbarRaised;
 extern BOOL g_bAddressInNewWindow;
 extern BOOL g_bFavInNewWindow;
+// The address of the favorites item highlighted last.
+extern CString g_strSelectedMenuPath;
 extern BOOL g_bHisInNewWindow;
 extern BOOL g_bFileInNewWindow;
 extern BOOL g_bHomeInNewWindow;

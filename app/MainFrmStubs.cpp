@@ -8,9 +8,6 @@
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
 
-// ---- opening pages
-void CMainFrame::OpenAllFavorites(LPCTSTR) {}
-
 // ---- download manager: none is chosen until its settings are read
 BOOL CMainFrame::IsDownloadManagerType(CString)
 {

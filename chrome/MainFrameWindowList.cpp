@@ -9,7 +9,6 @@
 #include "chrome/ShellContextMenu.h"
 #include "chrome/core/MenuRightClick.h"
 #include "pages/PellbrookView.h"
-#include "pages/StubCalls.h"
 #include "res/resource.h"
 
 #include <mshtmdid.h>
@@ -217,13 +216,4 @@ void CMainFrame::RemoveFavoriteItem(UINT nID)
     RemoveMenuItemById(GetMainMenu()->m_hMenu, nID);
     if (!RemoveBarButton(m_wndLinksBar, nID))
         RemoveBarButton(m_wndFavBar, nID);
-}
-
-// Opening a favorite from a menu comes with the favorites' own opening rules.
-void CMainFrame::OpenFavorite(UINT nID, LPCTSTR lpszUrl, DWORD dwDownloadFlags)
-{
-    CString strID, strFlags;
-    strID.Format("%u", nID);
-    strFlags.Format("%lu", (unsigned long)dwDownloadFlags);
-    RecordStubCall("OpenFavorite", strID + " " + (lpszUrl ? lpszUrl : ""), strFlags);
 }

@@ -1,7 +1,7 @@
 // What the favorites menus and bars hand on to features not in the program
-// yet: opening a favorite or a whole folder and adding a page to a folder,
-// each noting its call and doing nothing else; and the refresh of the side
-// bar's Favorites page after a change it did not make.
+// yet: adding a page to a folder, which notes its call and does nothing
+// else; and the refresh of the side bar's Favorites page after a change it
+// did not make.
 #include "app/MainFrm.h"
 
 #include "chrome/SideBarPanel.h"
@@ -17,23 +17,6 @@ CString FolderOf(CStringList& list, int n)
 }
 
 } // namespace
-
-void CMainFrame::OnFavItem(UINT nID)
-{
-    CString strIndex;
-    if (nID >= ID_GROUP_MEMBER_FIRST && nID <= ID_GROUP_MEMBER_LAST) {
-        strIndex.Format("%u", nID - ID_GROUP_MEMBER_FIRST);
-        RecordStubCall("OpenGroupMember", strIndex);
-        return;
-    }
-    strIndex.Format("%u", nID - ID_FAV_ITEM_FIRST);
-    RecordStubCall("OpenFavorite", strIndex);
-}
-
-void CMainFrame::OnFavOpenAll(UINT nID)
-{
-    RecordStubCall("OpenAllFavorites", FolderOf(m_listFavFolders, (int)(nID - ID_FAV_OPEN_ALL_FIRST)));
-}
 
 void CMainFrame::OnFavAddHere(UINT nID)
 {

@@ -1,7 +1,8 @@
 // The favorites of Korvalo.exe seen from outside: a Favorites folder of its
 // own (FavPath in the program folder) with an order value in the registry,
 // shown on the favorites bar and the links bar in the stored order, and the
-// two bands kept in the band layout.
+// two bands kept in the band layout; a favorite chosen opening a page with
+// its own download control, and Open All URL opening a folder's links.
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
@@ -22,6 +23,9 @@ const char kPages[] = KORVALO_TEST_DATA "/e2e";
 const char kOrderKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Favorites";
 const UINT kLinksBand = 32866;
 const UINT kFavoritesBand = 32953;
+// Open All URL of the first folder listed: the Favorites folder itself when
+// it has no sub-folders.
+const UINT kOpenAllFirst = 4096;
 
 std::vector<BYTE> Dword(DWORD dw)
 {
@@ -97,6 +101,27 @@ std::vector<std::string> RemoteButtonTexts(DWORD dwProcessId, HWND hToolBar)
     return texts;
 }
 
+// The command of each button of another process's toolbar, by its text.
+std::vector<std::pair<std::string, int>> RemoteButtonCommands(DWORD dwProcessId, HWND hToolBar)
+{
+    std::vector<std::pair<std::string, int>> buttons;
+    std::vector<std::string> texts = RemoteButtonTexts(dwProcessId, hToolBar);
+    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+    if (!hProcess)
+        return buttons;
+    void* pRemote = ::VirtualAllocEx(hProcess, nullptr, sizeof(TBBUTTON), MEM_COMMIT, PAGE_READWRITE);
+    for (size_t i = 0; i < texts.size() && pRemote; i++) {
+        TBBUTTON tbb = {};
+        if (::SendMessageA(hToolBar, TB_GETBUTTON, (WPARAM)i, (LPARAM)pRemote))
+            ::ReadProcessMemory(hProcess, pRemote, &tbb, sizeof(tbb), nullptr);
+        buttons.push_back({texts[i], tbb.idCommand});
+    }
+    if (pRemote)
+        ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    ::CloseHandle(hProcess);
+    return buttons;
+}
+
 class FavoritesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,9 +140,35 @@ protected:
         ::RegSetValueExA(hKey, "Order", 0, REG_BINARY, value.data(), (DWORD)value.size());
         ::RegCloseKey(hKey);
     }
-    void Shortcut(const std::string& relative, const std::string& url)
+    void Shortcut(const std::string& relative, const std::string& url, const std::string& extra = "")
     {
-        m_folder.WriteFile("Fav\\" + relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+        m_folder.WriteFile("Fav\\" + relative, "[InternetShortcut]\r\nURL=" + url + "\r\n" + extra);
+    }
+    int Requests(const std::string& path)
+    {
+        int n = 0;
+        for (const CTestHttpRequest& r : m_server.Requests())
+            n += r.path == path;
+        return n;
+    }
+    // Started on a page of its own with the favorites folder Fav; the main
+    // window once the start-up has ended and the first page shows.
+    HWND StartOnFavorites(const std::string& settings)
+    {
+        m_folder.WriteFile("User\\Korvalo.ini",
+                           std::string(kQuietSettings) + "UseDefaultFavPath=0\r\nFavPath=.\\Fav\r\n" + settings);
+        m_process = m_folder.Start("\"" + m_server.Url("/second.html") + "\"");
+        HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+        if (!hMain || !m_folder.WaitForStartUpEnd(hMain))
+            return nullptr;
+        if (!ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 1 && Requests("/second.html") == 1; }))
+            return nullptr;
+        return hMain;
+    }
+    void Close(HWND hMain)
+    {
+        ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+        EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
     }
 
     CTestHttpServer m_server{kPages};
@@ -171,6 +222,91 @@ TEST_F(FavoritesTest, TheBarsShowTheFavoritesInTheStoredOrderAndKeepTheirBands)
         bands.push_back(m_folder.ReadSetting("BandBar", ("band" + std::to_string(i)).c_str(), 0));
     EXPECT_NE(std::find(bands.begin(), bands.end(), (int)kLinksBand), bands.end());
     EXPECT_NE(std::find(bands.begin(), bands.end(), (int)kFavoritesBand), bands.end());
+}
+
+TEST_F(FavoritesTest, AFavoriteWithPropertyZeroOpensAPageThatFetchesNoPicture)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    // Property 0: no download bits at all; the other keeps the pages' default, pictures on.
+    Shortcut("Bare.url", m_server.Url("/picture.html?bare"), "Property=0\r\n");
+    Shortcut("Full.url", m_server.Url("/picture.html?full"));
+    HWND hMain = StartOnFavorites("DefaultProperty=112\r\nFavInNewWindow=1\r\n");
+    ASSERT_NE(hMain, nullptr);
+    HWND hFavBar = nullptr;
+    std::vector<std::pair<std::string, int>> buttons;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        hFavBar = BandChild(hMain, kFavoritesBand);
+        buttons = hFavBar ? RemoteButtonCommands(m_process.dwProcessId, hFavBar) : buttons;
+        return buttons.size() == 2;
+    }));
+    int nBare = 0, nFull = 0;
+    for (const auto& button : buttons)
+        (button.first == "Bare" ? nBare : nFull) = button.second;
+    ASSERT_NE(0, nBare);
+    ASSERT_NE(0, nFull);
+
+    // Chosen as the menu item's command arrives.
+    ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, (WPARAM)nBare, 0));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        std::vector<HWND> pages = PageWindows(hMain);
+        return pages.size() == 2 && std::any_of(pages.begin(), pages.end(), [](HWND h) {
+                   return WindowText(h).find("Picture Page") != std::string::npos;
+               });
+    })) << PageWindows(hMain).size();
+    EXPECT_EQ(1, Requests("/picture.html?bare"));
+    EXPECT_EQ(0, Requests("/other.gif"));
+
+    // The same page without the value asks for its picture.
+    ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, (WPARAM)nFull, 0));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Requests("/other.gif") == 1; }));
+    EXPECT_EQ(1, Requests("/picture.html?full"));
+    EXPECT_EQ(3u, PageWindows(hMain).size());
+    Close(hMain);
+}
+
+TEST_F(FavoritesTest, OpenAllUrlOpensEveryLinkOfTheFolderInATabOfItsOwn)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    const std::vector<std::string> kPaths = {"/start.html?one", "/third.html?two", "/done.html?three"};
+    Shortcut("One.url", m_server.Url(kPaths[0]));
+    Shortcut("Two.url", m_server.Url(kPaths[1]));
+    Shortcut("Three.url", m_server.Url(kPaths[2]));
+    HWND hMain = StartOnFavorites("");
+    ASSERT_NE(hMain, nullptr);
+    // The menu is built with the bars.
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        HWND hFavBar = BandChild(hMain, kFavoritesBand);
+        return hFavBar && RemoteButtonTexts(m_process.dwProcessId, hFavBar).size() == 3;
+    }));
+
+    ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, kOpenAllFirst, 0));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 4; }))
+        << PageWindows(hMain).size();
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        return std::all_of(kPaths.begin(), kPaths.end(), [&](const std::string& p) { return Requests(p) == 1; });
+    }));
+    // Nothing opened twice, nothing else opened.
+    EXPECT_EQ(4u, PageWindows(hMain).size());
+    Close(hMain);
+}
+
+TEST_F(FavoritesTest, StartingOnTheStartFolderOpensItsLinksEvenWithoutItsBackslash)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav\\Morning").c_str(), nullptr));
+    Shortcut("Morning\\News.url", m_server.Url("/start.html?news"));
+    Shortcut("Morning\\Mail.url", m_server.Url("/third.html?mail"));
+    // Start-up mode 4: the links of "StartFolder".
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) + "StartupMode=4\r\nStartFolder=" +
+                                                m_folder.Path("Fav\\Morning") + "\r\n");
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramFolder::WaitUntil(
+        [&] { return Requests("/start.html?news") == 1 && Requests("/third.html?mail") == 1; }));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 2; })) << PageWindows(hMain).size();
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    Close(hMain);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "favorites/core/MenuOrderBytes.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "support/CStringText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,7 @@ protected:
     }
     void TearDown() override
     {
+        m_pMain->ResetHooks();
         CMenuOrder::s_pszBaseKey = m_pszOldBaseKey;
         ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\KorvaloTest\\FavoritesMenu");
         DeleteTree(m_fav);
@@ -307,20 +309,35 @@ TEST_F(FavoritesMenuTest, TheHeadsOpenTheirOwnFolders)
     ASSERT_EQ(3, nFolders);
     EXPECT_EQ((UINT)(ID_FAV_ADD_HERE_FIRST + 2), ::GetMenuItemID(hFav, 4));
     EXPECT_EQ((UINT)(ID_FAV_OPEN_ALL_FIRST + 2), ::GetMenuItemID(hFav, 5));
+    // Open All URL opens the folder's links (taken outside here, so no page
+    // is made): the first at once, the rest through the queue; hidden and
+    // system files, folders and links that do not resolve are passed over.
+    std::vector<std::string> opened;
+    m_pMain->m_tryOpenOutside = [&](const CString& url) {
+        opened.push_back(Text(url));
+        return TRUE;
+    };
     m_pMain->SendMessage(WM_COMMAND, ID_FAV_OPEN_ALL_FIRST + 2);
+    EXPECT_EQ(1u, opened.size());
+    ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] { return m_pMain->m_nOpenQueueTimer == 0; }));
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1/alpha", "http://127.0.0.1/upper", "http://127.0.0.1/zeta"}),
+              opened);
+    opened.clear();
     m_pMain->SendMessage(WM_COMMAND, ID_FAV_ADD_HERE_FIRST + 2);
 
     HMENU hLinks = Popup(hFav, "Links");
     ASSERT_NE(hLinks, nullptr);
     EXPECT_EQ((std::vector<std::string>{"Add URL Here...", "Open All URL", "-", "Sub/", "home"}), Items(hLinks));
     UINT nLinksOpenAll = ::GetMenuItemID(hLinks, 1);
+    // Its folder is listed without the backslash.
     m_pMain->SendMessage(WM_COMMAND, nLinksOpenAll);
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1/home"}), opened);
+    m_pMain->ResetHooks();
     HMENU hSub = Popup(hLinks, "Sub");
     EXPECT_EQ((std::vector<std::string>{"Add URL Here...", "Open All URL", "-", "deep"}), Items(hSub));
 
-    EXPECT_EQ((std::vector<std::string>{"OpenAllFavorites(" + m_fav + "\\)", "AddUrlHere(" + m_fav + "\\)",
-                                        "OpenAllFavorites(" + m_fav + "\\Links)"}),
-              g_stubCalls);
+    EXPECT_EQ((std::vector<std::string>{"AddUrlHere(" + m_fav + "\\)"}), g_stubCalls);
 }
 
 TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTips)

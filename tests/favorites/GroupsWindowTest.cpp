@@ -474,9 +474,16 @@ TEST_F(GroupsWindowTest, TheGroupsMenuListsTheGroupsAsCommandsOrAsMemberMenus)
     EXPECT_TRUE(ItemAt(work.hSub, 2).nType & MFT_SEPARATOR);
     EXPECT_EQ(g_nGroupMemberItemCount, 3);
 
-    // A member item reaches the favorites' opener with its id.
+    // A member item opens its own address (taken outside here, so no page is made).
+    std::vector<std::string> opened;
+    m_pMain->m_tryOpenOutside = [&](const CString& url) {
+        opened.push_back(Text(url));
+        return TRUE;
+    };
     m_pMain->SendMessage(WM_COMMAND, expected[3].nID);
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"OpenGroupMember(" + std::to_string(expected[3].nID - ID_GROUP_MEMBER_FIRST) + ")"}));
+    m_pMain->SendMessage(WM_COMMAND, expected[4].nID);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://mail.test/", "http://wiki.test/"}));
+    EXPECT_TRUE(g_stubCalls.empty());
 }
 
 TEST_F(GroupsWindowTest, WithoutGroupsAddToGroupShowsAGreyedEmptyAsText)
