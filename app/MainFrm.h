@@ -600,6 +600,8 @@ public:
     // then in the main menu; a .url file is read for its address with bResolveUrl.
     CString& GetMenuItemUrl(CString& strResult, UINT nID, HMENU hMenu, BOOL bResolveUrl);
 
+    // ---- adding and organising favorites (favorites/MainFrameAddFavorites.cpp)
+
     // ---- the side bar (chrome/MainFrameSideBar.cpp)
     // One bar (control-bar id 127), made on first use, that shows one page
     // at a time; its caption is the page's title and says which page it is.

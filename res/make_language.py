@@ -604,6 +604,18 @@ TRANSLATIONS.update({
     "Unset Startup Folder": "取消启动文件夹",
 })
 
+# dragging in the favorites tree
+TRANSLATIONS.update({
+})
+
+# adding and organising favorites
+TRANSLATIONS.update({
+})
+
+# group dialogs
+TRANSLATIONS.update({
+})
+
 def read_ids():
     ids = dict(SYSTEM_IDS)
     for line in open(HEADER, encoding="ascii"):

@@ -564,3 +564,9 @@
 #define ID_FAVTREE_RESET_ORDER 32981
 #define ID_FAVTREE_RENAME 32989
 #define ID_FAVTREE_FOLDER_ONLY 33061
+
+// ---- dragging in the favorites tree
+
+// ---- adding and organising favorites
+
+// ---- group dialogs
