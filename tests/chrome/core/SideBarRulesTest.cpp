@@ -49,8 +49,9 @@ TEST(SideBarRulesTest, PagesAndTheirRefreshAndFillOrder)
     for (const Case& c : cases) {
         SideBarToggleRefresh r = ToggleRefreshOf(c.page, c.bVisible);
         EXPECT_EQ(r.bRefresh, c.bRefresh) << (int)c.page << " " << c.bVisible;
-        if (r.bRefresh)
+        if (r.bRefresh) {
             EXPECT_EQ(r.bAll, c.bAll) << (int)c.page << " " << c.bVisible;
+        }
     }
     EXPECT_FALSE(FillsBeforeShow(SideBarPage::History));
     EXPECT_TRUE(FillsBeforeShow(SideBarPage::Favorites));

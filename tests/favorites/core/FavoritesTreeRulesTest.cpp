@@ -75,8 +75,9 @@ TEST(FavoritesTreeRulesTest, ARenameTakesOnlyANewNameAFileCanHave)
         const char* pszShown = c.pszEdited ? c.pszEdited : "(cancelled)";
         EXPECT_EQ(c.bRename, rename.bRename) << pszShown;
         EXPECT_EQ(c.pszNew, S(rename.strNewName)) << pszShown;
-        if (!c.bRename)
+        if (!c.bRename) {
             EXPECT_TRUE(rename.attempts.empty()) << pszShown;
+        }
     }
 }
 
