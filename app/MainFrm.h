@@ -601,6 +601,29 @@ public:
     CString& GetMenuItemUrl(CString& strResult, UINT nID, HMENU hMenu, BOOL bResolveUrl);
 
     // ---- adding and organising favorites (favorites/MainFrameAddFavorites.cpp)
+    // What the shell offers for favorites, behind one seam that tests fill:
+    // by default shdocvw.dll's two dialogs and the shell's UI helper object.
+    struct ShellFavoriteCalls {
+        // DoAddToFavDlg: TRUE for OK, with the path of the favorite's file
+        // left in pszPath; FALSE for Cancel or when there is no such dialog.
+        // pidlFolder: the Favorites folder's item list (LPCITEMIDLIST).
+        BOOL (*pfnAddToFavDlg)(HWND hWnd, LPSTR pszPath, UINT cchPath, LPSTR pszName, UINT cchName,
+                               const void* pidlFolder);
+        // DoOrganizeFavDlg on the folder; FALSE when there is no such dialog.
+        BOOL (*pfnOrganizeFavDlg)(HWND hWnd, LPCSTR pszFolder);
+        // The UI helper's AddFavorite; FALSE when the helper cannot be made.
+        BOOL (*pfnAddFavorite)(LPCTSTR lpszUrl, LPCTSTR lpszTitle);
+    };
+    static ShellFavoriteCalls s_shellFavorites;
+    static const ShellFavoriteCalls kSystemShellFavorites;
+    // The frame's page: the shell's UI helper with UseDefaultFavPath, else
+    // the shell's add dialog, whose OK writes the address into the file it names.
+    void AddToFavorites(CChildFrame* pFrame);
+    afx_msg void OnFavoritesAdd();
+    afx_msg void OnFavoritesOrganize();
+    afx_msg void OnFavoritesImport();
+    afx_msg void OnFavoritesExport();
+    afx_msg void OnTabSendFavorite();
 
     // ---- the side bar (chrome/MainFrameSideBar.cpp)
     // One bar (control-bar id 127), made on first use, that shows one page

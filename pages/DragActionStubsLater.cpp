@@ -1,5 +1,5 @@
 // Named stubs of the features the drag actions call that are not in the
-// program yet: favorites and the collector. Each records its call and does
+// program yet: the collector. Each records its call and does
 // nothing else.
 #include "app/MainFrm.h"
 
@@ -13,11 +13,6 @@ void RecordStubCall(const char* pszName, const CString& strArg1, const CString& 
     if (!strArg2.IsEmpty())
         line += std::string(", ") + (LPCTSTR)strArg2;
     g_stubCalls.push_back(line + ")");
-}
-
-void CMainFrame::ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle)
-{
-    RecordStubCall("ShellAddFavorite", CString(lpszUrl), CString(lpszTitle));
 }
 
 void CMainFrame::AddCollectorLine(CString strText, int nKind)

@@ -609,7 +609,19 @@ TRANSLATIONS.update({
 })
 
 # adding and organising favorites
+DIALOG_SECTIONS["IDD_ADD_TO_FAV"] = "DialogAddToFav"
 TRANSLATIONS.update({
+    "&Favorite...": "收藏夹(&F)...",
+    "A favorite named \"%s\" is there already. Replace it?": "已有名为“%s”的收藏。要替换它吗?",
+    "Add to Favorite": "添加到收藏夹",
+    "Enable ActiveX": "启用 ActiveX",
+    "Enable Java": "启用 Java",
+    "Enable Script": "启用脚本",
+    "Folder:": "文件夹:",
+    "Play Sounds": "播放声音",
+    "Play Videos": "播放视频",
+    "Show Images": "显示图片",
+    "Use Special Download Control": "使用特别下载控制",
 })
 
 # group dialogs

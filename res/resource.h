@@ -568,5 +568,21 @@
 // ---- dragging in the favorites tree
 
 // ---- adding and organising favorites
+#define IDD_ADD_TO_FAV 211
+#define IDC_ADDFAV_FOLDER 1171
+#define IDC_ADDFAV_NAME 1016
+#define IDC_ADDFAV_URL 1048
+#define IDC_ADDFAV_SPECIAL 1203
+#define IDC_ADDFAV_IMAGES 1057
+#define IDC_ADDFAV_SOUNDS 1058
+#define IDC_ADDFAV_VIDEOS 1059
+#define IDC_ADDFAV_SCRIPTS 1060
+#define IDC_ADDFAV_JAVA 1061
+#define IDC_ADDFAV_ACTIVEX 1062
+#define IDC_ADDFAV_FOLDER_LABEL 1491
+#define IDC_ADDFAV_NAME_LABEL 1492
+#define IDC_ADDFAV_URL_LABEL 1493
+#define ID_TAB_SEND_FAVORITE 32865
+#define IDS_FAV_REPLACE 61466
 
 // ---- group dialogs
