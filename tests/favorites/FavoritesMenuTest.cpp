@@ -67,6 +67,21 @@ void DeleteTree(const std::string& path)
     ::RemoveDirectoryA(path.c_str());
 }
 
+std::vector<std::string> FilesIn(const std::string& path)
+{
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA data;
+    HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            files.push_back(data.cFileName);
+        } while (::FindNextFileA(h, &data));
+        ::FindClose(h);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 COwnerDrawItem* ItemData(HMENU hMenu, int nPos, UINT* pType = nullptr)
 {
     MENUITEMINFOA mii = {};
@@ -324,7 +339,13 @@ TEST_F(FavoritesMenuTest, TheHeadsOpenTheirOwnFolders)
     EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1/alpha", "http://127.0.0.1/upper", "http://127.0.0.1/zeta"}),
               opened);
     opened.clear();
+    // Add URL Here adds the active page; with none it asks nothing and writes nothing.
+    ASSERT_EQ(m_pMain->GetActiveChildFrame(), nullptr);
+    m_pMain->m_nFavoritesChanged = 0;
+    std::vector<std::string> before = FilesIn(m_fav);
     m_pMain->SendMessage(WM_COMMAND, ID_FAV_ADD_HERE_FIRST + 2);
+    EXPECT_EQ(FilesIn(m_fav), before);
+    EXPECT_EQ(m_pMain->m_nFavoritesChanged, 0);
 
     HMENU hLinks = Popup(hFav, "Links");
     ASSERT_NE(hLinks, nullptr);
@@ -337,7 +358,6 @@ TEST_F(FavoritesMenuTest, TheHeadsOpenTheirOwnFolders)
     HMENU hSub = Popup(hLinks, "Sub");
     EXPECT_EQ((std::vector<std::string>{"Add URL Here...", "Open All URL", "-", "deep"}), Items(hSub));
 
-    EXPECT_EQ((std::vector<std::string>{"AddUrlHere(" + m_fav + "\\)"}), g_stubCalls);
 }
 
 TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTips)

@@ -7,6 +7,7 @@
 #include "pages/PageTestSuite.h"
 
 #include "app/ChildFrm.h"
+#include "app/FakeShellFavorites.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
 #include "base/IniProfile.h"
@@ -612,6 +613,7 @@ TEST_F(FavoritesPanelTest, FolderOnlyFromTheMenuAndTheToolbarIsOneFlag)
 
     // Add and Organize are the main window's.
     m_pMain->m_pageCalls.clear();
+    FakeShellFavorites::Reset();
     for (int i : {0, 1}) {
         buttons.GetItemRect(i, &rc);
         pt = {rc.CenterPoint().x, rc.CenterPoint().y};
@@ -622,6 +624,10 @@ TEST_F(FavoritesPanelTest, FolderOnlyFromTheMenuAndTheToolbarIsOneFlag)
     EXPECT_EQ((std::vector<std::string>{"Command " + std::to_string(ID_FAVORITES_ADD),
                                         "Command " + std::to_string(ID_FAVORITES_ORGANIZE)}),
               m_pMain->m_pageCalls);
+    // Organize reached the shell's dialog on the Favorites folder.
+    CString strFavorites;
+    m_pMain->GetFavoritesPath(strFavorites);
+    EXPECT_EQ(FakeShellFavorites::g_calls, (std::vector<std::string>{"OrganizeFavDlg " + std::string(strFavorites)}));
 }
 
 // ---- renaming ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
+#include "app/FakeShellFavorites.h"
 #include "app/HtmlViewTestHost.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
@@ -276,9 +277,12 @@ TEST_F(DragActionsWindowTest, LinkCodesOpenEditAndAddByTheirCommands)
     EXPECT_EQ(Text(g_strDragText), "Link text");
 
     // A link without text goes to the favorites under its address.
-    g_stubCalls.clear();
+    FakeShellFavorites::Reset();
+    m_pMain->m_nFavoritesChanged = 0;
     m_pMain->OnDragLink(12, "http://l.example/a?b", "");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"ShellAddFavorite(http://l.example/a?b, http___l.example_a_b)"}));
+    EXPECT_EQ(FakeShellFavorites::g_calls, (std::vector<std::string>{"AddFavorite http://l.example/a?b|http___l.example_a_b"}));
+    EXPECT_EQ(m_pMain->m_nFavoritesChanged, 1);
+    m_pMain->m_nFavoritesChanged = 0;
 
     // Copy: the address and the text go to the clipboard.
     m_pMain->OnDragLink(10, "http://l.example/copied", "Copied text");
@@ -858,14 +862,14 @@ TEST_F(EngineDragTest, ALinkDraggedInFourDirectionsReachesTheCodeOfEach)
         {40, 0, FALSE, ""},
         {-40, 0, FALSE, ""},
         {0, 40, FALSE, ""},
-        {0, -(pt.y - 3), FALSE, "ShellAddFavorite(" + url + ", second in a new page)"},  // to the window's top
+        {0, -(pt.y - 3), FALSE, "AddFavorite " + url + "|second in a new page"},  // to the window's top
     };
     for (const auto& c : cases) {
-        g_stubCalls.clear();
+        FakeShellFavorites::Reset();
         m_pMain->m_bSimuDragLink = c.simulate;
         Drag(POINT{pt.x + 30, pt.y}, c.dx, c.dy);
         if (!c.favorite.empty()) {
-            EXPECT_EQ(g_stubCalls, (std::vector<std::string>{c.favorite}));
+            EXPECT_EQ(FakeShellFavorites::g_calls, (std::vector<std::string>{c.favorite}));
             EXPECT_EQ(m_pMain->m_nTabCount, 1) << "a drag opened no page by a click";
             continue;
         }
