@@ -10,6 +10,7 @@
 #include "app/ChildFrm.h"
 #include "app/FakeShellFavorites.h"
 #include "base/IniProfile.h"
+#include "chrome/MenuBar.h"
 #include "chrome/SideBarPanel.h"
 #include "favorites/AddToFavDlg.h"
 #include "favorites/FavoritesPanel.h"
@@ -186,13 +187,24 @@ TEST_F(AddFavoritesWindowTest, AddUrlHereWritesIntoItsFolderAndAsksBeforeReplaci
     CChildFrame* pFrame = Open("/start.html");
     ASSERT_NE(pFrame, nullptr);
     pFrame->m_strFixedTitle = "http://example.com/dir/page.htm";
+    if (!m_pMain->m_wndMenuBar.m_hWnd) {
+        ASSERT_TRUE(m_pMain->CreateMenuBar());
+    }
+    if (!m_pMain->m_wndLinksBar.m_hWnd) {
+        ASSERT_TRUE(m_pMain->CreateLinksBar());
+        ASSERT_TRUE(m_pMain->CreateFavBar());
+    }
+    m_pMain->m_bUseDefaultLinkPath = TRUE;
     m_pMain->BuildFavoritesMenu();
     int nSub = -1, n = 0;
+    std::string folders;
     for (POSITION pos = m_pMain->m_listFavFolders.GetHeadPosition(); pos; n++) {
-        if (std::string(m_pMain->m_listFavFolders.GetNext(pos)) == m_fav + "\\Sub\\")
+        std::string folder = (LPCTSTR)m_pMain->m_listFavFolders.GetNext(pos);
+        folders += folder + ";";
+        if (folder == m_fav + "\\Sub")  // listed without its backslash
             nSub = n;
     }
-    ASSERT_GE(nSub, 0);
+    ASSERT_GE(nSub, 0) << folders;
     const UINT nID = ID_FAV_ADD_HERE_FIRST + (UINT)nSub;
     const std::string file = m_fav + "\\Sub\\page.htm.url";
     const std::string url = Url("/start.html");
@@ -331,6 +343,8 @@ TEST_F(AddFavoritesWindowTest, WithTheShellsFolderTheUiHelperAddsAndTheSideBarSh
         return false;
     };
     EXPECT_FALSE(TreeHas("Added By Shell"));
+    // The frame's own ShellAddFavorite runs after the host's record.
+    m_pMain->m_bRunDragActions = TRUE;
 
     // No helper: nothing changes.
     FakeShellFavorites::g_bHelper = false;
