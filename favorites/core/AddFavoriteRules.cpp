@@ -6,6 +6,7 @@
 #include "pages/core/InputText.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -73,16 +74,15 @@ CString FavoriteFilePath(const CString& strFolder, const CString& strName)
 
 BOOL WriteFavoriteFile(const CString& strFile, const CString& strUrl, int nDownloadValue)
 {
-    // An empty list keeps the section's header and drops its keys.
-    if (!IniWritePrivateProfileSection(kSection, "\0", strFile))
-        return FALSE;
-    if (!IniWritePrivateProfileString(kSection, "URL", strUrl, strFile))
-        return FALSE;
+    // The section's keys replaced in one write: no reader sees half of it.
+    std::string keys = std::string("URL=") + (LPCTSTR)strUrl;
+    keys += '\0';
     if (nDownloadValue != DOWNLOAD_FLAGS_NONE) {
         char szValue[16];
         std::snprintf(szValue, sizeof szValue, "%u", (unsigned)nDownloadValue);
-        if (!IniWritePrivateProfileString(kSection, "Property", szValue, strFile))
-            return FALSE;
+        keys += std::string("Property=") + szValue;
+        keys += '\0';
     }
-    return TRUE;
+    keys += '\0';
+    return IniWritePrivateProfileSection(kSection, keys.c_str(), strFile);
 }

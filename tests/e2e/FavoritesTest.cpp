@@ -2,7 +2,8 @@
 // own (FavPath in the program folder) with an order value in the registry,
 // shown on the favorites bar and the links bar in the stored order, and the
 // two bands kept in the band layout; a favorite chosen opening a page with
-// its own download control, and Open All URL opening a folder's links.
+// its own download control, Open All URL opening a folder's links, and a
+// page added through Add URL Here with its own download control.
 #include "support/TestHttpServer.h"
 
 #include "e2e/ProgramFolder.h"
@@ -120,6 +121,35 @@ std::vector<std::pair<std::string, int>> RemoteButtonCommands(DWORD dwProcessId,
         ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
     ::CloseHandle(hProcess);
     return buttons;
+}
+
+// The process's visible dialog box with this caption.
+HWND FindDialog(DWORD dwProcessId, const char* pszCaption)
+{
+    struct Find {
+        DWORD dwProcessId;
+        const char* pszCaption;
+        HWND hFound;
+    } find = {dwProcessId, pszCaption, nullptr};
+    ::EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Find* p = (Find*)lParam;
+            DWORD dwOwner = 0;
+            ::GetWindowThreadProcessId(hWnd, &dwOwner);
+            if (dwOwner == p->dwProcessId && IsClass(hWnd, "#32770") && ::IsWindowVisible(hWnd) &&
+                WindowText(hWnd) == p->pszCaption) {
+                p->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&find);
+    return find.hFound;
+}
+
+bool Checked(HWND hDlg, int nID)
+{
+    return ::SendDlgItemMessageA(hDlg, nID, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 class FavoritesTest : public ::testing::Test {
@@ -306,6 +336,75 @@ TEST_F(FavoritesTest, StartingOnTheStartFolderOpensItsLinksEvenWithoutItsBacksla
         [&] { return Requests("/start.html?news") == 1 && Requests("/third.html?mail") == 1; }));
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PageWindows(hMain).size() == 2; })) << PageWindows(hMain).size();
     ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    Close(hMain);
+}
+
+TEST_F(FavoritesTest, AddUrlHereKeepsThePageWithItsOwnDownloadControlForTheNextStart)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    const std::string settings = std::string(kQuietSettings) +
+                                 "UseDefaultFavPath=0\r\nFavPath=.\\Fav\r\nDefaultProperty=112\r\nFavInNewWindow=1\r\n";
+    m_folder.WriteFile("User\\Korvalo.ini", settings);
+    m_process = m_folder.Start("\"" + m_server.Url("/fixture.html") + "\"");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        std::vector<HWND> pages = PageWindows(hMain);
+        return pages.size() == 1 && WindowText(pages[0]).find("Fixture") != std::string::npos &&
+               Requests("/other.gif") == 1;
+    }));
+
+    // Favorites / Add URL Here..., the first item after the fixed ones: the
+    // Favorites folder has no sub-folder, so it is the first folder listed.
+    ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, 25344, 0));
+    HWND hDlg = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hDlg = FindDialog(m_process.dwProcessId, "Add to Favorite")); }));
+    char szName[260] = "";
+    ::GetDlgItemTextA(hDlg, 1016, szName, sizeof szName);
+    EXPECT_STREQ(szName, "Fixture");
+    // The page has the default control: the box is off and the six show it.
+    EXPECT_FALSE(Checked(hDlg, 1203));
+    EXPECT_TRUE(Checked(hDlg, 1057));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, 1057)));
+    ::SendMessageA(::GetDlgItem(hDlg, 1203), BM_CLICK, 0, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(hDlg, 1057)) != FALSE; }));
+    ::SendMessageA(::GetDlgItem(hDlg, 1057), BM_CLICK, 0, 0);
+    EXPECT_FALSE(Checked(hDlg, 1057));
+    ASSERT_TRUE(::PostMessageA(hDlg, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(hDlg, IDOK)));
+    const std::string file = m_folder.Path("Fav\\Fixture.url");
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        char szUrl[512] = "";
+        ::GetPrivateProfileStringA("InternetShortcut", "URL", "", szUrl, sizeof szUrl, file.c_str());
+        return m_server.Url("/fixture.html") == szUrl;
+    }));
+    // Sounds and videos, scripts, Java and ActiveX: all but the pictures.
+    EXPECT_EQ(::GetPrivateProfileIntA("InternetShortcut", "Property", -1, file.c_str()), 0x60);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return !FindDialog(m_process.dwProcessId, "Add to Favorite"); }));
+    Close(hMain);
+
+    // The next start lists it; chosen, it opens a page without its picture.
+    hMain = StartOnFavorites("DefaultProperty=112\r\nFavInNewWindow=1\r\n");
+    ASSERT_NE(hMain, nullptr);
+    int nFixture = 0;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        HWND hFavBar = BandChild(hMain, kFavoritesBand);
+        for (const auto& button : hFavBar ? RemoteButtonCommands(m_process.dwProcessId, hFavBar)
+                                          : std::vector<std::pair<std::string, int>>()) {
+            if (button.first == "Fixture")
+                nFixture = button.second;
+        }
+        return nFixture != 0;
+    }));
+    ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, (WPARAM)nFixture, 0));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        std::vector<HWND> pages = PageWindows(hMain);
+        return pages.size() == 2 && std::any_of(pages.begin(), pages.end(), [](HWND h) {
+                   return WindowText(h).find("Fixture") != std::string::npos;
+               });
+    })) << PageWindows(hMain).size();
+    EXPECT_EQ(2, Requests("/fixture.html"));
+    EXPECT_EQ(1, Requests("/other.gif"));
     Close(hMain);
 }
 
