@@ -51,6 +51,7 @@ const struct {
     {"DialogFormData", IDD_FORM_DATA},
     {"DialogOpenFile", IDD_OPEN_FILE},
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
+    {"DialogAddToFav", IDD_ADD_TO_FAV},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
