@@ -89,6 +89,22 @@ std::vector<GroupEntry> ReadGroupMenuMembers(LPCTSTR lpszFile)
     return members;
 }
 
+std::vector<GroupEntry> ReadGroupDialogMembers(LPCTSTR lpszFile)
+{
+    std::vector<GroupEntry> members;
+    for (int n = 0;; n++) {
+        GroupEntry entry;
+        entry.strName = ReadValue("name", n, lpszFile);
+        if (entry.strName.IsEmpty())
+            break;
+        entry.strUrl = ReadValue("url", n, lpszFile);
+        entry.bSelected = ReadSelected(n, lpszFile);
+        entry.nDownload = ReadDownload(n, lpszFile);
+        members.push_back(entry);
+    }
+    return members;
+}
+
 std::vector<GroupEntry> ReadGroupOpenMembers(LPCTSTR lpszFile)
 {
     std::vector<GroupEntry> members;

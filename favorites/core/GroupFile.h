@@ -25,6 +25,10 @@ struct GroupEntry {
 // address is missing or empty. An unreadable file gives none.
 std::vector<GroupEntry> ReadGroupMenuMembers(LPCTSTR lpszFile);
 
+// The members the group dialog edits: from member 0 up to the first whose
+// name is missing or empty; an address may be empty.
+std::vector<GroupEntry> ReadGroupDialogMembers(LPCTSTR lpszFile);
+
 // The members opening the group opens, in order: members not selected are
 // passed over (their address unread), and the walk stops at the first
 // selected member without an address. Names are not read.
