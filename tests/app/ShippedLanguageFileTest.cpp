@@ -51,6 +51,8 @@ const struct {
     {"DialogFormData", IDD_FORM_DATA},
     {"DialogOpenFile", IDD_OPEN_FILE},
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
+    // group dialogs
+    {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

@@ -1105,4 +1105,55 @@ TEST_F(GroupDialogsTest, MembersDraggedByTheMouseMoveOrWithCtrlCopyOnlyWhenTheTa
     EXPECT_EQ(ReadGroup("A.cgp"), "[Group]\r\nname0=Two\r\nurl0=http://two.test/\r\n");
 }
 
+
+TEST_F(GroupDialogsTest, TheDialogsAreTranslatedFromTheirSectionsWhenALanguageFileIsUsed)
+{
+    std::string path = m_folder + "lang.ini";
+    WriteGroup("lang.ini", "[Information]\r\nLanguage=Other\r\n[StringTable]\r\n61297=Fresh\r\n"
+                           "[DialogGroupUrl]\r\nCaption=Member\r\n1222=Open with the group\r\n"
+                           "[DialogGroupSelect]\r\nCaption=Pages\r\n1290=Now\r\n"
+                           "[DialogGroup]\r\nCaption=Groups\r\n1223=Close first\r\n");
+    m_pMain->OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, Url("/start.html").c_str(), nullptr, TRUE);
+    ASSERT_EQ(WaitForTabs(1).size(), 1u);
+    BOOL bOldUse = theApp.m_bUseLngFile;
+    CString strOldFile = theApp.m_strLngFile;
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    struct Case {
+        const char* caption;
+        int nID;
+        std::function<void()> run;
+        std::string text;
+    } cases[] = {
+        {"Member", IDC_GROUP_URL_SELECTED, [] { CGroupUrlDlg().DoModal(); }, ""},
+        {"Pages", IDC_GROUP_SELECT_TIME, [] { CGroupSelectDlg().DoModal(); }, ""},
+        {"Groups", IDC_GROUP_CLOSE_ALL, [] { CGroupDlg().DoModal(); }, ""},
+    };
+    std::vector<std::string> groups;
+    for (Case& c : cases) {
+        HWND hBox = nullptr;
+        CModalScript script;
+        script.Then([&] { return (hBox = FindBox(c.caption)) != nullptr; },
+                    [&] {
+                        c.text = CModalScript::ItemText(hBox, c.nID);
+                        if (c.nID == IDC_GROUP_CLOSE_ALL) {
+                            ::SendMessageA(hBox, WM_COMMAND, IDC_GROUP_INSERT, 0);
+                            groups = Rows(::GetDlgItem(hBox, IDC_GROUP_GROUPS));
+                        }
+                        CModalScript::Click(hBox, IDCANCEL);
+                    });
+        Run(script, c.run);
+    }
+    theApp.m_bUseLngFile = bOldUse;
+    theApp.m_strLngFile = strOldFile;
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    ::DeleteFileA((m_folder + "Fresh.cgp").c_str());
+    ::DeleteFileA(path.c_str());
+    EXPECT_EQ(cases[0].text, "Open with the group");
+    EXPECT_EQ(cases[1].text, "Now");
+    EXPECT_EQ(cases[2].text, "Close first");
+    EXPECT_EQ(groups, std::vector<std::string>{"Fresh"}) << "a new group takes the translated name";
+}
+
 } // namespace

@@ -76,6 +76,15 @@ TEST_F(GroupFileTest, AnUnreadableFileHasNoMembers)
     EXPECT_TRUE(ReadGroupOpenMembers(S("folder.cgp").c_str()).empty());
 }
 
+TEST_F(GroupFileTest, TheDialogListsMembersUpToTheFirstWithoutAName)
+{
+    Write("d.cgp", "[Group]\r\nname0=A\r\nurl0=http://a/\r\n"
+                   "name1=No address\r\nstate1=0\r\ndownload1=144\r\n"
+                   "url2=http://nameless/\r\nname3=Never\r\nurl3=http://never/\r\n");
+    EXPECT_EQ(Describe(ReadGroupDialogMembers(S("d.cgp").c_str())), "A,http://a/,on,-1 | No address,,off,144");
+    EXPECT_TRUE(ReadGroupDialogMembers(S("missing.cgp").c_str()).empty());
+}
+
 TEST_F(GroupFileTest, AMemberIsHeldOnlyWithTheSameNameAddressAndDownloadValue)
 {
     const std::string longUrl = "http://host/?q=" + std::string(3000, 'a');
