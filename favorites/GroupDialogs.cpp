@@ -408,6 +408,7 @@ BEGIN_MESSAGE_MAP(CGroupDlg, CDialog)
     ON_NOTIFY(UDN_DELTAPOS, IDC_GROUP_MEMBER_MOVE, OnMoveItem)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
     ON_BN_CLICKED(IDC_GROUP_INSERT, OnNewGroup)
     ON_BN_CLICKED(IDC_GROUP_DELETE, OnDeleteGroup)
     ON_BN_CLICKED(IDC_GROUP_MEMBER_INSERT, OnMemberInsert)
@@ -703,10 +704,21 @@ void CGroupDlg::OnMouseMove(UINT nFlags, CPoint point)
 void CGroupDlg::EndDrag()
 {
     m_bDragging = FALSE;
-    ::ReleaseCapture();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
     CImageList::DragLeave(nullptr);
     CImageList::EndDrag();
     SetDropHighlight(m_nDropTarget, FALSE);
+}
+
+LRESULT CGroupDlg::OnCaptureChanged(WPARAM, LPARAM lParam)
+{
+    // Another window took the mouse: the drag ends where it is, dropping nothing.
+    if (m_bDragging && (HWND)lParam != m_hWnd) {
+        EndDrag();
+        m_nDropTarget = -1;
+    }
+    return 0;
 }
 
 void CGroupDlg::OnLButtonUp(UINT nFlags, CPoint point)

@@ -122,6 +122,7 @@ protected:
     afx_msg void OnMemberDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnNewGroup();
     afx_msg void OnDeleteGroup();
     afx_msg void OnMemberInsert();

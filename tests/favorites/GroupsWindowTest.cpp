@@ -1094,10 +1094,27 @@ TEST_F(GroupDialogsTest, MembersDraggedByTheMouseMoveOrWithCtrlCopyOnlyWhenTheTa
                         left.push_back(Rows(hMembers));
                     });
     }
-    script.Then([&] { CModalScript::Click(hBox, IDOK); });
+    // The mouse taken away mid-drag: the drag ends and the release drops nothing.
+    auto pt = std::make_shared<POINT>();
+    script.Then([&, pt] {
+        // Away from the last press on this row, which a press here would make a double click.
+        *pt = RowPoint(hMembers, 0);
+        pt->x += 12;
+        MouseAt(*pt, MOUSEEVENTF_LEFTDOWN);
+    });
+    for (int i = 1; i <= 3; i++)
+        script.Then([&, pt, i] { MouseAt({pt->x, pt->y + 4 * i}, 0); });
+    script.Then([&] { return dlg.m_bDragging != FALSE; }, [&] { ::ReleaseCapture(); });
+    script.Then([&] { return !dlg.m_bDragging; }, [&] { MouseAt(RowPoint(hGroups, rowOf(hGroups, "B")), 0); });
+    script.Then([&] { MouseAt(RowPoint(hGroups, rowOf(hGroups, "B")), MOUSEEVENTF_LEFTUP); });
+    script.Then([&] {
+        left.push_back(Rows(hMembers));
+        CModalScript::Click(hBox, IDOK);
+    });
     Run(script, [&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
     EXPECT_TRUE(::RemoveDirectoryA((m_folder + "C.cgp").c_str())) << "nothing was written into C";
-    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_EQ(left[4], std::vector<std::string>{"Two"}) << "the interrupted drag moved nothing";
     for (size_t i = 0; i < 4; i++)
         EXPECT_EQ(left[i], drags[i].left) << drags[i].member << " to " << drags[i].group;
     EXPECT_EQ(ReadGroup("B.cgp"), "[Group]\r\nname0=Three\r\nurl0=http://three.test/\r\nname1=Two\r\nurl1=http://two.test/\r\n"
