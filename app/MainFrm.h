@@ -713,6 +713,9 @@ public:
     // The yes/no question before a group's program that lies on another
     // computer; TRUE for yes. Tests answer it themselves.
     static BOOL (*s_pfnConfirmRunGroupProgram)(const CString& strAddress);
+    // The yes/no question before a group opens more members than its menu
+    // can list; TRUE for yes. Tests answer it themselves.
+    static BOOL (*s_pfnConfirmOpenManyGroupMembers)(int nCount);
 
     // ---- undo close
     BOOL m_bMenuLoadLastClose = FALSE;

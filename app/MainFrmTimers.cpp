@@ -7,6 +7,7 @@
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/core/MainFrameRules.h"
+#include "favorites/GroupDrives.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -32,6 +33,7 @@ public:
     {
         return CMainFrame::s_pfnConfirmRunGroupProgram(strUrl);
     }
+    BOOL IsRemoteDrive(char chDrive) override { return IsMappedNetworkDrive(chDrive); }
 
 private:
     CMainFrame* m_pFrame;

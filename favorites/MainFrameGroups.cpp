@@ -10,6 +10,7 @@
 #include "app/core/GroupFileAppend.h"
 #include "chrome/OwnerDrawMenu.h"
 #include "favorites/GroupDialogs.h"
+#include "favorites/GroupDrives.h"
 #include "favorites/core/GroupFile.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
@@ -31,6 +32,14 @@ const int kImageMemberNotSelected = 72;
 // Pages a group opens a message: few enough that the first pages' loads and
 // paints come between the slices.
 const int kGroupPagesPerSlice = 4;
+
+BOOL AskOpenManyGroupMembers(int nCount)
+{
+    CString strFormat, strText;
+    LoadLngString(strFormat, IDS_GROUP_OPEN_MANY_MEMBERS);
+    strText.Format(strFormat, nCount);
+    return AfxMessageBox(strText, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
 BOOL AskRunGroupProgram(const CString& strAddress)
 {
@@ -57,7 +66,15 @@ BOOL AppendRecord(CMenu* pMenu, UINT nFlags, UINT_PTR nID, COwnerDrawItem* pItem
 
 } // namespace
 
+BOOL IsMappedNetworkDrive(char chDrive)
+{
+    char szRoot[] = "?:\\";
+    szRoot[0] = chDrive;
+    return ::GetDriveTypeA(szRoot) == DRIVE_REMOTE;
+}
+
 BOOL (*CMainFrame::s_pfnConfirmRunGroupProgram)(const CString& strAddress) = AskRunGroupProgram;
+BOOL (*CMainFrame::s_pfnConfirmOpenManyGroupMembers)(int nCount) = AskOpenManyGroupMembers;
 
 CString CMainFrame::GetGroupFolder()
 {
@@ -198,12 +215,17 @@ void CMainFrame::OpenGroup(LPCTSTR lpszGroupFile)
     // before this one's.
     FinishPendingGroup();
     CString strFile = GetGroupFolder() + lpszGroupFile;
-    for (const GroupEntry& member : ReadGroupOpenMembers(strFile)) {
+    std::vector<GroupEntry> members = ReadGroupOpenMembers(strFile);
+    // More pages than the menu can list is likely a mistake: the user decides.
+    const int nMenuLimit = ID_GROUP_MEMBER_LAST - ID_GROUP_MEMBER_FIRST + 1;
+    if ((int)members.size() > nMenuLimit && !s_pfnConfirmOpenManyGroupMembers((int)members.size()))
+        return;
+    for (const GroupEntry& member : members) {
         const CString& strUrl = member.strUrl;
         if (TryOpenOutside(strUrl))
             continue;
         if (IsGroupProgram(strUrl)) {
-            if (!IsRemoteProgram(strUrl) || s_pfnConfirmRunGroupProgram(strUrl))
+            if (!IsRemoteProgram(strUrl, IsMappedNetworkDrive) || s_pfnConfirmRunGroupProgram(strUrl))
                 ShellOpen(strUrl);
             continue;
         }

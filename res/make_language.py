@@ -625,7 +625,37 @@ TRANSLATIONS.update({
 })
 
 # group dialogs
+DIALOG_SECTIONS.update({
+    "IDD_GROUP": "DialogGroup",
+    "IDD_GROUP_URL": "DialogGroupUrl",
+    "IDD_GROUP_SELECT": "DialogGroupSelect",
+})
 TRANSLATIONS.update({
+    "&Name:": "名称(&N):",
+    "&URL:": "地址(&U):",
+    "Can not create group, name can not use \\\\ / : * ? \" < > |": "无法创建组，名称不能使用 \\ / : * ? \" < > |",
+    "Close All Before Open New Group": "打开新组前关闭所有窗口",
+    "De&lete": "删除(&L)",
+    "Do you really want to Delete this Group?": "确实要删除这个组吗？",
+    "Enable ActiveX": "允许 ActiveX",
+    "Enable Java": "允许 Java",
+    "Enable Script": "允许脚本",
+    "Get &Time": "取时间(&T)",
+    "Group &Name:": "组名称(&N):",
+    "Groups:": "组:",
+    "I&nsert": "插入(&N)",
+    "Members:": "成员:",
+    "New Group": "新组",
+    "Open the url when open group": "打开组时打开此地址",
+    "Play Sounds": "播放声音",
+    "Play Videos": "播放视频",
+    "Select URL": "选择地址",
+    "Set Groups": "设置组",
+    "Show Images": "显示图片",
+    "Show Member in Group Menu": "在组菜单中显示成员",
+    "This group has %d pages to open.\\r\\n\\r\\nDo you want to open them all?": "这个组有 %d 个页面要打开。\\r\\n\\r\\n确实要全部打开吗？",
+    "URL in Group": "组中的地址",
+    "Use Special Download Control": "使用特别的下载控制",
 })
 
 def read_ids():

@@ -95,7 +95,8 @@ void OpenQueueTick(OpenQueueState& state, COpenQueueHost& host)
         CString strUrl = state.listOpenQueue.RemoveHead();
         // An address that cannot open is dropped: the queue goes on.
         if (IsGroupProgram(strUrl)) {
-            if (!IsRemoteProgram(strUrl) || host.ConfirmRemoteProgram(strUrl))
+            if (!IsRemoteProgram(strUrl, [&](char chDrive) { return host.IsRemoteDrive(chDrive); }) ||
+                host.ConfirmRemoteProgram(strUrl))
                 host.RunQueuedProgram(strUrl);
         } else {
             host.OpenQueuedPage(strUrl);

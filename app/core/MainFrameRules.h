@@ -47,6 +47,8 @@ public:
     virtual BOOL RunQueuedProgram(const CString& strUrl) = 0;
     // The question before a program that is not on this computer's drives.
     virtual BOOL ConfirmRemoteProgram(const CString& strUrl) = 0;
+    // Whether a drive letter is a network share mapped to it.
+    virtual BOOL IsRemoteDrive(char chDrive) = 0;
 };
 
 // The frame's members the queue works on.

@@ -89,6 +89,22 @@ std::vector<GroupEntry> ReadGroupMenuMembers(LPCTSTR lpszFile)
     return members;
 }
 
+std::vector<GroupEntry> ReadGroupDialogMembers(LPCTSTR lpszFile)
+{
+    std::vector<GroupEntry> members;
+    for (int n = 0;; n++) {
+        GroupEntry entry;
+        entry.strName = ReadValue("name", n, lpszFile);
+        if (entry.strName.IsEmpty())
+            break;
+        entry.strUrl = ReadValue("url", n, lpszFile);
+        entry.bSelected = ReadSelected(n, lpszFile);
+        entry.nDownload = ReadDownload(n, lpszFile);
+        members.push_back(entry);
+    }
+    return members;
+}
+
 std::vector<GroupEntry> ReadGroupOpenMembers(LPCTSTR lpszFile)
 {
     std::vector<GroupEntry> members;
@@ -103,6 +119,19 @@ std::vector<GroupEntry> ReadGroupOpenMembers(LPCTSTR lpszFile)
         members.push_back(entry);
     }
     return members;
+}
+
+BOOL GroupFileHasMember(LPCTSTR lpszFile, const CString& strName, const CString& strUrl, int nDownload)
+{
+    for (int n = 0;; n++) {
+        // Whole addresses: one that differs only past the readers' cut is another page.
+        CString strMemberName = ReadValue("name", n, lpszFile);
+        CString strMemberUrl = ReadValue("url", n, lpszFile);
+        if (strMemberName.IsEmpty() || strMemberUrl.IsEmpty())
+            return FALSE;
+        if (strMemberName == strName && strMemberUrl == strUrl && ReadDownload(n, lpszFile) == nDownload)
+            return TRUE;
+    }
 }
 
 std::vector<CString> ListGroupFiles(const CString& strFolder)
@@ -138,29 +167,44 @@ CString GroupMenuText(int nGroup, const CString& strFileName)
 
 BOOL IsGroupProgram(const CString& strAddress)
 {
-    CString strEnd = strAddress.Right(4);
-    return strAddress.GetLength() >= 4 && (strEnd == ".EXE" || strEnd == ".exe");
+    return strAddress.GetLength() >= 4 && strAddress.Right(4).CompareNoCase(".exe") == 0;
 }
 
-BOOL IsRemoteProgram(const CString& strAddress)
+BOOL IsRemoteProgram(const CString& strAddress, const RemoteDriveTest& isRemoteDrive)
 {
     if (StartsWithTwoSeparators(strAddress, 0))
         return TRUE;
+    // The local path the address names: the address itself, or what a
+    // "file:" address holds after its empty or local host.
+    CString strPath = strAddress;
     int nScheme = SchemeLength(strAddress);
-    if (nScheme == 0)
-        return FALSE;
-    if (strAddress.Left(nScheme).CompareNoCase("file") != 0)
-        return TRUE;
-    CString strRest = strAddress.Mid(nScheme + 1);
-    if (!StartsWithTwoSeparators(strRest, 0))
-        return FALSE;
-    // "file://host/...": the host ends at the next separator; "file:///C:/..." has none.
-    int nEnd = 2;
-    while (nEnd < strRest.GetLength() && !IsSeparator(strRest[nEnd]))
-        nEnd++;
-    CString strHost = strRest.Mid(2, nEnd - 2);
-    if (!strHost.IsEmpty() && strHost.CompareNoCase("localhost") != 0)
-        return TRUE;
-    // "file:////server/share/..." is a network path all the same.
-    return StartsWithTwoSeparators(strRest, nEnd);
+    if (nScheme != 0) {
+        if (strAddress.Left(nScheme).CompareNoCase("file") != 0)
+            return TRUE;
+        CString strRest = strAddress.Mid(nScheme + 1);
+        int nStart = 0;
+        if (StartsWithTwoSeparators(strRest, 0)) {
+            // "file://host/...": the host ends at the next separator; "file:///C:/..." has none.
+            int nEnd = 2;
+            while (nEnd < strRest.GetLength() && !IsSeparator(strRest[nEnd]))
+                nEnd++;
+            CString strHost = strRest.Mid(2, nEnd - 2);
+            if (!strHost.IsEmpty() && strHost.CompareNoCase("localhost") != 0)
+                return TRUE;
+            // "file:////server/share/..." is a network path all the same.
+            if (StartsWithTwoSeparators(strRest, nEnd))
+                return TRUE;
+            nStart = nEnd;
+        }
+        while (nStart < strRest.GetLength() && IsSeparator(strRest[nStart]))
+            nStart++;
+        strPath = strRest.Mid(nStart);
+    }
+    // A drive letter may be a network share mapped to it.
+    if (strPath.GetLength() >= 2 && strPath[1] == ':') {
+        char chDrive = strPath[0];
+        if (((chDrive >= 'A' && chDrive <= 'Z') || (chDrive >= 'a' && chDrive <= 'z')) && isRemoteDrive)
+            return isRemoteDrive(chDrive) ? TRUE : FALSE;
+    }
+    return FALSE;
 }

@@ -6,6 +6,7 @@
 
 #include "base/CString.h"
 
+#include <functional>
 #include <vector>
 
 // At most this many group files are listed; group n is the n-th of them.
@@ -24,10 +25,19 @@ struct GroupEntry {
 // address is missing or empty. An unreadable file gives none.
 std::vector<GroupEntry> ReadGroupMenuMembers(LPCTSTR lpszFile);
 
+// The members the group dialog edits: from member 0 up to the first whose
+// name is missing or empty; an address may be empty.
+std::vector<GroupEntry> ReadGroupDialogMembers(LPCTSTR lpszFile);
+
 // The members opening the group opens, in order: members not selected are
 // passed over (their address unread), and the walk stops at the first
 // selected member without an address. Names are not read.
 std::vector<GroupEntry> ReadGroupOpenMembers(LPCTSTR lpszFile);
+
+// Whether the group holds a member with exactly this name, address and
+// download value, among the members up to the first whose name or address
+// is missing or empty (the members an append goes after).
+BOOL GroupFileHasMember(LPCTSTR lpszFile, const CString& strName, const CString& strUrl, int nDownload);
 
 // The file names (with ".cgp", without folder) of the group files in the
 // folder (with or without its trailing backslash), in directory order, at
@@ -39,10 +49,15 @@ std::vector<CString> ListGroupFiles(const CString& strFolder);
 CString GroupMenuText(int nGroup, const CString& strFileName);
 
 // A member address that is a program to run rather than a page to show: it
-// ends with ".EXE" or ".exe" (those spellings only).
+// ends with ".exe" in any case.
 BOOL IsGroupProgram(const CString& strAddress);
 
+// Whether drive letter chDrive ('A' to 'Z', as written) is a network drive
+// mapped to a letter; the program asks the system.
+using RemoteDriveTest = std::function<BOOL(char chDrive)>;
+
 // A program address that is not on this computer's own drives: a network
-// path, a "file:" address naming a host, or any other scheme (the web). Such
-// a program runs only after the user agrees.
-BOOL IsRemoteProgram(const CString& strAddress);
+// path, a path on a mapped network drive (isRemoteDrive says which
+// letters are), a "file:" address naming a host, or any other scheme (the
+// web). Such a program runs only after the user agrees.
+BOOL IsRemoteProgram(const CString& strAddress, const RemoteDriveTest& isRemoteDrive);

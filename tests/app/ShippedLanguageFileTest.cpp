@@ -52,6 +52,7 @@ const struct {
     {"DialogOpenFile", IDD_OPEN_FILE},
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
     {"DialogAddToFav", IDD_ADD_TO_FAV},
+    {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

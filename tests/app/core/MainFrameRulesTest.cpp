@@ -42,6 +42,8 @@ struct FakeQueueHost : COpenQueueHost {
         log.push_back("ask " + std::string((LPCTSTR)strUrl));
         return bConfirm;
     }
+    // Z: is a mapped network share.
+    BOOL IsRemoteDrive(char chDrive) override { return chDrive == 'Z' || chDrive == 'z'; }
 };
 
 struct QueueFixture {
@@ -108,7 +110,7 @@ TEST(OpenQueueTest, TwentyFavoritesOpenSixPerQuickTickOrOnePerInterval)
     }
 }
 
-TEST(OpenQueueTest, ProgramsRunOnlyInTheTwoSpellingsAndAskWhenNotLocal)
+TEST(OpenQueueTest, ProgramsRunInAnySpellingAndAskWhenNotLocal)
 {
     struct Case {
         const char* url;
@@ -117,7 +119,9 @@ TEST(OpenQueueTest, ProgramsRunOnlyInTheTwoSpellingsAndAskWhenNotLocal)
     } const cases[] = {
         {"C:\\Tools\\a.exe", FALSE, {"run C:\\Tools\\a.exe"}},
         {"C:\\Tools\\a.EXE", FALSE, {"run C:\\Tools\\a.EXE"}},
-        {"C:\\Tools\\a.Exe", FALSE, {"page C:\\Tools\\a.Exe @20"}},
+        {"C:\\Tools\\a.Exe", FALSE, {"run C:\\Tools\\a.Exe"}},
+        {"C:\\Tools\\a.exe.html", FALSE, {"page C:\\Tools\\a.exe.html @20"}},
+        {"Z:\\Tools\\a.exe", FALSE, {"ask Z:\\Tools\\a.exe"}},
         {"\\\\server\\share\\a.exe", FALSE, {"ask \\\\server\\share\\a.exe"}},
         {"\\\\server\\share\\a.exe", TRUE, {"ask \\\\server\\share\\a.exe", "run \\\\server\\share\\a.exe"}},
         {"http://example.test/setup.exe", FALSE, {"ask http://example.test/setup.exe"}},

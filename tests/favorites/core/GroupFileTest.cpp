@@ -76,6 +76,45 @@ TEST_F(GroupFileTest, AnUnreadableFileHasNoMembers)
     EXPECT_TRUE(ReadGroupOpenMembers(S("folder.cgp").c_str()).empty());
 }
 
+TEST_F(GroupFileTest, TheDialogListsMembersUpToTheFirstWithoutAName)
+{
+    Write("d.cgp", "[Group]\r\nname0=A\r\nurl0=http://a/\r\n"
+                   "name1=No address\r\nstate1=0\r\ndownload1=144\r\n"
+                   "url2=http://nameless/\r\nname3=Never\r\nurl3=http://never/\r\n");
+    EXPECT_EQ(Describe(ReadGroupDialogMembers(S("d.cgp").c_str())), "A,http://a/,on,-1 | No address,,off,144");
+    EXPECT_TRUE(ReadGroupDialogMembers(S("missing.cgp").c_str()).empty());
+}
+
+TEST_F(GroupFileTest, AMemberIsHeldOnlyWithTheSameNameAddressAndDownloadValue)
+{
+    const std::string longUrl = "http://host/?q=" + std::string(3000, 'a');
+    Write("g.cgp", "[Group]\r\nname0=A\r\nurl0=http://a/\r\n"
+                   "name1=B\r\nurl1=http://b/\r\ndownload1=16\r\nstate1=0\r\n"
+                   "name2=Long\r\nurl2=" + longUrl + "\r\n"
+                   "name3=No address\r\n"
+                   "name4=After\r\nurl4=http://after/\r\n");
+    struct Case {
+        const char* name;
+        std::string url;
+        int download;
+        BOOL held;
+    } cases[] = {
+        {"A", "http://a/", -1, TRUE},
+        {"a", "http://a/", -1, FALSE},
+        {"A", "http://A/", -1, FALSE},
+        {"A", "http://a/", 16, FALSE},
+        {"B", "http://b/", 16, TRUE},
+        {"B", "http://b/", -1, FALSE},
+        {"Long", longUrl, -1, TRUE},
+        {"Long", longUrl.substr(0, 2048), -1, FALSE},
+        {"After", "http://after/", -1, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupFileHasMember(S("g.cgp").c_str(), c.name, c.url.c_str(), c.download), c.held)
+            << c.name << " " << c.url.size() << " " << c.download;
+    EXPECT_FALSE(GroupFileHasMember(S("missing.cgp").c_str(), "A", "http://a/", -1));
+}
+
 TEST_F(GroupFileTest, AddressesAreCutAt2048Characters)
 {
     const std::string longUrl = "http://host/?q=" + std::string(3000, 'a');
@@ -127,6 +166,12 @@ TEST(GroupRules, MenuTexts)
         EXPECT_EQ(std::string((LPCTSTR)GroupMenuText(c.group, c.file)), c.text) << c.file;
 }
 
+// Drive Z: is a network share mapped to a letter, the others are local.
+BOOL ZIsMapped(char chDrive)
+{
+    return chDrive == 'Z' || chDrive == 'z';
+}
+
 TEST(GroupRules, ProgramsAndWhereTheyLie)
 {
     struct Case {
@@ -136,13 +181,23 @@ TEST(GroupRules, ProgramsAndWhereTheyLie)
     } cases[] = {
         {"C:\\Tools\\run.exe", TRUE, FALSE},
         {"C:/Tools/RUN.EXE", TRUE, FALSE},
-        {"D:\\Tools\\run.Exe", FALSE, FALSE},
+        {"D:\\Tools\\run.Exe", TRUE, FALSE},
+        {"D:\\Tools\\run.eXE", TRUE, FALSE},
+        {"D:\\Tools\\run.exe.txt", FALSE, FALSE},
+        {"D:\\Tools\\runexe", FALSE, FALSE},
         {"tools\\run.exe", TRUE, FALSE},
         {".\\run.exe", TRUE, FALSE},
         {"%WINDIR%\\notepad.exe", TRUE, FALSE},
         {"file:///C:/Tools/run.exe", TRUE, FALSE},
         {"file://localhost/C:/Tools/run.exe", TRUE, FALSE},
         {"file:C:\\Tools\\run.exe", TRUE, FALSE},
+        {"Z:\\x.exe", TRUE, TRUE},
+        {"z:/x.EXE", TRUE, TRUE},
+        {"Z:x.exe", TRUE, TRUE},
+        {"file:///Z:/x.exe", TRUE, TRUE},
+        {"file://localhost/Z:/x.exe", TRUE, TRUE},
+        {"file:Z:\\x.exe", TRUE, TRUE},
+        {"Y:\\x.exe", TRUE, FALSE},
         {"\\\\server\\share\\run.exe", TRUE, TRUE},
         {"//server/share/run.exe", TRUE, TRUE},
         {"file://server/share/run.exe", TRUE, TRUE},
@@ -153,10 +208,11 @@ TEST(GroupRules, ProgramsAndWhereTheyLie)
         {"ftp://example.test/setup.EXE", TRUE, TRUE},
         {"http://example.test/page.html", FALSE, TRUE},
         {"exe", FALSE, FALSE},
+        {".exe", TRUE, FALSE},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsGroupProgram(c.address), c.program) << c.address;
-        EXPECT_EQ(IsRemoteProgram(c.address), c.remote) << c.address;
+        EXPECT_EQ(IsRemoteProgram(c.address, ZIsMapped), c.remote) << c.address;
     }
 }
 

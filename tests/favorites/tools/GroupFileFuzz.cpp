@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const GroupEntry& e : menu) {
         Check(!e.strName.IsEmpty() && !e.strUrl.IsEmpty(), "a menu member without a name or address");
         Check(e.strUrl.GetLength() <= kMaxGroupUrl, "a menu member's address is over the limit");
-        IsRemoteProgram(e.strUrl);
+        IsRemoteProgram(e.strUrl, [](char) { return TRUE; });
         IsGroupProgram(e.strUrl);
     }
     for (const GroupEntry& e : open) {
