@@ -265,8 +265,9 @@ TEST_F(AddFavoritesWindowTest, AddUrlHereWritesIntoItsFolderAndAsksBeforeReplaci
                       ::SetDlgItemTextA(hBox, IDC_ADDFAV_NAME, c.name);
                       CModalScript::Click(hBox, c.nButton);
                   }});
-        if (*c.file)
+        if (*c.file) {
             EXPECT_TRUE(Exists(m_fav + "\\Sub\\" + c.file)) << c.name;
+        }
     }
     std::vector<std::string> files;
     WIN32_FIND_DATAA fd;
