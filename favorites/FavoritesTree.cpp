@@ -670,6 +670,23 @@ BOOL CFavoritesTreeCtrl::DropItem(HTREEITEM hDrag, HTREEITEM hTarget, BOOL bOnto
         return FALSE;
     HTREEITEM hDestItem = plan.bIntoFolder ? hTarget : GetParentItem(hTarget);
     HTREEITEM hSourceItem = GetParentItem(hDrag);
+    // A shown tree lays out all its items again for each change otherwise.
+    struct HeldDrawing {
+        CTreeCtrl& tree;
+        BOOL bHeld;
+        explicit HeldDrawing(CTreeCtrl& t) : tree(t), bHeld(t.IsWindowVisible())
+        {
+            if (bHeld)
+                tree.SendMessage(WM_SETREDRAW, FALSE);
+        }
+        ~HeldDrawing()
+        {
+            if (bHeld) {
+                tree.SendMessage(WM_SETREDRAW, TRUE);
+                tree.Invalidate();
+            }
+        }
+    } held(*this);
     CString& strStartFolder = g_pMainFrame->m_strStartFolder;
     BOOL bStartFolder = in.bSourceFolder && IsStartFolder(plan.strSource + "\\", strStartFolder);
 
@@ -727,9 +744,18 @@ void CFavoritesTreeCtrl::SaveFolderOrder(CString strFolderPath, HTREEITEM hFolde
         return;
     std::vector<FavoriteTreeChild> children;
     for (HTREEITEM h = hFirst; h; h = GetNextSiblingItem(h)) {
+        // Label and image in one question: a folder has image 0 or 5.
+        char szText[MAX_PATH + 1] = "";
+        TVITEMA item = {};
+        item.mask = TVIF_TEXT | TVIF_IMAGE;
+        item.hItem = h;
+        item.pszText = szText;
+        item.cchTextMax = (int)sizeof(szText);
         FavoriteTreeChild child;
-        child.strText = GetItemText(h);
-        child.bFolder = IsFolderItem(h);
+        if (SendMessage(TVM_GETITEMA, 0, (LPARAM)&item)) {
+            child.strText = szText;
+            child.bFolder = item.iImage == 0 || item.iImage == 5;
+        }
         children.push_back(child);
     }
     CString strFolder = FavoriteFolderWithBackslash(strFolderPath);

@@ -152,6 +152,7 @@ BOOL BuildFavoriteFolderOrder(const std::vector<FavoriteTreeChild>& children,
         size_t nNext = 0;
     };
     std::unordered_map<std::string, Candidates> folders, links;
+    links.reserve(children.size());
     for (size_t i = 0; i < children.size(); i++) {
         CString strKey = children[i].strText;
         strKey.MakeLower();
