@@ -23,6 +23,24 @@ CString WithBackslash(const CString& str)
     return str + "\\";
 }
 
+// A name folded for comparing without case: plain ASCII directly (the most
+// common case, and the fast one), anything else as CString folds it.
+std::string FoldName(const char* psz, size_t cch)
+{
+    std::string folded(psz, cch);
+    for (char& ch : folded) {
+        unsigned char c = (unsigned char)ch;
+        if (c >= 0x80) {
+            CString str(psz, (int)cch);
+            str.MakeLower();
+            return std::string(str);
+        }
+        if (c >= 'A' && c <= 'Z')
+            ch = (char)(c - 'A' + 'a');
+    }
+    return folded;
+}
+
 } // namespace
 
 FavoriteDropAim DecideFavoriteDropAim(FavoriteTreeItem hUnder, FavoriteTreeItem hHigher, FavoriteTreeItem hPrevious,
@@ -154,9 +172,9 @@ BOOL BuildFavoriteFolderOrder(const std::vector<FavoriteTreeChild>& children,
     std::unordered_map<std::string, Candidates> folders, links;
     links.reserve(children.size());
     for (size_t i = 0; i < children.size(); i++) {
-        CString strKey = children[i].strText;
-        strKey.MakeLower();
-        (children[i].bFolder ? folders : links)[std::string(strKey)].children.push_back((int)i);
+        const CString& strText = children[i].strText;
+        (children[i].bFolder ? folders : links)[FoldName(strText, (size_t)strText.GetLength())].children.push_back(
+            (int)i);
     }
 
     struct Match {
@@ -171,18 +189,19 @@ BOOL BuildFavoriteFolderOrder(const std::vector<FavoriteTreeChild>& children,
         if (file.strName == "." || file.strName == "..")
             continue;
         BOOL bFolder = (file.dwAttributes & kAttrDirectory) != 0;
-        CString strKey = file.strName;
+        size_t cchKey = (size_t)file.strName.GetLength();
         if (!bFolder) {
             if (file.dwAttributes & (kAttrHidden | kAttrSystem))
                 continue;
-            CString strExt = strKey.Right(4);
-            if (strKey.GetLength() < 4 || (strExt.CompareNoCase(".url") != 0 && strExt.CompareNoCase(".lnk") != 0))
+            if (cchKey < 4)
                 continue;
-            strKey = strKey.Left(strKey.GetLength() - 4);
+            const char* pszExt = (LPCTSTR)file.strName + cchKey - 4;
+            if (CString(pszExt).CompareNoCase(".url") != 0 && CString(pszExt).CompareNoCase(".lnk") != 0)
+                continue;
+            cchKey -= 4;
         }
-        strKey.MakeLower();
         auto& map = bFolder ? folders : links;
-        auto it = map.find(std::string(strKey));
+        auto it = map.find(FoldName(file.strName, cchKey));
         if (it == map.end() || it->second.nNext >= it->second.children.size())
             continue;
         matches.push_back({&file, it->second.children[it->second.nNext++], bFolder});
