@@ -7,6 +7,7 @@
 #include "base/IniProfile.h"
 #include "favorites/FavoritesPanel.h"
 #include "favorites/MenuOrderRegistry.h"
+#include "favorites/core/FavoritesDragRules.h"
 #include "favorites/core/FavoritesTreeRules.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
@@ -22,6 +23,10 @@ BEGIN_MESSAGE_MAP(CFavoritesTreeCtrl, CTreeCtrl)
     ON_NOTIFY_REFLECT(TVN_BEGINLABELEDITA, OnBeginLabelEdit)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDITA, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(TVN_DELETEITEMA, OnDeleteItem)
+    ON_NOTIFY_REFLECT(TVN_BEGINDRAGA, OnBeginDrag)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_COMMAND(ID_FAVTREE_COPY_URL, OnCopyUrl)
     ON_COMMAND(ID_FAVTREE_DELETE, OnDelete)
@@ -54,11 +59,23 @@ CString ReadShortcutUrl(const CString& strFile)
     return szUrl;
 }
 
+// Menus and bars are rebuilt; a full rebuild still owed stays owed.
 void SetFavoritesChanged()
 {
     if (g_pMainFrame)
-        g_pMainFrame->m_nFavoritesChanged = 2;
+        g_pMainFrame->m_nFavoritesChanged = FavoritesChangedAfter(g_pMainFrame->m_nFavoritesChanged, 2);
 }
+
+CString FavoritesFolder()
+{
+    CString strFavorites;
+    if (g_pMainFrame)
+        g_pMainFrame->GetFavoritesPath(strFavorites);
+    return strFavorites;
+}
+
+const UINT kScrollPeriod = 75;
+const UINT kHoverPeriod = 2000;
 
 } // namespace
 
@@ -429,10 +446,349 @@ void CFavoritesTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     for (const auto& attempt : rename.attempts) {
         if (::MoveFileA(attempt.first, attempt.second)) {
             SetItemText(hItem, rename.strNewName);
+            // The order values name files and folders: they follow the name.
+            CString strFolder = GetFolderPath(hItem), strRelative;
+            if (IsFolderItem(hItem) && FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative)) {
+                CString strPrefix = strRelative.IsEmpty() ? CString() : strRelative + "\\";
+                MoveOrderKey(strPrefix + m_strOldLabel, strPrefix + rename.strNewName);
+            }
+            SaveFolderOrder(strFolder, GetParentItem(hItem));
             SetFavoritesChanged();
             return;
         }
     }
+}
+
+// ---- dragging
+
+void CFavoritesTreeCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    HTREEITEM hItem = reinterpret_cast<const NMTREEVIEWA*>(pNMHDR)->itemNew.hItem;
+    if (!hItem || m_bDragging)
+        return;
+    delete m_pDragImage;
+    m_pDragImage = CreateDragImage(hItem);
+    if (!m_pDragImage)
+        return;
+    m_hDragItem = hItem;
+    m_pDragImage->BeginDrag(0, CPoint(8, 8));
+    POINT pt = {0, 0};
+    ::GetCursorPos(&pt);
+    CImageList::DragEnter(nullptr, pt);
+    m_bDragging = TRUE;
+    m_hDropTarget = nullptr;
+    m_hLastHover = nullptr;
+    m_bDropOnto = FALSE;
+    m_nHalfItemHeight = (int)GetItemHeight() / 2;
+    m_nScrollTicks = 0;
+    m_bHoverTimer = FALSE;
+    SetCapture();
+    SetTimer(m_nScrollTimer, kScrollPeriod);
+}
+
+void CFavoritesTreeCtrl::MoveDragImage()
+{
+    POINT pt = {0, 0};
+    ::GetCursorPos(&pt);
+    CImageList::DragMove(pt);
+}
+
+void CFavoritesTreeCtrl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_bDragging && !m_pDragImage) {
+        m_bDragging = FALSE;
+    } else if (m_bDragging) {
+        CPoint ptScreen = point;
+        ClientToScreen(&ptScreen);
+        CImageList::DragMove(ptScreen);
+        CImageList::DragShowNolock(FALSE);
+        HTREEITEM hUnder = HitTest(point);
+        HTREEITEM hHigher = HitTest(CPoint(point.x, point.y - m_nHalfItemHeight));
+        FavoriteDropAim aim = DecideFavoriteDropAim(hUnder, hHigher, hUnder ? GetPrevSiblingItem(hUnder) : nullptr,
+                                                    hUnder ? GetParentItem(hUnder) : nullptr);
+        HTREEITEM hTarget = (HTREEITEM)aim.hTarget;
+        SelectDropTarget(aim.bHighlight ? hTarget : nullptr);
+        m_hDropTarget = hTarget;
+        m_bDropOnto = aim.bOnto;
+        // A folder opens after the pointer rests on it: the time counts
+        // from reaching it.
+        if (!m_bHoverTimer || hTarget != m_hLastHover) {
+            KillTimer(m_nHoverTimer);
+            SetTimer(m_nHoverTimer, kHoverPeriod);
+            m_bHoverTimer = TRUE;
+            m_hLastHover = hTarget;
+        }
+        CImageList::DragShowNolock(TRUE);
+    } else {
+        HTREEITEM hItem = HitTest(point);
+        if (hItem != m_hLastHover) {
+            CString strText;
+            POSITION pos = IsFolderItem(hItem) ? nullptr : TargetPosition(hItem);
+            if (pos)
+                strText = m_listTargets.GetAt(pos);
+            if (g_pMainFrame)
+                g_pMainFrame->SetStatusText(strText);
+            m_hLastHover = hItem;
+        }
+    }
+    CTreeCtrl::OnMouseMove(nFlags, point);
+}
+
+void CFavoritesTreeCtrl::EndDragging()
+{
+    KillTimer(m_nScrollTimer);
+    KillTimer(m_nHoverTimer);
+    m_bHoverTimer = FALSE;
+    CImageList::DragLeave(nullptr);
+    CImageList::EndDrag();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    delete m_pDragImage;
+    m_pDragImage = nullptr;
+    m_bDragging = FALSE;
+}
+
+void CFavoritesTreeCtrl::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragging) {
+        EndDragging();
+        HTREEITEM hTarget = m_hDropTarget;
+        SelectDropTarget(nullptr);
+        m_hDropTarget = nullptr;
+        if (hTarget && m_hDragItem)
+            DropItem(m_hDragItem, hTarget, m_bDropOnto, (nFlags & MK_CONTROL) || ::GetKeyState(VK_CONTROL) < 0);
+        m_hDragItem = nullptr;
+    }
+    CTreeCtrl::OnLButtonUp(nFlags, point);
+}
+
+void CFavoritesTreeCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == m_nHoverTimer) {
+        HTREEITEM hItem = GetDropHilightItem();
+        if (m_bDragging && hItem && hItem == m_hDropTarget && IsFolderItem(hItem)) {
+            CImageList::DragShowNolock(FALSE);
+            RefreshFolder(hItem);
+            Expand(hItem, TVE_EXPAND);
+            CImageList::DragShowNolock(TRUE);
+        }
+        return;
+    }
+    if (nIDEvent != m_nScrollTimer || !m_bDragging) {
+        CTreeCtrl::OnTimer(nIDEvent);
+        return;
+    }
+    m_nScrollTicks++;
+    MoveDragImage();
+    POINT pt = {0, 0};
+    ::GetCursorPos(&pt);
+    CRect rc;
+    GetClientRect(&rc);
+    ClientToScreen(&rc);
+    SCROLLINFO vert = {sizeof(SCROLLINFO), SIF_ALL}, horz = {sizeof(SCROLLINFO), SIF_ALL};
+    BOOL bVert = ::GetScrollInfo(m_hWnd, SB_VERT, &vert) && vert.nMax > vert.nMin && vert.nPage <= (UINT)vert.nMax;
+    BOOL bHorz = ::GetScrollInfo(m_hWnd, SB_HORZ, &horz) && horz.nMax > horz.nMin && horz.nPage <= (UINT)horz.nMax;
+    BOOL bAtTop = !bVert || vert.nPos <= vert.nMin;
+    BOOL bAtEnd = !bVert || vert.nPos + (int)vert.nPage > vert.nMax;
+    BOOL bAtLeft = !bHorz || horz.nPos <= horz.nMin;
+    BOOL bAtRight = !bHorz || horz.nPos + (int)horz.nPage > horz.nMax;
+    FavoriteScrollTick tick = DecideFavoriteScroll(rc.left, rc.top, rc.right, rc.bottom, pt.x, pt.y, m_nScrollTicks,
+                                                   bAtTop, bAtEnd, bAtLeft, bAtRight);
+    if (!tick.nLines && !tick.nColumns)
+        return;
+    CImageList::DragShowNolock(FALSE);
+    HTREEITEM hTarget = nullptr;
+    if (tick.nLines < 0) {
+        hTarget = GetFirstVisibleItem();
+        SendMessage(WM_VSCROLL, SB_LINEUP);
+    } else if (tick.nLines > 0) {
+        SendMessage(WM_VSCROLL, SB_LINEDOWN);
+        UINT nVisible = (UINT)SendMessage(TVM_GETVISIBLECOUNT);
+        hTarget = GetFirstVisibleItem();
+        for (UINT i = 1; hTarget && i < nVisible; i++) {
+            HTREEITEM hNext = GetNextVisibleItem(hTarget);
+            if (!hNext)
+                break;
+            hTarget = hNext;
+        }
+    }
+    if (hTarget) {
+        SelectDropTarget(hTarget);
+        m_hDropTarget = hTarget;
+        m_bDropOnto = TRUE;
+    }
+    if (tick.nColumns)
+        SendMessage(WM_HSCROLL, tick.nColumns < 0 ? SB_LINELEFT : SB_LINERIGHT);
+    CImageList::DragShowNolock(TRUE);
+}
+
+HTREEITEM CFavoritesTreeCtrl::InsertMovedItem(HTREEITEM hSource, const CString& strText, HTREEITEM hTarget,
+                                              int nInsert)
+{
+    HTREEITEM hParent = TVI_ROOT, hAfter = TVI_LAST;
+    switch (nInsert) {
+    case FAVDROP_INSERT_FIRST_CHILD:
+        hParent = hTarget;
+        hAfter = TVI_FIRST;
+        break;
+    case FAVDROP_INSERT_LAST_CHILD:
+        hParent = hTarget;
+        break;
+    case FAVDROP_INSERT_AFTER_TARGET:
+        hParent = GetParentItem(hTarget);
+        if (!hParent)
+            hParent = TVI_ROOT;
+        hAfter = hTarget;
+        break;
+    default:
+        return nullptr;
+    }
+    int nImage = 0, nSelected = 0;
+    GetItemImage(hSource, nImage, nSelected);
+    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, strText, nImage, nSelected, 0, 0,
+                      (LPARAM)GetItemData(hSource), hParent, hAfter);
+}
+
+BOOL CFavoritesTreeCtrl::DropItem(HTREEITEM hDrag, HTREEITEM hTarget, BOOL bOnto, BOOL bCopy)
+{
+    if (!hDrag || !hTarget || !g_pMainFrame)
+        return FALSE;
+    FavoriteDropInput in;
+    in.strFavorites = FavoritesFolder();
+    in.bSourceFolder = IsFolderItem(hDrag);
+    in.strSourceText = GetItemText(hDrag);
+    in.strSourceFolder = GetFolderPath(hDrag);
+    in.bSourceUrlExists = !in.bSourceFolder && FileExists(in.strSourceFolder + in.strSourceText + ".url");
+    in.bTargetFolder = IsFolderItem(hTarget);
+    in.bOnto = bOnto;
+    in.strTargetText = GetItemText(hTarget);
+    in.strTargetFolder = GetFolderPath(hTarget);
+    in.bTargetHasChildren = GetChildItem(hTarget) != nullptr;
+    FavoriteDropPlan plan = PlanFavoriteDrop(in);
+    if (!plan.bPossible)
+        return FALSE;
+    HTREEITEM hDestItem = plan.bIntoFolder ? hTarget : GetParentItem(hTarget);
+    HTREEITEM hSourceItem = GetParentItem(hDrag);
+    // A shown tree lays out all its items again for each change otherwise.
+    struct HeldDrawing {
+        CTreeCtrl& tree;
+        BOOL bHeld;
+        explicit HeldDrawing(CTreeCtrl& t) : tree(t), bHeld(t.IsWindowVisible())
+        {
+            if (bHeld)
+                tree.SendMessage(WM_SETREDRAW, FALSE);
+        }
+        ~HeldDrawing()
+        {
+            if (bHeld) {
+                tree.SendMessage(WM_SETREDRAW, TRUE);
+                tree.Invalidate();
+            }
+        }
+    } held(*this);
+    CString& strStartFolder = g_pMainFrame->m_strStartFolder;
+    BOOL bStartFolder = in.bSourceFolder && IsStartFolder(plan.strSource + "\\", strStartFolder);
+
+    if (plan.bOrderOnly) {
+        HTREEITEM hNew = InsertMovedItem(hDrag, plan.strItemText, hTarget, plan.insert);
+        if (!hNew)
+            return FALSE;
+        DeleteItem(hDrag);
+        if (bStartFolder)
+            SetStartFolderItem(hNew);
+        SaveFolderOrder(plan.strSourceFolder, hDestItem);
+        SetFavoritesChanged();
+        return TRUE;
+    }
+
+    if (in.bSourceFolder) {
+        if (!::MoveFileA(plan.strSource, plan.strDest))
+            return FALSE;
+        HTREEITEM hNew = InsertMovedItem(hDrag, plan.strItemText, hTarget, plan.insert);
+        DeleteItem(hDrag);
+        // The startup folder, or one inside the moved folder, moved with it.
+        strStartFolder = FollowMovedFolder(strStartFolder, plan.strSource, plan.strDest);
+        if (bStartFolder && hNew)
+            SetStartFolderItem(hNew);
+        SaveFolderOrder(plan.strSourceFolder, hSourceItem);
+        SaveFolderOrder(plan.strDestFolder, hDestItem);
+        MoveOrderKey(plan.strOldRelative, plan.strNewRelative);
+        SetFavoritesChanged();
+        return TRUE;
+    }
+
+    if (!::CopyFileA(plan.strSource, plan.strDest, TRUE))
+        return FALSE;
+    CString strText = plan.strName.Left(plan.strName.GetLength() - 4);
+    InsertMovedItem(hDrag, strText, hTarget, plan.insert);
+    if (!bCopy && ::DeleteFileA(plan.strSource)) {
+        // A shortcut's entry is its file until resolved: the file moved.
+        POSITION pos = TargetPosition(hDrag);
+        if (pos && m_listTargets.GetAt(pos).CompareNoCase(plan.strSource) == 0)
+            m_listTargets.SetAt(pos, plan.strDest);
+        DeleteItem(hDrag);
+    }
+    SaveFolderOrder(plan.strSourceFolder, hSourceItem);
+    SaveFolderOrder(plan.strDestFolder, hDestItem);
+    SetFavoritesChanged();
+    return TRUE;
+}
+
+// ---- the order values
+
+void CFavoritesTreeCtrl::SaveFolderOrder(CString strFolderPath, HTREEITEM hFolderItem)
+{
+    HTREEITEM hFirst = hFolderItem ? GetChildItem(hFolderItem) : GetRootItem();
+    if (!hFirst)
+        return;
+    std::vector<FavoriteTreeChild> children;
+    for (HTREEITEM h = hFirst; h; h = GetNextSiblingItem(h)) {
+        // Label and image in one question: a folder has image 0 or 5.
+        char szText[MAX_PATH + 1] = "";
+        TVITEMA item = {};
+        item.mask = TVIF_TEXT | TVIF_IMAGE;
+        item.hItem = h;
+        item.pszText = szText;
+        item.cchTextMax = (int)sizeof(szText);
+        FavoriteTreeChild child;
+        if (SendMessage(TVM_GETITEMA, 0, (LPARAM)&item)) {
+            child.strText = szText;
+            child.bFolder = item.iImage == 0 || item.iImage == 5;
+        }
+        children.push_back(child);
+    }
+    CString strFolder = FavoriteFolderWithBackslash(strFolderPath);
+    CString strRelative;
+    if (!FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative))
+        return;
+    std::vector<FavoriteFoundFile> listing;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA(strFolder + "*.*", &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        FavoriteFoundFile file;
+        file.strName = fd.cFileName;
+        file.strShortName = fd.cAlternateFileName;
+        file.dwAttributes = fd.dwFileAttributes;
+        file.dwSizeLow = fd.nFileSizeLow;
+        ::FileTimeToDosDateTime(&fd.ftLastWriteTime, &file.wDosDate, &file.wDosTime);
+        listing.push_back(file);
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
+    CMenuOrder order;
+    if (BuildFavoriteFolderOrder(children, listing, order))
+        order.Save(strRelative);
+}
+
+void CFavoritesTreeCtrl::MoveOrderKey(LPCTSTR lpszOldRelative, LPCTSTR lpszNewRelative)
+{
+    // Registry keys ignore case: a name changed only in case keeps its key,
+    // which moving would delete.
+    if (CString(lpszOldRelative).CompareNoCase(lpszNewRelative) == 0)
+        return;
+    ::MoveOrderKey(lpszOldRelative, lpszNewRelative);
 }
 
 // ---- lifetime
@@ -450,6 +806,8 @@ void CFavoritesTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CFavoritesTreeCtrl::OnDestroy()
 {
+    if (m_bDragging)
+        EndDragging();
     SetImageList(nullptr, TVSIL_NORMAL);
     KillTimer(m_nHoverTimer);
     CTreeCtrl::OnDestroy();

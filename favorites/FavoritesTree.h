@@ -35,6 +35,8 @@ public:
     HTREEITEM m_hClickedItem = nullptr;
     CFavoritesPanel* m_pPanel = nullptr;
     CImageList* m_pDragImage = nullptr;
+    // Scroll-timer ticks of the current drag.
+    int m_nScrollTicks = 0;
 
     // Fills a folder item that has no children yet; the next free target
     // index, 0 when nothing was filled.
@@ -60,6 +62,18 @@ public:
     // Makes hItem (NULL: none) the bold startup folder item.
     void SetStartFolderItem(HTREEITEM hItem);
 
+    // Writes one folder's order value from the current children of its item
+    // (NULL: the top level, the Favorites folder itself).
+    void SaveFolderOrder(CString strFolderPath, HTREEITEM hFolderItem);
+    // Moves the order values of a moved or renamed folder and of all below
+    // it (paths relative to the Favorites folder).
+    void MoveOrderKey(LPCTSTR lpszOldRelative, LPCTSTR lpszNewRelative);
+    // Drops hDrag onto hTarget as a drag ends: bOnto with a folder target
+    // means into it, otherwise directly after the target. A link is copied
+    // and, unless bCopy, its source deleted; a folder is moved. FALSE when
+    // nothing changed.
+    BOOL DropItem(HTREEITEM hDrag, HTREEITEM hTarget, BOOL bOnto, BOOL bCopy);
+
 protected:
     afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
@@ -67,6 +81,10 @@ protected:
     afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDestroy();
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnCopyUrl();
     afx_msg void OnDelete();
     afx_msg void OnOpenAllLinks();
@@ -86,6 +104,14 @@ protected:
 private:
     POSITION TargetPosition(HTREEITEM hItem);
     HTREEITEM ItemAtCursor();
+    // Ends the drag image, the timers and the capture of a drag.
+    void EndDragging();
+    // A copy of hSource (text, images, data) at its new place; NULL for
+    // FAVDROP_INSERT_NONE.
+    HTREEITEM InsertMovedItem(HTREEITEM hSource, const CString& strText, HTREEITEM hTarget, int nInsert);
+    // The drag image at the pointer; while it is hidden the tree may change.
+    void MoveDragImage();
+    BOOL m_bHoverTimer = FALSE;
     // The item whose label is being edited; NULL once its edit ended, so that
     // a second end of the same edit (Wine sends one) does nothing.
     HTREEITEM m_hEditItem = nullptr;

@@ -36,6 +36,10 @@
 #   favorites whose "Order" value places them all, against inserting the same
 #   files into a plain tree view in directory order, unsorted (and once more
 #   with the tree's drawing held, as Fill holds it); goal at most 1.5 times.
+# - a drop in the side bar's Favorites tree under wine64: within a folder of
+#   5,000 favorites, one link dropped after another with the folder's order
+#   saved (scan, match, save), against scanning the folder alone; goal at
+#   most 2 times.
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each; and Korvalo.exe with the shipped language file.
@@ -58,6 +62,7 @@ KV_BUILD_TARGET=LanguageBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ScrollBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FavTreeBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=FavDropBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -95,6 +100,10 @@ kv_stop_display
 echo "the Favorites tree filled against a plain insertion, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/FavTreeBench.exe"
+kv_stop_display
+echo "a drop in the Favorites tree against scanning the folder, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/favorites/tools/FavDropBench.exe"
 kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display

@@ -243,15 +243,13 @@ BOOL CMenuOrder::SaveBytes(std::vector<BYTE>& value, MenuOrderCompareFn compare)
     int* pSorted = new (std::nothrow) int[(size_t)m_nCount];
     if (!pSorted)
         return FALSE;
-    // Stable insertion sort on the long names.
-    for (int i = 0; i < m_nCount; i++) {
-        int j = i;
-        while (j > 0 && compare(m_pEntries[pSorted[j - 1]].pszLongName, m_pEntries[i].pszLongName) > 0) {
-            pSorted[j] = pSorted[j - 1];
-            j--;
-        }
-        pSorted[j] = i;
-    }
+    // Stable on the long names: equal names keep the order they came in. A
+    // merge sort, as a folder may hold thousands of favorites.
+    for (int i = 0; i < m_nCount; i++)
+        pSorted[i] = i;
+    std::stable_sort(pSorted, pSorted + m_nCount, [&](int a, int b) {
+        return compare(m_pEntries[a].pszLongName, m_pEntries[b].pszLongName) < 0;
+    });
     delete[] m_pIndex;
     m_pIndex = pSorted;
 

@@ -188,16 +188,86 @@ CEdit* CTreeCtrl::GetEditControl() const
     return static_cast<CEdit*>(CWnd::FromHandle((HWND)SendMessage(TVM_GETEDITCONTROL)));
 }
 
+namespace {
+
+// The item's image and label drawn as the system's own drag image is: on
+// the window colour, in the tree's font, every pixel opaque.
+HIMAGELIST DrawItemDragImage(HWND hTree, const CString& strText, int nImage)
+{
+    HIMAGELIST hImages = (HIMAGELIST)::SendMessage(hTree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0);
+    int cxImage = 0, cyImage = 0;
+    if (!hImages || nImage < 0 || nImage >= ::ImageList_GetImageCount(hImages) ||
+        !::ImageList_GetIconSize(hImages, &cxImage, &cyImage))
+        cxImage = cyImage = 0;
+    HDC hdcTree = ::GetDC(hTree);
+    if (!hdcTree)
+        return nullptr;
+    HDC hdc = ::CreateCompatibleDC(hdcTree);
+    HFONT hFont = (HFONT)::SendMessage(hTree, WM_GETFONT, 0, 0);
+    if (!hFont)
+        hFont = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+    HGDIOBJ hOldFont = hdc ? ::SelectObject(hdc, hFont) : nullptr;
+    SIZE szText = {0, 0};
+    if (hdc)
+        ::GetTextExtentPoint32A(hdc, strText, strText.GetLength(), &szText);
+    const int cxPad = 2, cxGap = cxImage ? 3 : 0;
+    int cx = cxImage + cxGap + szText.cx + 2 * cxPad;
+    int cy = szText.cy + 2 > cyImage ? szText.cy + 2 : cyImage;
+    HIMAGELIST hList = nullptr;
+    HBITMAP hbm = hdc && cx > 0 && cy > 0 ? ::CreateCompatibleBitmap(hdcTree, cx, cy) : nullptr;
+    HBITMAP hMask = hbm ? ::CreateBitmap(cx, cy, 1, 1, nullptr) : nullptr;
+    if (hMask) {
+        HGDIOBJ hOld = ::SelectObject(hdc, hbm);
+        RECT rc = {0, 0, cx, cy};
+        ::FillRect(hdc, &rc, ::GetSysColorBrush(COLOR_WINDOW));
+        if (cxImage)
+            ::ImageList_Draw(hImages, nImage, hdc, 0, (cy - cyImage) / 2, ILD_NORMAL);
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::TextOutA(hdc, cxImage + cxGap + cxPad, (cy - szText.cy) / 2, strText, strText.GetLength());
+        ::SelectObject(hdc, hMask);
+        ::PatBlt(hdc, 0, 0, cx, cy, BLACKNESS);
+        ::SelectObject(hdc, hOld);
+        hList = ::ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 1, 1);
+        if (hList && ::ImageList_Add(hList, hbm, hMask) < 0) {
+            ::ImageList_Destroy(hList);
+            hList = nullptr;
+        }
+    }
+    if (hMask)
+        ::DeleteObject(hMask);
+    if (hbm)
+        ::DeleteObject(hbm);
+    if (hdc) {
+        ::SelectObject(hdc, hOldFont);
+        ::DeleteDC(hdc);
+    }
+    ::ReleaseDC(hTree, hdcTree);
+    return hList;
+}
+
+} // namespace
+
 CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem)
 {
+    if (!hItem)
+        return nullptr;
     HIMAGELIST hImageList = (HIMAGELIST)SendMessage(TVM_CREATEDRAGIMAGE, 0, (LPARAM)hItem);
+    // Some systems hand out a list without images, which cannot start a
+    // drag: then the image is drawn here.
+    if (hImageList && ::ImageList_GetImageCount(hImageList) == 0) {
+        ::ImageList_Destroy(hImageList);
+        hImageList = nullptr;
+    }
+    if (!hImageList) {
+        int nImage = -1, nSelected = -1;
+        if (!GetItemImage(hItem, nImage, nSelected))
+            nImage = -1;
+        hImageList = DrawItemDragImage(m_hWnd, GetItemText(hItem), nImage);
+    }
     if (!hImageList)
         return nullptr;
     CImageList* pImageList = new CImageList;
     pImageList->Attach(hImageList);
-    if (pImageList->GetImageCount() == 0) {
-        delete pImageList;
-        return nullptr;
-    }
     return pImageList;
 }

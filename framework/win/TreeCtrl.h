@@ -81,7 +81,7 @@ public:
     // ---- label editing (TVS_EDITLABELS) and dragging
     CEdit* EditLabel(HTREEITEM hItem);   // NULL when editing did not start
     CEdit* GetEditControl() const;
-    // A new list the caller deletes, or NULL. Wine's tree view hands out a
-    // list without images, which cannot start a drag: that is NULL here too.
+    // A new list of one image the caller deletes, or NULL. Where the system
+    // gives no usable list, the item's image and label are drawn into one.
     CImageList* CreateDragImage(HTREEITEM hItem);
 };

@@ -104,19 +104,24 @@ public:
         }
         return nullptr;
     }
+    // The item's label in the tree's client area; empty when not shown.
+    RECT LabelRect(HTREEITEM hItem) const
+    {
+        RECT rc = {};
+        if (!m_pRemote)
+            return rc;
+        ::WriteProcessMemory(m_hProcess, m_pRemote, &hItem, sizeof(hItem), nullptr);
+        if (::SendMessageA(m_hTree, TVM_GETITEMRECT, TRUE, (LPARAM)m_pRemote))
+            ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
+        return rc;
+    }
     // A point on the item's label, in the tree's client area.
     POINT LabelPoint(HTREEITEM hItem) const
     {
-        POINT pt = {-1, -1};
-        if (!m_pRemote)
-            return pt;
-        ::WriteProcessMemory(m_hProcess, m_pRemote, &hItem, sizeof(hItem), nullptr);
-        if (::SendMessageA(m_hTree, TVM_GETITEMRECT, TRUE, (LPARAM)m_pRemote)) {
-            RECT rc = {};
-            ::ReadProcessMemory(m_hProcess, m_pRemote, &rc, sizeof(rc), nullptr);
-            pt = {rc.left + 4, (rc.top + rc.bottom) / 2};
-        }
-        return pt;
+        RECT rc = LabelRect(hItem);
+        if (::IsRectEmpty(&rc))
+            return POINT{-1, -1};
+        return POINT{rc.left + 4, (rc.top + rc.bottom) / 2};
     }
 
 private:
@@ -222,6 +227,111 @@ TEST_F(FavoritesPanelTest, ThePageShowsTheStoredOrderOpensLinksAndGoesWithItsCom
     ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
     HWND hShown = FindTree(hMain);
     EXPECT_TRUE(!hShown || !::IsWindowVisible(hShown)) << "the side bar came back";
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    m_process = {};
+}
+
+// Moves the real mouse in steps of a few pixels, the button held or not.
+void MouseTo(HWND hTree, POINT ptClient)
+{
+    POINT pt = ptClient;
+    ::ClientToScreen(hTree, &pt);
+    ::SetCursorPos(pt.x, pt.y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ::SendInput(1, &input, sizeof(INPUT));
+}
+
+void MouseButton(bool bUp)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = bUp ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &input, sizeof(INPUT));
+}
+
+TEST_F(FavoritesPanelTest, ALinkDraggedOntoAnOpenedFolderBecomesItsLastItemForTheNextRunToo)
+{
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(m_folder.Path("Fav\\Sub").c_str(), nullptr));
+    Shortcut("a.url", m_server.Url("/start.html"));
+    Shortcut("b.url", m_server.Url("/second.html"));
+    Shortcut("Sub\\x.url", m_server.Url("/third.html"));
+    Shortcut("Sub\\y.url", m_server.Url("/third.html"));
+    m_folder.WriteFile("User\\Korvalo.ini",
+                       std::string(kQuietSettings) +
+                           "StartupMode=6\r\nUseDefaultFavPath=0\r\nFavPath=.\\Fav\r\nExpBar=Favorites\r\n");
+
+    m_process = m_folder.Start("");
+    HWND hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    HWND hTree = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hTree = FindTree(hMain)) != nullptr; })) << "no tree";
+    RemoteTree tree(m_process.dwProcessId, hTree);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tree.Children(nullptr).size() == 3; }));
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    HTREEITEM hSub = tree.Find(nullptr, "Sub");
+    ASSERT_NE(hSub, nullptr);
+    ASSERT_TRUE(ClickAt(hMain, hTree, tree.LabelPoint(hSub)));
+    const std::vector<std::string> kSorted = {"x", "y"};
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tree.Children(hSub) == kSorted; }));
+
+    // b pressed and moved past the drag threshold until the tree holds the
+    // mouse for its drag; then to Sub's lower half and let go there. The
+    // tree takes the moves before the release, in order.
+    HTREEITEM hB = tree.Find(nullptr, "b");
+    ASSERT_NE(hB, nullptr);
+    POINT ptFrom = tree.LabelPoint(hB);
+    RECT rcSub = tree.LabelRect(hSub);
+    ASSERT_FALSE(::IsRectEmpty(&rcSub));
+    ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(BringToForeground(hMain));
+    DWORD dwTreeThread = ::GetWindowThreadProcessId(hTree, nullptr);
+    auto Dragging = [&] {
+        GUITHREADINFO info = {sizeof(info)};
+        return ::GetGUIThreadInfo(dwTreeThread, &info) && info.hwndCapture == hTree;
+    };
+    MouseTo(hTree, ptFrom);
+    MouseButton(false);
+    int nStep = 0;
+    bool bDragging = ProgramFolder::WaitUntil([&] {
+        MouseTo(hTree, POINT{ptFrom.x + 5 * (1 + nStep++ % 6), ptFrom.y});
+        ::Sleep(20);
+        return Dragging();
+    }, 10000);
+    MouseTo(hTree, POINT{rcSub.left + 4, (rcSub.top + rcSub.bottom) / 2 + 1});
+    MouseTo(hTree, POINT{rcSub.left + 6, rcSub.bottom - 2});
+    MouseButton(true);
+    ASSERT_TRUE(bDragging) << "no drag";
+    const std::vector<std::string> kMoved = {"x", "y", "b"};
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return tree.Children(hSub) == kMoved; })) << tree.Children(hSub).size();
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        return ::GetFileAttributesA(m_folder.Path("Fav\\Sub\\b.url").c_str()) != INVALID_FILE_ATTRIBUTES;
+    }));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_folder.Path("Fav\\b.url").c_str()));
+    EXPECT_EQ((std::vector<std::string>{"Sub", "a"}), tree.Children(nullptr));
+
+    ::SetWindowPos(hMain, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
+    m_process = {};
+
+    // The next run shows Sub in the dropped order, not sorted.
+    m_process = m_folder.Start("");
+    hMain = ProgramFolder::WaitForMainWindow(m_process);
+    ASSERT_NE(hMain, nullptr);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return (hTree = FindTree(hMain)) != nullptr; })) << "no tree";
+    RemoteTree again(m_process.dwProcessId, hTree);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return again.Children(nullptr).size() == 2; }));
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
+    hSub = again.Find(nullptr, "Sub");
+    ASSERT_NE(hSub, nullptr);
+    ASSERT_TRUE(ClickAt(hMain, hTree, again.LabelPoint(hSub)));
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return again.Children(hSub) == kMoved; }))
+        << again.Children(hSub).size();
+    ::SetWindowPos(hMain, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ProgramFolder::WaitForExit(m_process, 30000));
     m_process = {};

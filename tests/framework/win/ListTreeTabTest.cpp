@@ -575,15 +575,112 @@ TEST_F(TreeCtrlTest, GeometryHitTestsEditingAndAttachedObjects)
     EXPECT_EQ(m_tree.GetEditControl(), nullptr);
     EXPECT_EQ(std::string((LPCTSTR)m_tree.GetItemText(hA1)), "A1");
 
-    // Wine's tree view makes a list without images: no drag image then,
-    // rather than one that cannot start a drag.
+}
+
+namespace {
+
+// The pixels of one image of a list, top-down, 0x00RRGGBB.
+std::vector<DWORD> ImagePixels(CImageList& list, int& cx, int& cy)
+{
+    std::vector<DWORD> pixels;
+    IMAGEINFO info = {};
+    if (!::ImageList_GetImageInfo(list.m_hImageList, 0, &info))
+        return pixels;
+    cx = info.rcImage.right - info.rcImage.left;
+    cy = info.rcImage.bottom - info.rcImage.top;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    // The list's strip, cut down to the first image's rows.
+    BITMAP bm = {};
+    ::GetObject(info.hbmImage, sizeof(bm), &bm);
+    std::vector<DWORD> strip((size_t)bm.bmWidth * bm.bmHeight);
+    bmi.bmiHeader.biWidth = bm.bmWidth;
+    bmi.bmiHeader.biHeight = -bm.bmHeight;
+    HDC hdc = ::GetDC(nullptr);
+    int nRows = ::GetDIBits(hdc, info.hbmImage, 0, bm.bmHeight, strip.data(), &bmi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hdc);
+    if (nRows <= 0)
+        return pixels;
+    for (int y = info.rcImage.top; y < info.rcImage.bottom; y++)
+        for (int x = info.rcImage.left; x < info.rcImage.right; x++)
+            pixels.push_back(strip[(size_t)y * bm.bmWidth + x] & 0xFFFFFF);
+    return pixels;
+}
+
+DWORD Rgb(COLORREF cr)
+{
+    return ((DWORD)GetRValue(cr) << 16) | ((DWORD)GetGValue(cr) << 8) | GetBValue(cr);
+}
+
+} // namespace
+
+TEST_F(TreeCtrlTest, TheDragImageShowsTheItemsImageAndLabel)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(IDB_TEST_STRIP, 16, 1, kMagenta));
+    m_tree.SetImageList(&images, TVSIL_NORMAL);
+
+    // Whatever the system gives: one image that starts a drag.
     CImageList* pDrag = m_tree.CreateDragImage(hA1);
-    if (pDrag) {
-        EXPECT_GE(pDrag->GetImageCount(), 1);
-        EXPECT_TRUE(pDrag->BeginDrag(0, CPoint(0, 0)));
-        CImageList::EndDrag();
-        delete pDrag;
+    ASSERT_NE(pDrag, nullptr);
+    EXPECT_EQ(1, pDrag->GetImageCount());
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(pDrag->GetIconSize(cx, cy));
+    // The label in the tree's font.
+    HFONT hFont = (HFONT)m_tree.SendMessage(WM_GETFONT);
+    HDC hdc = ::GetDC(m_tree.m_hWnd);
+    HGDIOBJ hOld = ::SelectObject(hdc, hFont ? (HGDIOBJ)hFont : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE szLabel = {};
+    ::GetTextExtentPoint32A(hdc, "A1", 2, &szLabel);
+    ::SelectObject(hdc, hOld);
+    ::ReleaseDC(m_tree.m_hWnd, hdc);
+    EXPECT_GE(cx, 16 + szLabel.cx) << "image and label side by side";
+    EXPECT_LE(cx, 16 + szLabel.cx + 40);
+    EXPECT_GE(cy, 16);
+    EXPECT_LE(cy, (int)m_tree.GetItemHeight() + 8);
+    EXPECT_TRUE(pDrag->BeginDrag(0, CPoint(8, 8)));
+    CImageList::EndDrag();
+
+    // Something of the item's image on the left, the label's ink after it.
+    int cxPixels = 0, cyPixels = 0;
+    std::vector<DWORD> pixels = ImagePixels(*pDrag, cxPixels, cyPixels);
+    ASSERT_EQ((size_t)cx * cy, pixels.size());
+    DWORD dwWindow = Rgb(::GetSysColor(COLOR_WINDOW)), dwInk = Rgb(::GetSysColor(COLOR_WINDOWTEXT));
+    int nImagePixels = 0, nInk = 0;
+    for (int y = 0; y < cy; y++) {
+        for (int x = 0; x < cx; x++) {
+            DWORD dw = pixels[(size_t)y * cx + x];
+            if (x < 16 && dw != dwWindow)
+                nImagePixels++;
+            if (x >= 16 && dw == dwInk)
+                nInk++;
+        }
     }
+    EXPECT_GT(nImagePixels, 16);
+    EXPECT_GT(nInk, 5);
+    delete pDrag;
+
+    // A longer label, a longer image; without images, the label alone.
+    CImageList* pLong = m_tree.CreateDragImage(hC);
+    ASSERT_NE(pLong, nullptr);
+    int cxLong = 0, cyLong = 0;
+    pLong->GetIconSize(cxLong, cyLong);
+    EXPECT_GT(cxLong, cx + 200);
+    delete pLong;
+    m_tree.SetImageList(nullptr, TVSIL_NORMAL);
+    CImageList* pPlain = m_tree.CreateDragImage(hA1);
+    ASSERT_NE(pPlain, nullptr);
+    int cxPlain = 0, cyPlain = 0;
+    pPlain->GetIconSize(cxPlain, cyPlain);
+    EXPECT_LT(cxPlain, cx);
+    EXPECT_GE(cxPlain, szLabel.cx);
+    delete pPlain;
+    EXPECT_EQ(m_tree.CreateDragImage(nullptr), nullptr);
 }
 
 // ---- tab control -------------------------------------------------------------------
