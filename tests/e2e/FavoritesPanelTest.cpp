@@ -290,7 +290,8 @@ TEST_F(FavoritesPanelTest, ALinkDraggedOntoAnOpenedFolderBecomesItsLastItemForTh
     ASSERT_TRUE(BringToForeground(hMain));
     DWORD dwTreeThread = ::GetWindowThreadProcessId(hTree, nullptr);
     auto Dragging = [&] {
-        GUITHREADINFO info = {sizeof(info)};
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
         return ::GetGUIThreadInfo(dwTreeThread, &info) && info.hwndCapture == hTree;
     };
     MouseTo(hTree, ptFrom);
