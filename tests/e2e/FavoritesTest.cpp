@@ -123,27 +123,30 @@ std::vector<std::pair<std::string, int>> RemoteButtonCommands(DWORD dwProcessId,
     return buttons;
 }
 
+struct FindDialogData {
+    DWORD dwProcessId;
+    const char* pszCaption;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindDialogProc(HWND hWnd, LPARAM lParam)
+{
+    FindDialogData* p = (FindDialogData*)lParam;
+    DWORD dwOwner = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwOwner);
+    if (dwOwner == p->dwProcessId && IsClass(hWnd, "#32770") && ::IsWindowVisible(hWnd) &&
+        WindowText(hWnd) == p->pszCaption) {
+        p->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The process's visible dialog box with this caption.
 HWND FindDialog(DWORD dwProcessId, const char* pszCaption)
 {
-    struct Find {
-        DWORD dwProcessId;
-        const char* pszCaption;
-        HWND hFound;
-    } find = {dwProcessId, pszCaption, nullptr};
-    ::EnumWindows(
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            Find* p = (Find*)lParam;
-            DWORD dwOwner = 0;
-            ::GetWindowThreadProcessId(hWnd, &dwOwner);
-            if (dwOwner == p->dwProcessId && IsClass(hWnd, "#32770") && ::IsWindowVisible(hWnd) &&
-                WindowText(hWnd) == p->pszCaption) {
-                p->hFound = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&find);
+    FindDialogData find = {dwProcessId, pszCaption, nullptr};
+    ::EnumWindows(FindDialogProc, (LPARAM)&find);
     return find.hFound;
 }
 
