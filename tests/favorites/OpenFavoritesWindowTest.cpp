@@ -467,6 +467,8 @@ TEST_F(OpenFavoritesWindowTest, HighlightedItemsShowTheirAddressesInTheStatusBar
     m_pMain->SendMessage(WM_COMMAND, ID_FAV_ITEM_LAST);
     EXPECT_EQ(std::vector<std::string>{Url("/zeta")}, m_opened);
 
+    // Left set, it would open zeta for any later item without data of its own.
+    g_strSelectedMenuPath.Empty();
     FreeOwnerDrawData(popup.m_hMenu, 0);
     popup.DestroyMenu();
     g_nGroupMemberItemCount = nOldMembers;
