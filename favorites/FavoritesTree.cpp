@@ -448,10 +448,15 @@ void CFavoritesTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
             SetItemText(hItem, rename.strNewName);
             // The order values name files and folders: they follow the name.
             CString strFolder = GetFolderPath(hItem), strRelative;
-            if (IsFolderItem(hItem) && FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative)) {
+            BOOL bFolder = IsFolderItem(hItem);
+            if (bFolder && FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative)) {
                 CString strPrefix = strRelative.IsEmpty() ? CString() : strRelative + "\\";
                 MoveOrderKey(strPrefix + m_strOldLabel, strPrefix + rename.strNewName);
             }
+            // So does the startup folder when it is this folder or inside it.
+            if (bFolder && g_pMainFrame)
+                g_pMainFrame->m_strStartFolder =
+                    FollowMovedFolder(g_pMainFrame->m_strStartFolder, attempt.first, attempt.second);
             SaveFolderOrder(strFolder, GetParentItem(hItem));
             SetFavoritesChanged();
             return;
