@@ -448,10 +448,15 @@ void CFavoritesTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
             SetItemText(hItem, rename.strNewName);
             // The order values name files and folders: they follow the name.
             CString strFolder = GetFolderPath(hItem), strRelative;
-            if (IsFolderItem(hItem) && FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative)) {
+            BOOL bFolder = IsFolderItem(hItem);
+            if (bFolder && FavoriteRelativePath(FavoritesFolder(), strFolder, strRelative)) {
                 CString strPrefix = strRelative.IsEmpty() ? CString() : strRelative + "\\";
                 MoveOrderKey(strPrefix + m_strOldLabel, strPrefix + rename.strNewName);
             }
+            // So does the startup folder when it is this folder or inside it.
+            if (bFolder && g_pMainFrame)
+                g_pMainFrame->m_strStartFolder =
+                    FollowMovedFolder(g_pMainFrame->m_strStartFolder, attempt.first, attempt.second);
             SaveFolderOrder(strFolder, GetParentItem(hItem));
             SetFavoritesChanged();
             return;
@@ -742,21 +747,30 @@ void CFavoritesTreeCtrl::SaveFolderOrder(CString strFolderPath, HTREEITEM hFolde
     HTREEITEM hFirst = hFolderItem ? GetChildItem(hFolderItem) : GetRootItem();
     if (!hFirst)
         return;
+    // Label and image in one question each (a folder has image 0 or 5),
+    // straight to the control's own procedure: these questions change
+    // nothing, and thousands of them through the whole dispatch cost more
+    // than the answers.
+    auto Ask = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return m_pfnSuper ? ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam)
+                          : ::SendMessageA(m_hWnd, message, wParam, lParam);
+    };
     std::vector<FavoriteTreeChild> children;
-    for (HTREEITEM h = hFirst; h; h = GetNextSiblingItem(h)) {
-        // Label and image in one question: a folder has image 0 or 5.
-        char szText[MAX_PATH + 1] = "";
-        TVITEMA item = {};
-        item.mask = TVIF_TEXT | TVIF_IMAGE;
+    char szText[MAX_PATH + 1];
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT | TVIF_IMAGE;
+    item.pszText = szText;
+    item.cchTextMax = (int)sizeof(szText);
+    for (HTREEITEM h = hFirst; h; h = (HTREEITEM)Ask(TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h)) {
+        szText[0] = '\0';
         item.hItem = h;
-        item.pszText = szText;
-        item.cchTextMax = (int)sizeof(szText);
-        FavoriteTreeChild child;
-        if (SendMessage(TVM_GETITEMA, 0, (LPARAM)&item)) {
+        item.iImage = -1;
+        children.emplace_back();
+        FavoriteTreeChild& child = children.back();
+        if (Ask(TVM_GETITEMA, 0, (LPARAM)&item)) {
             child.strText = szText;
             child.bFolder = item.iImage == 0 || item.iImage == 5;
         }
-        children.push_back(child);
     }
     CString strFolder = FavoriteFolderWithBackslash(strFolderPath);
     CString strRelative;
@@ -767,14 +781,16 @@ void CFavoritesTreeCtrl::SaveFolderOrder(CString strFolderPath, HTREEITEM hFolde
     HANDLE hFind = ::FindFirstFileA(strFolder + "*.*", &fd);
     if (hFind == INVALID_HANDLE_VALUE)
         return;
+    listing.reserve(children.size() + 2);
     do {
-        FavoriteFoundFile file;
+        listing.emplace_back();
+        FavoriteFoundFile& file = listing.back();
         file.strName = fd.cFileName;
-        file.strShortName = fd.cAlternateFileName;
+        if (fd.cAlternateFileName[0])
+            file.strShortName = fd.cAlternateFileName;
         file.dwAttributes = fd.dwFileAttributes;
         file.dwSizeLow = fd.nFileSizeLow;
         ::FileTimeToDosDateTime(&fd.ftLastWriteTime, &file.wDosDate, &file.wDosTime);
-        listing.push_back(file);
     } while (::FindNextFileA(hFind, &fd));
     ::FindClose(hFind);
     CMenuOrder order;

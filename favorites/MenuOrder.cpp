@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +31,42 @@ BOOL ReadOrderValue(HKEY hKey, std::vector<BYTE>& value, DWORD& dwType)
         return FALSE;
     value.resize(cb);
     return cb > 0;
+}
+
+// The sort keys of the names for lstrcmpiA's order: it is CompareStringA
+// with NORM_IGNORECASE in the thread's locale, and comparing the bytes of
+// sort keys made with the same flags gives what CompareString gives, with
+// one conversion per name instead of two per comparison. FALSE when a key
+// cannot be had.
+BOOL MakeNoCaseSortKeys(const MenuOrderEntry* pEntries, int nCount, std::vector<std::string>& keys)
+{
+    LCID lcid = ::GetThreadLocale();
+    keys.resize((size_t)nCount);
+    std::vector<WCHAR> wide(MAX_PATH + 1);
+    for (int i = 0; i < nCount; i++) {
+        const char* psz = pEntries[i].pszLongName ? pEntries[i].pszLongName : "";
+        int cchWide = ::MultiByteToWideChar(CP_THREAD_ACP, 0, psz, -1, nullptr, 0);
+        if (cchWide <= 0)
+            return FALSE;
+        if ((size_t)cchWide > wide.size())
+            wide.resize((size_t)cchWide);
+        ::MultiByteToWideChar(CP_THREAD_ACP, 0, psz, -1, wide.data(), cchWide);
+        std::string& key = keys[(size_t)i];
+        key.resize(4 * (size_t)cchWide + 16);
+        int cb = ::LCMapStringW(lcid, LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), -1, (LPWSTR)&key[0],
+                                (int)key.size());
+        if (cb <= 0) {
+            cb = ::LCMapStringW(lcid, LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), -1, nullptr, 0);
+            if (cb <= 0)
+                return FALSE;
+            key.resize((size_t)cb);
+            cb = ::LCMapStringW(lcid, LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(), -1, (LPWSTR)&key[0], cb);
+            if (cb <= 0)
+                return FALSE;
+        }
+        key.resize((size_t)cb);
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -70,7 +107,11 @@ BOOL CMenuOrder::Save(LPCTSTR lpszRelativeFolder)
                           &hKey, nullptr) != ERROR_SUCCESS)
         return FALSE;
     std::vector<BYTE> value;
-    BOOL bOk = SaveBytes(value, CompareNoCase) &&
+    std::vector<std::string> keys;
+    BOOL bBytes = MakeNoCaseSortKeys(m_pEntries, m_nCount, keys)
+                      ? SaveBytes(value, [&](int a, int b) { return keys[(size_t)a] < keys[(size_t)b]; })
+                      : SaveBytes(value, CompareNoCase);
+    BOOL bOk = bBytes &&
                ::RegSetValueExA(hKey, "Order", 0, REG_BINARY, value.data(), (DWORD)value.size()) == ERROR_SUCCESS;
     ::RegCloseKey(hKey);
     return bOk;

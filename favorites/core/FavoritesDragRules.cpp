@@ -1,8 +1,8 @@
 #include "favorites/core/FavoritesDragRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -39,6 +39,44 @@ std::string FoldName(const char* psz, size_t cch)
             ch = (char)(c - 'A' + 'a');
     }
     return folded;
+}
+
+// Appends the name folded as FoldName folds it.
+void AppendFolded(std::string& out, const char* psz, size_t cch)
+{
+    size_t nFrom = out.size();
+    for (size_t i = 0; i < cch; i++) {
+        unsigned char c = (unsigned char)psz[i];
+        if (c >= 0x80) {
+            out.resize(nFrom);
+            out += FoldName(psz, cch);
+            return;
+        }
+        out += (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+}
+
+size_t HashName(const char* psz, size_t cch, BOOL bFolder)
+{
+    size_t h = bFolder ? 0x9E3779B9u : 0x85EBCA6Bu;
+    for (size_t i = 0; i < cch; i++)
+        h = (h ^ (unsigned char)psz[i]) * 0x01000193u;
+    return h ^ (h >> 15);
+}
+
+// The last four bytes of a file name against a lower-case extension, case
+// aside: the dot cannot be the second byte of a double-byte character, so
+// the letters after it are plain ASCII when they match at all.
+BOOL IsExtension(const char* psz4, const char* pszExt)
+{
+    for (int i = 0; i < 4; i++) {
+        unsigned char c = (unsigned char)psz4[i];
+        if (c >= 'A' && c <= 'Z')
+            c = (unsigned char)(c - 'A' + 'a');
+        if (c != (unsigned char)pszExt[i])
+            return FALSE;
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -163,18 +201,47 @@ BOOL BuildFavoriteFolderOrder(const std::vector<FavoriteTreeChild>& children,
                               const std::vector<FavoriteFoundFile>& listing, CMenuOrder& order)
 {
     order.Clear();
-    // The children by their folded labels, folders and links apart, each
-    // name's children in tree order; the cursor skips those already taken.
-    struct Candidates {
-        std::vector<int> children;
-        size_t nNext = 0;
-    };
-    std::unordered_map<std::string, Candidates> folders, links;
-    links.reserve(children.size());
-    for (size_t i = 0; i < children.size(); i++) {
+    // The children's folded labels side by side in one buffer, and a table
+    // of open addressing from a label and kind to the first child of that
+    // name not taken yet; the others of the name follow it through next[]
+    // in tree order. A folder of thousands of favorites costs no allocation
+    // per child or file this way.
+    const size_t nChildren = children.size();
+    std::string folded;
+    std::vector<size_t> start(nChildren + 1, 0);
+    std::vector<size_t> hashes(nChildren, 0);
+    for (size_t i = 0; i < nChildren; i++) {
         const CString& strText = children[i].strText;
-        (children[i].bFolder ? folders : links)[FoldName(strText, (size_t)strText.GetLength())].children.push_back(
-            (int)i);
+        AppendFolded(folded, strText, (size_t)strText.GetLength());
+        start[i + 1] = folded.size();
+        hashes[i] = HashName(folded.data() + start[i], start[i + 1] - start[i], children[i].bFolder);
+    }
+    size_t nSlots = 16;
+    while (nSlots < 2 * nChildren)
+        nSlots *= 2;
+    std::vector<int> slots(nSlots, -1);     // the slot's first child, -1 for a free slot
+    std::vector<int> heads(nSlots, -1);     // the next child of the slot's name not taken
+    std::vector<int> next(nChildren, -1);
+    std::vector<int> tails(nSlots, -1);
+    auto SameName = [&](int nChild, const char* psz, size_t cch, BOOL bFolder) {
+        size_t n = (size_t)nChild;
+        return (children[n].bFolder != FALSE) == (bFolder != FALSE) && start[n + 1] - start[n] == cch &&
+               std::memcmp(folded.data() + start[n], psz, cch) == 0;
+    };
+    auto FindSlot = [&](size_t hash, const char* psz, size_t cch, BOOL bFolder) {
+        size_t k = hash & (nSlots - 1);
+        while (slots[k] >= 0 && !SameName(slots[k], psz, cch, bFolder))
+            k = (k + 1) & (nSlots - 1);
+        return k;
+    };
+    for (size_t i = 0; i < nChildren; i++) {
+        size_t k = FindSlot(hashes[i], folded.data() + start[i], start[i + 1] - start[i], children[i].bFolder);
+        if (slots[k] < 0) {
+            slots[k] = heads[k] = (int)i;
+        } else {
+            next[(size_t)tails[k]] = (int)i;
+        }
+        tails[k] = (int)i;
     }
 
     struct Match {
@@ -183,28 +250,31 @@ BOOL BuildFavoriteFolderOrder(const std::vector<FavoriteTreeChild>& children,
         BOOL bFolder;
     };
     std::vector<Match> matches;
+    matches.reserve(nChildren);
+    std::string key;
     for (const FavoriteFoundFile& file : listing) {
-        if (matches.size() >= children.size())
+        if (matches.size() >= nChildren)
             break;
-        if (file.strName == "." || file.strName == "..")
+        const char* pszName = file.strName;
+        if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0)
             continue;
         BOOL bFolder = (file.dwAttributes & kAttrDirectory) != 0;
         size_t cchKey = (size_t)file.strName.GetLength();
         if (!bFolder) {
             if (file.dwAttributes & (kAttrHidden | kAttrSystem))
                 continue;
-            if (cchKey < 4)
-                continue;
-            const char* pszExt = (LPCTSTR)file.strName + cchKey - 4;
-            if (CString(pszExt).CompareNoCase(".url") != 0 && CString(pszExt).CompareNoCase(".lnk") != 0)
+            if (cchKey < 4 || !(IsExtension(pszName + cchKey - 4, ".url") || IsExtension(pszName + cchKey - 4, ".lnk")))
                 continue;
             cchKey -= 4;
         }
-        auto& map = bFolder ? folders : links;
-        auto it = map.find(FoldName(file.strName, cchKey));
-        if (it == map.end() || it->second.nNext >= it->second.children.size())
+        key.clear();
+        AppendFolded(key, pszName, cchKey);
+        size_t k = FindSlot(HashName(key.data(), key.size(), bFolder), key.data(), key.size(), bFolder);
+        if (slots[k] < 0 || heads[k] < 0)
             continue;
-        matches.push_back({&file, it->second.children[it->second.nNext++], bFolder});
+        int nChild = heads[k];
+        heads[k] = next[(size_t)nChild];
+        matches.push_back({&file, nChild, bFolder});
     }
     if (matches.empty() || !order.SetCount((int)matches.size()))
         return FALSE;

@@ -238,6 +238,13 @@ BOOL CMenuOrder::LoadBytes(const BYTE* pData, size_t cb)
 
 BOOL CMenuOrder::SaveBytes(std::vector<BYTE>& value, MenuOrderCompareFn compare)
 {
+    return SaveBytes(value, [&](int a, int b) {
+        return compare(m_pEntries[a].pszLongName, m_pEntries[b].pszLongName) < 0;
+    });
+}
+
+BOOL CMenuOrder::SaveBytes(std::vector<BYTE>& value, const std::function<bool(int, int)>& before)
+{
     if (m_nCount <= 0 || !m_pEntries)
         return FALSE;
     int* pSorted = new (std::nothrow) int[(size_t)m_nCount];
@@ -247,9 +254,7 @@ BOOL CMenuOrder::SaveBytes(std::vector<BYTE>& value, MenuOrderCompareFn compare)
     // merge sort, as a folder may hold thousands of favorites.
     for (int i = 0; i < m_nCount; i++)
         pSorted[i] = i;
-    std::stable_sort(pSorted, pSorted + m_nCount, [&](int a, int b) {
-        return compare(m_pEntries[a].pszLongName, m_pEntries[b].pszLongName) < 0;
-    });
+    std::stable_sort(pSorted, pSorted + m_nCount, before);
     delete[] m_pIndex;
     m_pIndex = pSorted;
 

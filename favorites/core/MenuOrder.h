@@ -8,6 +8,7 @@
 #include "base/CharModel.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Type words and attribute words of an entry.
@@ -83,6 +84,9 @@ public:
     // of compare on the long names. FALSE (nothing written) without entries
     // or memory.
     BOOL SaveBytes(std::vector<BYTE>& value, MenuOrderCompareFn compare = MenuOrderCompareNoCase);
+    // The same with the entries ranked by before(a, b): entry a goes before
+    // entry b; it must order as compare would on their long names.
+    BOOL SaveBytes(std::vector<BYTE>& value, const std::function<bool(int, int)>& before);
 
     // Makes room for nCount fresh entries (the old ones are freed); FALSE
     // without memory.

@@ -319,6 +319,17 @@ protected:
         }, 3000);
     }
     // Fills and opens a folder by a click on it.
+    // An in-place edit of the item's label, ended as Enter ends it.
+    void Rename(const std::string& path, const char* pszText)
+    {
+        HTREEITEM h = Find(path);
+        ASSERT_NE(h, nullptr) << path;
+        CEdit* pEdit = Tree().EditLabel(h);
+        ASSERT_NE(pEdit, nullptr) << path;
+        pEdit->SetWindowText(pszText);
+        Tree().SendMessage(TVM_ENDEDITLABELNOW, FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return Tree().GetEditControl() == nullptr; }, 3000)) << path;
+    }
     void Open(const std::string& path)
     {
         HTREEITEM h = Find(path);
@@ -553,15 +564,6 @@ TEST_F(FavoritesTreeDragTest, ARenameSavesTheFoldersOrderAndMovesAFoldersValues)
     WriteOrder("News\\Inner", ExpectedOrder(Fav("News"), {"c.url"}));
     std::vector<BYTE> inner = ReadOrder("News\\Inner");
 
-    auto Rename = [&](const std::string& path, const char* pszText) {
-        HTREEITEM h = Find(path);
-        ASSERT_NE(h, nullptr) << path;
-        CEdit* pEdit = Tree().EditLabel(h);
-        ASSERT_NE(pEdit, nullptr) << path;
-        pEdit->SetWindowText(pszText);
-        Tree().SendMessage(TVM_ENDEDITLABELNOW, FALSE);
-        ASSERT_TRUE(PumpUntil([&] { return Tree().GetEditControl() == nullptr; }, 3000)) << path;
-    };
     Rename("News/b", "bee");
     EXPECT_TRUE(Exists(Fav("News\\bee.url")));
     EXPECT_EQ(ExpectedOrder(Fav("News"), {"c.url", "bee.url", "a.url"}), ReadOrder("News"));
@@ -572,6 +574,29 @@ TEST_F(FavoritesTreeDragTest, ARenameSavesTheFoldersOrderAndMovesAFoldersValues)
     EXPECT_EQ(inner, ReadOrder("Daily\\Inner"));
     EXPECT_FALSE(KeyExists("News"));
     EXPECT_EQ(ExpectedOrder(m_fav, {"Zeta.url", "Daily", "Deep", "Empty", "alpha.url"}), ReadOrder(""));
+}
+
+TEST_F(FavoritesTreeDragTest, ARenamedFolderTakesTheStartupFolderAlong)
+{
+    // A folder holding the startup folder.
+    m_pMain->m_strStartFolder = (Fav("Deep\\Sub") + "\\").c_str();
+    Rename("Deep", "Deeper");
+    ASSERT_TRUE(Exists(Fav("Deeper\\Sub\\x.url")));
+    EXPECT_EQ(Fav("Deeper\\Sub") + "\\", Text(m_pMain->m_strStartFolder));
+
+    // The startup folder itself: the setting follows and the item stays bold.
+    m_pMain->m_strStartFolder = (Fav("Deeper") + "\\").c_str();
+    Tree().SetStartFolderItem(Find("Deeper"));
+    Rename("Deeper", "Down");
+    EXPECT_EQ(Fav("Down") + "\\", Text(m_pMain->m_strStartFolder));
+    EXPECT_EQ((std::vector<std::string>{"Zeta", "News/", "*Down/", "Empty/", "alpha"}), Items());
+
+    // Another folder, and a link, leave it alone.
+    Rename("Empty", "Vacant");
+    Rename("alpha", "Down");
+    EXPECT_TRUE(Exists(Fav("Vacant")));
+    EXPECT_TRUE(Exists(Fav("Down.url")));
+    EXPECT_EQ(Fav("Down") + "\\", Text(m_pMain->m_strStartFolder));
 }
 
 TEST_F(FavoritesTreeDragTest, OutsideADragTheStatusBarShowsTheLinkUnderThePointer)

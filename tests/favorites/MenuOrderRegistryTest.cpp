@@ -101,6 +101,28 @@ TEST_F(MenuOrderRegistryTest, SaveWritesTheFolderKeyAndLoadReadsItBack)
     EXPECT_EQ(stored, Read("Sub\\Deeper"));
 }
 
+TEST_F(MenuOrderRegistryTest, SaveOrdersTheNamesAsTheSystemsCaseFreeComparison)
+{
+    // Case, accents, the hyphen and apostrophe the system's word order
+    // weighs apart, digits, equal names in two cases (kept as they came),
+    // an empty name and one longer than the first guess of its key.
+    std::vector<std::string> names = {"b.url", "B.url", "co-op.url", "coop.url", "co'op.url", "Caf\xE9.url",
+                                      "cafe.url", "CAFE.url", "10.url", "9.url", "_x.url", "-y.url", "a b.url",
+                                      "ab.url", "\xC6sop.url", "aesop.url", "", std::string(200, 'z') + ".url",
+                                      "Zeta.url", "zeta.url", "\xDF.url", "ss.url"};
+    CMenuOrder order;
+    ASSERT_TRUE(order.SetCount((int)names.size()));
+    for (size_t i = 0; i < names.size(); i++) {
+        SetMenuOrderName(order.m_pEntries[i].pszLongName, names[i].c_str());
+        order.m_pEntries[i].wType = MENUORDER_TYPE_FILE;
+        order.m_pEntries[i].nPosition = (int)i;
+    }
+    ASSERT_TRUE(order.Save(""));
+    Bytes expected;
+    ASSERT_TRUE(order.SaveBytes(expected, [](const char* a, const char* b) { return ::lstrcmpiA(a, b); }));
+    EXPECT_EQ(expected, Read(""));
+}
+
 TEST_F(MenuOrderRegistryTest, LoadRefusesWhatIsNoOrder)
 {
     Bytes good = Value({Entry("a.url", "", 0, MENUORDER_TYPE_FILE, MENUORDER_ATTR_FILE)});

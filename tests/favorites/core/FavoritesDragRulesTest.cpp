@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -342,3 +343,43 @@ TEST(FavoriteFolderOrder, KindsMatchApartEachChildOnceAndNothingMatchedWritesNot
 }
 
 } // namespace
+
+TEST(FavoriteFolderOrder, AFolderOfThousandsMatchesEveryItemWhateverTheListingOrderAndCase)
+{
+    // Links and folders of the same names, and one name twice, in a listing
+    // that runs backwards in capitals.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; i++)
+        names.push_back("Link " + std::to_string(i * 7919 % 3000));
+    std::vector<FavoriteTreeChild> children;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < names.size(); i++) {
+        FavoriteTreeChild child;
+        child.strText = names[i].c_str();
+        child.bFolder = i % 3 == 0;
+        children.push_back(child);
+        std::string file = names[i] + (child.bFolder ? "" : i % 2 ? ".url" : ".lnk");
+        for (char& ch : file)
+            ch = (char)std::toupper((unsigned char)ch);
+        files.push_back(file);
+    }
+    children.push_back(children[1]);
+    files.push_back(files[1]);
+    std::vector<FavoriteFoundFile> listing;
+    for (size_t i = files.size(); i-- > 0;)
+        listing.push_back(Found(files[i].c_str(), "", children[i].bFolder ? 0x10 : 0x20));
+
+    CMenuOrder order;
+    ASSERT_TRUE(BuildFavoriteFolderOrder(children, listing, order));
+    ASSERT_EQ((int)children.size(), order.m_nCount);
+    // Each entry is its own child: the listing backwards, the twin first.
+    for (int n = 0; n < order.m_nCount; n++) {
+        size_t nChild = children.size() - 1 - (size_t)n;
+        if (n == 0 || n == order.m_nCount - 2)
+            nChild = n == 0 ? 1 : children.size() - 1;
+        ASSERT_STREQ(files[(size_t)(children.size() - 1 - (size_t)n)].c_str(), order.m_pEntries[n].pszLongName) << n;
+        EXPECT_EQ((int)nChild, order.m_pEntries[n].nPosition) << n;
+        EXPECT_EQ(children[nChild].bFolder ? MENUORDER_ATTR_FOLDER : MENUORDER_ATTR_FILE, order.m_pEntries[n].wAttributes)
+            << n;
+    }
+}
