@@ -591,7 +591,9 @@ void CFavoritesTreeCtrl::OnTimer(UINT_PTR nIDEvent)
     CRect rc;
     GetClientRect(&rc);
     ClientToScreen(&rc);
-    SCROLLINFO vert = {sizeof(SCROLLINFO), SIF_ALL}, horz = {sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO vert = {}, horz = {};
+    vert.cbSize = horz.cbSize = sizeof(SCROLLINFO);
+    vert.fMask = horz.fMask = SIF_ALL;
     BOOL bVert = ::GetScrollInfo(m_hWnd, SB_VERT, &vert) && vert.nMax > vert.nMin && vert.nPage <= (UINT)vert.nMax;
     BOOL bHorz = ::GetScrollInfo(m_hWnd, SB_HORZ, &horz) && horz.nMax > horz.nMin && horz.nPage <= (UINT)horz.nMax;
     BOOL bAtTop = !bVert || vert.nPos <= vert.nMin;
