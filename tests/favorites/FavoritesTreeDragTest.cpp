@@ -602,6 +602,15 @@ TEST_F(FavoritesTreeDragTest, ARenamedFolderTakesTheStartupFolderAlong)
 TEST_F(FavoritesTreeDragTest, OutsideADragTheStatusBarShowsTheLinkUnderThePointer)
 {
     ToFront();
+    // The pointer may rest on an item from an earlier test: start from empty
+    // space with nothing hovered, so that every item below is a change.
+    CRect rc;
+    Tree().GetClientRect(&rc);
+    POINT ptEmpty = {rc.left + 20, rc.bottom - 4};
+    ::ClientToScreen(Tree().m_hWnd, &ptEmpty);
+    MouseTo(ptEmpty);
+    PumpUntil([] { return false; }, 100);
+    Tree().m_hLastHover = nullptr;
     m_pMain->m_pageCalls.clear();
     auto Over = [&](const char* pszPath, const std::string& expected) {
         MouseTo(ItemPoint(Find(pszPath)));
