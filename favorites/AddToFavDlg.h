@@ -5,8 +5,6 @@
 #include "win/Controls.h"
 #include "win/Dialog.h"
 
-#include <initializer_list>
-
 class CAddToFavDlg : public CDialog {
     DECLARE_DYNAMIC(CAddToFavDlg)
 public:
@@ -18,12 +16,6 @@ public:
     CString m_strName;
     CString m_strUrl;
     CButton m_chkSpecial;
-    CButton m_chkActiveX;
-    CButton m_chkJava;
-    CButton m_chkImages;
-    CButton m_chkScripts;
-    CButton m_chkSounds;
-    CButton m_chkVideos;
     // What a page does by default; a value equal to it needs no special control.
     DWORD m_dwDefaultValue = 0;
 
@@ -32,7 +24,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     afx_msg void OnSpecialClicked();
-    void EnableBoxes();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 #include "app/core/FileUtil.h"
 #include "app/core/GroupFileAppend.h"
 #include "base/IniProfile.h"
+#include "favorites/DownloadBoxControls.h"
 #include "favorites/core/DownloadControlBoxes.h"
 #include "favorites/core/GroupFile.h"
 #include "pages/PellbrookView.h"
@@ -150,16 +151,6 @@ GroupClock LocalClock()
     return clock;
 }
 
-struct BoxControl {
-    int nID;
-    bool DownloadBoxes::*pField;
-};
-const BoxControl kBoxes[] = {
-    {IDC_GROUP_URL_IMAGES, &DownloadBoxes::bImages}, {IDC_GROUP_URL_SOUNDS, &DownloadBoxes::bSounds},
-    {IDC_GROUP_URL_VIDEOS, &DownloadBoxes::bVideos}, {IDC_GROUP_URL_SCRIPTS, &DownloadBoxes::bScripts},
-    {IDC_GROUP_URL_JAVA, &DownloadBoxes::bJava},     {IDC_GROUP_URL_ACTIVEX, &DownloadBoxes::bActiveX},
-};
-
 } // namespace
 
 // ---- CGroupUrlDlg ----------------------------------------------------------------------------
@@ -203,11 +194,9 @@ BOOL CGroupUrlDlg::OnInitDialog()
     UpdateOkButton();
     BOOL bSpecial = m_nDownloadFlags != -1;
     m_btnSpecial.SetCheck(bSpecial ? BST_CHECKED : BST_UNCHECKED);
-    EnableBoxes(bSpecial);
-    unsigned dwShown = bSpecial ? (unsigned)m_nDownloadFlags : (g_pMainFrame ? g_pMainFrame->m_dwDefaultProperty : 0);
-    DownloadBoxes boxes = BoxesFromDownloadValue(dwShown);
-    for (const BoxControl& box : kBoxes)
-        CheckDlgButton(box.nID, boxes.*box.pField ? BST_CHECKED : BST_UNCHECKED);
+    EnableDownloadBoxes(this, bSpecial);
+    ShowDownloadBoxes(this,
+                      bSpecial ? (unsigned)m_nDownloadFlags : (g_pMainFrame ? g_pMainFrame->m_dwDefaultProperty : 0));
     return TRUE;
 }
 
@@ -231,16 +220,9 @@ void CGroupUrlDlg::OnChangeUrl()
     UpdateOkButton();
 }
 
-void CGroupUrlDlg::EnableBoxes(BOOL bEnable)
-{
-    for (const BoxControl& box : kBoxes)
-        if (HWND hBox = ::GetDlgItem(m_hWnd, box.nID))
-            ::EnableWindow(hBox, bEnable);
-}
-
 void CGroupUrlDlg::OnUseSpecialDownloadControl()
 {
-    EnableBoxes(m_btnSpecial.GetCheck() == BST_CHECKED);
+    EnableDownloadBoxes(this, m_btnSpecial.GetCheck() == BST_CHECKED);
 }
 
 void CGroupUrlDlg::OnOK()
@@ -251,10 +233,7 @@ void CGroupUrlDlg::OnOK()
     GetDlgItemText(IDC_GROUP_URL_URL, strUrl);
     if (!GroupUrlOkEnabled(strName, strUrl, m_bNameRequired != FALSE))
         return;
-    DownloadBoxes boxes;
-    for (const BoxControl& box : kBoxes)
-        boxes.*box.pField = IsDlgButtonChecked(box.nID) == BST_CHECKED;
-    m_nDownloadFlags = DownloadValueFromBoxes(m_btnSpecial.GetCheck() == BST_CHECKED, boxes);
+    m_nDownloadFlags = DownloadValueFromBoxes(m_btnSpecial.GetCheck() == BST_CHECKED, ReadDownloadBoxes(this));
     CDialog::OnOK();
 }
 

@@ -49,7 +49,6 @@ protected:
 
 private:
     void UpdateOkButton();
-    void EnableBoxes(BOOL bEnable);
 };
 
 // The open pages with check boxes; OK appends the checked ones to the
