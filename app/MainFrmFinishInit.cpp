@@ -35,11 +35,8 @@ LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
     for (const char* pszName : kLaterFirstRunFiles)
         theApp.CopyDefaultFile(pszName);
     LoadProxyList();
-    LoadFilters();
     LoadAliases();
     RegisterTabDropTarget();
-    if (m_bUseUrlFilter || m_bUseDialogFilter)
-        RegisterFilterNameSpace();
 
     InitStatusCounters();
     m_nUiTimer = SetTimer(TIMER_UI_UPDATE, TIMER_UI_UPDATE_MS, nullptr);

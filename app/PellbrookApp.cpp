@@ -188,6 +188,12 @@ BOOL CPellbrookApp::InitInstance()
         (DWORD)ReadSettingOr(Settings::DefaultProperty, (int)pMainFrame->GetIEDownloadFlags());
     pMainFrame->m_bUseTargetFrameName = ReadSetting(Settings::UseTargetFrameName);
 
+    // The filters stand before the first page asks for anything: its
+    // pictures and dialogs may come before the second half of the start-up.
+    pMainFrame->LoadFilters();
+    if (pMainFrame->m_bUseUrlFilter || pMainFrame->m_bUseDialogFilter)
+        pMainFrame->RegisterFilterNameSpace();
+
     HWND hMainWnd = pMainFrame->m_hWnd;
     OpenFirstPages(cmdInfo, nStartupMode, bWasRunning);
     // The page manager runs modally here; a close that reached the frame

@@ -1,7 +1,6 @@
-// The main frame's filter lists: Filter.ini read at the second half of the
-// start-up, written from a copy on a worker thread, and the filter commands.
+// The main frame's filter lists: Filter.ini read before the first page opens,
+// written from a copy on a worker thread, and the filter commands.
 #include "app/HtmlViewTestHost.h"
-#include "app/AppMessages.h"
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "pages/core/FilterLists.h"
@@ -104,13 +103,13 @@ protected:
     std::array<BOOL, 4> m_switches{};
 };
 
-TEST_F(FiltersTest, TheListsAreReadAtTheSecondHalfOfTheStartUp)
+TEST_F(FiltersTest, TheListsAreReadFromTheFilterFile)
 {
     WriteBytes(FilterIni(), "[PopFilter]\r\npop1=http://pop.com/*\r\npop2=http://exact.com/\r\npop4=http://lost.com/\r\n"
                             "[PopUnFilter]\r\npop1=*keep*\r\n"
                             "[UrlFilter]\r\nurl1=  HTTP://Ads.COM/*\r\nurl2=*.gif\r\n"
                             "[UrlUnFilter]\r\nurl1=*/good/*\r\n");
-    m_pFrame->SendMessage(WM_FINISH_INIT);
+    m_pFrame->LoadFilters();
     EXPECT_EQ(m_pFrame->m_listPopFilter.GetCount(), 2);
     EXPECT_EQ(m_pFrame->m_arrUrlFilter.GetSize(), 2);
     EXPECT_STREQ(m_pFrame->m_arrUrlFilter[0], "HTTP://Ads.COM/*");  // as entered; compiled apart
@@ -134,7 +133,7 @@ TEST_F(FiltersTest, TheListsAreReadAtTheSecondHalfOfTheStartUp)
 
     // A missing file leaves every list empty.
     theApp.m_strUserDir = (m_folder + "\\none\\").c_str();
-    m_pFrame->SendMessage(WM_FINISH_INIT);
+    m_pFrame->LoadFilters();
     EXPECT_TRUE(m_pFrame->m_listPopFilter.IsEmpty());
     EXPECT_EQ(m_pFrame->m_arrUrlFilter.GetSize(), 0);
     EXPECT_FALSE(m_pFrame->IsUrlFiltered("http://x.com/a.gif"));
