@@ -8,26 +8,11 @@
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
 
-// ---- download manager: none is chosen until its settings are read
-BOOL CMainFrame::IsDownloadManagerType(CString)
-{
-    return FALSE;
-}
-void CMainFrame::SendToDownloadManager(CString, CChildFrame*) {}
-
-// ---- the collector: it logs filtered addresses and takes the filters' lines
-// Until the collector logs them, filtered items are only counted.
-void CMainFrame::LogFilteredItem(CString, int)
-{
-    m_nFilteredCount++;
-}
-
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
 }
-void CMainFrame::RunSelectedTools(CChildFrame*, BOOL) {}
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- settings loading and saving: the steps of features still to come
@@ -40,28 +25,7 @@ void CMainFrame::SaveProxyList() {}
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::ShowMonitorWindow() {}
-void CMainFrame::ToggleCollector(BOOL) {}
 
-
-// ---- external tools
-int CMainFrame::GetExternalToolCount()
-{
-    return 0;
-}
-BOOL CMainFrame::IsExternalToolAutoStart(int)
-{
-    return FALSE;
-}
-void CMainFrame::StartExternalTool(int) {}
-void CMainFrame::LoadExternalTools() {}
-void CMainFrame::CloseExternalTools() {}
-
-// ---- bars and menus
-BOOL CMainFrame::CreateToolsBar()
-{
-    return TRUE;
-}
-void CMainFrame::BuildToolsBar() {}
 
 // ---- clean-up on exit
 void CMainFrame::CleanCache() {}
@@ -96,5 +60,3 @@ void CMainFrame::OnEncoding(UINT nID)
 // ---- what page scripts and page drops call
 // The proxy lists come with Proxy.ini: no category takes the proxy yet.
 void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}
-// The collector window: a drop handed to it is ignored until it exists.
-void CMainFrame::DropOnCollector(COleDataObject*, DROPEFFECT) {}

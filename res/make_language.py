@@ -658,6 +658,19 @@ TRANSLATIONS.update({
     "Use Special Download Control": "使用特别的下载控制",
 })
 
+# external tools and their dialog
+TRANSLATIONS.update({
+})
+
+# the collector
+TRANSLATIONS.update({
+})
+
+# download-manager hand-off
+TRANSLATIONS.update({
+})
+
+
 def read_ids():
     ids = dict(SYSTEM_IDS)
     for line in open(HEADER, encoding="ascii"):

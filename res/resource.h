@@ -628,3 +628,9 @@
 #define IDC_GROUP_CLOSE_ALL 1223
 #define IDC_GROUP_GROUPS_LABEL 1513
 #define IDC_GROUP_MEMBERS_LABEL 1514
+
+// ---- external tools and their dialog
+
+// ---- the collector
+
+// ---- download-manager hand-off
