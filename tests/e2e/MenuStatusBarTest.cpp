@@ -298,14 +298,25 @@ TEST_F(MenuStatusBarTest, ProgressWhileLoadingThenTheMenuBarByKeysAndMouseThenEx
         EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return !PopupOpen(m_process.dwProcessId); }, 5000));
     }
 
-    // File / Exit: Up from the first item wraps to Exit, the last.
-    AltWith('F');
-    ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000);
-    ::Sleep(200);
-    PressKey(VK_UP);
-    PressKey(VK_RETURN);
+    // File / Exit: Up from the first item wraps to Exit, the last. A loaded
+    // machine may take keys before the menu's loop does; nothing tells from
+    // outside which item is selected, so a try that ended nothing is closed
+    // and made again. A lost Up leaves Return on New, which only opens its
+    // sub-menu.
     DWORD dwExitCode = 1;
-    ASSERT_TRUE(ProgramFolder::WaitForExit(m_process, 30000, &dwExitCode)) << "File / Exit did not end it";
+    bool bExited = false;
+    for (int nTry = 0; nTry < 3 && !bExited; nTry++) {
+        BringToFront();
+        AltWith('F');
+        EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 10000))
+            << "File did not open";
+        PressKey(VK_UP);
+        PressKey(VK_RETURN);
+        bExited = ProgramFolder::WaitForExit(m_process, 20000, &dwExitCode);
+        for (int i = 0; !bExited && i < 3; i++)
+            PressKey(VK_ESCAPE);
+    }
+    ASSERT_TRUE(bExited) << "File / Exit did not end it";
     EXPECT_EQ(dwExitCode, 0u);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "Running"), 0);
 }
