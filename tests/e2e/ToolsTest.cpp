@@ -73,7 +73,9 @@ TEST_F(ToolsTest, AClickedWatchedLinkRunsTheManagersScriptAndCtrlLoadsItInstead)
 
     ASSERT_TRUE(BringToForeground(m_hMain));
     SendKeyEvent(VK_CONTROL, false);
-    bool bClicked = ClickAt(m_hMain, hPage, POINT{40, 10});
+    ProgramFolder::WaitUntil([] { return ::GetAsyncKeyState(VK_CONTROL) < 0; }, 2000);
+    // Further along the link: the two clicks make no double click.
+    bool bClicked = ClickAt(m_hMain, hPage, POINT{120, 10});
     bool bFetched = ProgramFolder::WaitUntil([&] { return Requested("/file.zip"); }, 15000);
     SendKeyEvent(VK_CONTROL, true);
     ASSERT_TRUE(bClicked);

@@ -101,9 +101,13 @@ protected:
         return m_links.size() == 2 && ::WindowFromPoint(m_links.begin()->second.pt) == m_hEngine;
     }
 
-    // A left click with the real mouse.
+    // A left click with the real mouse on the link at this point. Each
+    // click lands a little further along the link than the one before, so
+    // that no two make a double click.
     void ClickAt(POINT pt)
     {
+        static int s_nClicks = 0;
+        pt.x += 12 * (s_nClicks++ % 5);
         ::SetCursorPos(pt.x, pt.y);
         INPUT in[2] = {};
         for (INPUT& i : in) {
@@ -161,7 +165,7 @@ TEST_F(DownManagerWindowTest, AClickedWatchedLinkIsHandedOverWithItsHrefAndText)
 
     // Whatever address the navigation carried, the clicked link's is handed over.
     RunHandOff(Url("/elsewhere.zip"), m_pFrame);
-    EXPECT_TRUE(TitleBecomes("The archive|" + ArchiveUrl())) << Title();
+    EXPECT_TRUE(TitleBecomes("The archive, with a link text long enough for clicks along it|" + ArchiveUrl())) << Title();
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Hits(*s_server, "/file.zip"), 0u) << "the browser loaded what the manager takes";
     EXPECT_EQ(Text(m_pView->m_strUrl), Url("/downman.html"));
@@ -186,8 +190,7 @@ TEST_F(DownManagerWindowTest, HostileHrefAndTextReachTheScriptAsTheyAreInBothLan
         m_pMain->m_strDownManagerScript = tmpl;
         m_pMain->ExecScript("document.title = 'waiting'", "javascript", m_pFrame);
         ASSERT_TRUE(TitleBecomes("waiting"));
-        // A little further along the link each time: no double click.
-        ClickAt(POINT{link.pt.x + 12 * (int)nSent, link.pt.y});
+        ClickAt(link.pt);
         ASSERT_TRUE(HandedOver(++nSent));
         EXPECT_EQ(m_pMain->m_sentToDownloadManager.back(), href);
         RunHandOff(href, m_pFrame);
