@@ -250,6 +250,25 @@ TEST_F(DownManagerWindowTest, WithoutAPageNothingRunsAndAPageWithoutDocumentClos
     RunHandOff(Url("/blank.zip"), pEmpty);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hEmpty); }, 3000)) << "the empty page stayed";
     EXPECT_TRUE(TitleBecomes("|" + Url("/blank.zip"))) << Title();
+
+    // A manager without a script: nothing runs, and no box says the script is bad.
+    m_pMain->m_strDownManagerScript.Empty();
+    m_pMain->ExecScript("document.title = 'waiting'", "javascript", m_pFrame);
+    ASSERT_TRUE(TitleBecomes("waiting"));
+    bool bBox = false;
+    HWND hMain = m_pMain->m_hWnd;
+    CModalScript box;
+    box.Then([=] { return CModalScript::FindOwnedBox(hMain) != nullptr; },
+             [&] {
+                 bBox = true;
+                 ::PostMessageA(CModalScript::FindOwnedBox(hMain), WM_COMMAND, IDOK, 0);
+             });
+    box.Start(3000);
+    RunHandOff(ArchiveUrl(), m_pFrame);
+    PumpUntil([] { return false; }, 100);
+    box.Stop();
+    EXPECT_FALSE(bBox);
+    EXPECT_EQ(Title(), "waiting");
 }
 
 } // namespace
