@@ -408,7 +408,13 @@ public:
     // Band 32959; its window id is 0xE800 like the main toolbar's, so its
     // notifications are told apart by window.
     CToolBar m_wndToolsBar;
+    // Made, loaded and built in their place of the frame's creation.
+    BOOL CreateToolsBar();
+    void LoadExternalTools();
+    void BuildToolsBar();
     void BuildExternalToolbar();
+    // At exit: the tools started with the browser and marked to close with it.
+    void CloseExternalTools();
     void RunExternalTool(int nId, CChildFrame* pFrame);
     // The tip of tool command nId as the bar shows it; FALSE for none.
     BOOL GetExternalToolTip(UINT nId, CString& strTip);
@@ -1191,9 +1197,6 @@ private:
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
     void BuildTrayMenu();
-    BOOL CreateToolsBar();
-    void LoadExternalTools();
-    void BuildToolsBar();
     void LoadSearchEngines();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
@@ -1208,7 +1211,6 @@ private:
     void CleanTypedAddress();
     void CleanTypedSearch();
     void CleanUndoClose();
-    void CloseExternalTools();
     void UnregisterFilterNameSpace();
     void CloseDialUpCounter();
     void DeleteTabDropTarget();

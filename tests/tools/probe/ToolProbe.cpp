@@ -5,6 +5,8 @@
 //   "arg<i> <text>"    each argument as the system's parser reads it, 0 first
 //   "cwd <folder>"     its working folder
 //   "close"            when its window receives WM_CLOSE
+//   "ping"             when its window receives WM_APP (a test posts it
+//                      after anything it expects not to arrive)
 // It shows one top-level window (class "KorvaloToolProbe") and ends when
 // that window closes.
 #include <windows.h>
@@ -38,6 +40,9 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Append(L"close");
         ::DestroyWindow(hWnd);
+        return 0;
+    case WM_APP:
+        Append(L"ping");
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
