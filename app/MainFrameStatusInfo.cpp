@@ -236,12 +236,13 @@ BOOL CMainFrame::OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult)
         lstrcpynA(s_szTip, strToolTip, (int)sizeof(s_szTip));
         if (pNMHDR->code == TTN_NEEDTEXTA) {
             ((NMTTDISPINFOA*)pNMHDR)->lpszText = s_szTip;
+            ((NMTTDISPINFOA*)pNMHDR)->hinst = nullptr;
         } else {
             int n = ::MultiByteToWideChar(CP_ACP, 0, s_szTip, -1, s_wszTip, 1024);
             s_wszTip[n > 0 ? n - 1 : 0] = L'\0';
             ((NMTTDISPINFOW*)pNMHDR)->lpszText = s_wszTip;
+            ((NMTTDISPINFOW*)pNMHDR)->hinst = nullptr;
         }
-        ((NMTTDISPINFOA*)pNMHDR)->hinst = nullptr;
         *pResult = 0;
         return TRUE;
     }

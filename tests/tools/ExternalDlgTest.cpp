@@ -306,3 +306,26 @@ TEST_F(ExternalDlgTest, OkThroughTheCommandSavesTheListAndRebuildsTheBar)
     AfxGetApp()->m_pszProfileName = pszOldProfile;
     m_pMain->BuildExternalToolbar();
 }
+
+TEST_F(ExternalDlgTest, AFailedSaveIsReported)
+{
+    LPCTSTR pszOldProfile = AfxGetApp()->m_pszProfileName;
+    std::string ini = m_folder + "\\none\\Korvalo.ini";
+    AfxGetApp()->m_pszProfileName = _strdup(ini.c_str());
+    m_pMain->m_listExUtils.Add(Entry("Lost", "\"C:\\lost.exe\"", FALSE));
+    m_pMain->SaveExternalTools();
+    free((void*)AfxGetApp()->m_pszProfileName);
+    AfxGetApp()->m_pszProfileName = pszOldProfile;
+    // Waited for without running messages: the writer's status text stays queued.
+    MSG msg = {};
+    bool bReported = false;
+    DWORD dwEnd = ::GetTickCount() + 5000;
+    while (!bReported && (LONG)(::GetTickCount() - dwEnd) < 0) {
+        if (::PeekMessageA(&msg, m_pMain->m_hWnd, WM_SETMESSAGESTRING, WM_SETMESSAGESTRING, PM_REMOVE))
+            bReported = msg.wParam == IDS_EXTERNAL_SAVE_FAILED;
+        else
+            ::Sleep(10);
+    }
+    EXPECT_TRUE(bReported);
+    EXPECT_EQ(::GetFileAttributesA(ini.c_str()), INVALID_FILE_ATTRIBUTES);
+}

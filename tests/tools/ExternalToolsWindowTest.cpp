@@ -426,6 +426,16 @@ TEST_F(ExternalToolsWindowTest, TipsShowTheComposedText)
     };
     EXPECT_EQ(ask(3584), "*Probe\n\"" + m_tools + "\\ToolProbe.exe\"");
     EXPECT_EQ(ask(3585), "Plug\nFirst\r\nSecond");
+    // The wide request gets the same text, whole.
+    NMTTDISPINFOW wide = {};
+    wide.hdr.hwndFrom = (HWND)m_pMain->m_wndToolsBar.GetToolBarCtrl().SendMessage(TB_GETTOOLTIPS);
+    wide.hdr.idFrom = 3585;
+    wide.hdr.code = TTN_NEEDTEXTW;
+    wide.hinst = (HINSTANCE)1;
+    m_pMain->SendMessage(WM_NOTIFY, 3585, (LPARAM)&wide);
+    ASSERT_NE(wide.lpszText, nullptr);
+    EXPECT_EQ(std::wstring(wide.lpszText), L"Plug\nFirst\r\nSecond");
+    EXPECT_EQ(wide.hinst, nullptr);
 }
 
 TEST_F(ExternalToolsWindowTest, StartedWithTheBrowserAndAskedToCloseAtExit)
