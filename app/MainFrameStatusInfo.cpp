@@ -228,6 +228,24 @@ BOOL CMainFrame::OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult)
                                                   : (((NMTTDISPINFOW*)pNMHDR)->uFlags & TTF_IDISHWND);
     if (bIsHwnd)
         nTool = (UINT_PTR)::GetDlgCtrlID((HWND)nTool);
+    // The external toolbar's buttons show their tool's name and command.
+    CString strToolTip;
+    if (!bIsHwnd && GetExternalToolTip((UINT)nTool, strToolTip)) {
+        static char s_szTip[1024];
+        static wchar_t s_wszTip[1024];
+        lstrcpynA(s_szTip, strToolTip, (int)sizeof(s_szTip));
+        if (pNMHDR->code == TTN_NEEDTEXTA) {
+            ((NMTTDISPINFOA*)pNMHDR)->lpszText = s_szTip;
+            ((NMTTDISPINFOA*)pNMHDR)->hinst = nullptr;
+        } else {
+            int n = ::MultiByteToWideChar(CP_ACP, 0, s_szTip, -1, s_wszTip, 1024);
+            s_wszTip[n > 0 ? n - 1 : 0] = L'\0';
+            ((NMTTDISPINFOW*)pNMHDR)->lpszText = s_wszTip;
+            ((NMTTDISPINFOW*)pNMHDR)->hinst = nullptr;
+        }
+        *pResult = 0;
+        return TRUE;
+    }
     // The links bar's and the favorites bar's buttons show their own texts.
     if (!theApp.m_bUseLngFile || nTool == 32868 || nTool == 32847)
         return CMDIFrameWnd::OnToolTipText(nID, pNMHDR, pResult);

@@ -24,8 +24,10 @@
 #include "chrome/AnimatedIcon.h"
 #include "chrome/ChevBar.h"
 #include "app/core/MainFrameRules.h"
+#include "tools/core/ExternalTools.h"
 
 #include <deque>
+#include <map>
 #include <vector>
 
 #include <oleauto.h>
@@ -398,10 +400,41 @@ public:
     int m_nFavoritesChanged = 0;      // 1 rebuild menus, bars and side bar; 2 menus and bars only
     BOOL m_bSaveSettingsPending = FALSE;
 
-    // ---- external tools
+    // ---- external tools (tools/MainFrameExternalTools.cpp)
     int GetExternalToolCount();
     BOOL IsExternalToolAutoStart(int nTool);
     void StartExternalTool(int nTool);
+    CExternalToolList m_listExUtils;
+    // Band 32959; its window id is 0xE800 like the main toolbar's, so its
+    // notifications are told apart by window.
+    CToolBar m_wndToolsBar;
+    // Made, loaded and built in their place of the frame's creation.
+    BOOL CreateToolsBar();
+    void LoadExternalTools();
+    void BuildToolsBar();
+    void BuildExternalToolbar();
+    // At exit: the tools started with the browser and marked to close with it.
+    void CloseExternalTools();
+    void RunExternalTool(int nId, CChildFrame* pFrame);
+    // The tip of tool command nId as the bar shows it; FALSE for none.
+    BOOL GetExternalToolTip(UINT nId, CString& strTip);
+    // "ExUtils" written on a worker from a copy of the list.
+    void SaveExternalTools();
+    afx_msg void OnExtTool(UINT nId);
+    afx_msg void OnToolsExternalSet();
+    afx_msg void OnToolsExternalRunSelected();
+    afx_msg void OnToolsExternalAutoRun();
+    afx_msg void OnUpdateToolsExternalAutoRun(CCmdUI* pCmdUI);
+    afx_msg void OnViewExternalToolbar();
+    // The shell's "open" of a tool (file, parameters, folder); tests put
+    // their own. Returns the shell's result (32 or less: failed).
+    typedef INT_PTR (*ToolShellOpen)(HWND hWnd, LPCTSTR lpszFile, LPCTSTR lpszParameters, LPCTSTR lpszFolder);
+    static ToolShellOpen s_pfnToolShellOpen;
+    // Tips of the bar's buttons by tool index, made with the bar.
+    std::vector<CString> m_arrToolTips;
+    // The processes started with the browser, by id: the handle keeps the
+    // id from being reused and says whether the process still runs.
+    std::map<DWORD, HANDLE> m_mapToolProcesses;
 
     // ---- menu bar and owner-drawn menus (app/MainFrameMenus.cpp)
     CMenuBar m_wndMenuBar;
@@ -1164,9 +1197,6 @@ private:
 
     // Bars, each created in its place of OnCreate; FALSE fails the creation.
     void BuildTrayMenu();
-    BOOL CreateToolsBar();
-    void LoadExternalTools();
-    void BuildToolsBar();
     void LoadSearchEngines();
     void ShowSecureIcon(BOOL bSecure);
     void ShowStatusBar(BOOL bShow);
@@ -1181,7 +1211,6 @@ private:
     void CleanTypedAddress();
     void CleanTypedSearch();
     void CleanUndoClose();
-    void CloseExternalTools();
     void UnregisterFilterNameSpace();
     void CloseDialUpCounter();
     void DeleteTabDropTarget();

@@ -243,6 +243,9 @@ UINT CMainFrame::TrackDropDownMenu(CMenu* pMenu, UINT nFlags, CPoint pt)
 void CMainFrame::OnToolbarDropDown(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
+    // The external toolbar shares the main toolbar's id and has no drop-downs.
+    if (pNMHDR->hwndFrom == m_wndToolsBar.m_hWnd)
+        return;
     auto* pNMTB = reinterpret_cast<NMTOOLBARA*>(pNMHDR);
     UINT nButton = (UINT)pNMTB->iItem;
     CRect rc;

@@ -659,7 +659,25 @@ TRANSLATIONS.update({
 })
 
 # external tools and their dialog
+DIALOG_SECTIONS["IDD_EXTERNAL"] = "DialogExternal"
 TRANSLATIONS.update({
+    "&Auto Run Selected After Downloading\\tAlt+R": "下载完成后自动运行选中的工具(&A)\\tAlt+R",
+    "&Run Selected in Current Window\\tCtrl+R": "在当前窗口运行选中的工具(&R)\\tCtrl+R",
+    "&Set External Toolbar...": "设置外部工具栏(&S)...",
+    "Auto Close": "自动关闭",
+    "Auto Run": "自动运行",
+    "Auto Start": "自动启动",
+    "Command": "命令",
+    "Command:": "命令:",
+    "E&xternal Toolbar": "外部工具栏(&X)",
+    "Import &Plugin...": "导入插件(&P)...",
+    "Parameter:": "参数:",
+    "Script Plug In Files (*.ini); Exe Files (*.exe)|*.exe;*.ini|Exe Files (*.exe)|*.exe|Script Plug In Files (*.ini)|*.ini|All Files (*.*)|*.*||":
+        "脚本插件文件 (*.ini); 程序文件 (*.exe)|*.exe;*.ini|程序文件 (*.exe)|*.exe|脚本插件文件 (*.ini)|*.ini|所有文件 (*.*)|*.*||",
+    "Script plug-ins cannot start or close with the browser. Choosing a plug-in folder imports all its script plug-ins at once. A name of \"--\" adds a separator.":
+        "脚本插件不能随浏览器启动或关闭。选择一个插件文件夹可一次导入其中所有的脚本插件。名称为“--”时添加一条分隔线。",
+    "Set External Toolbar": "设置外部工具栏",
+    "The external tools could not be saved; the list saved before is kept.": "无法保存外部工具；保留之前保存的列表。",
 })
 
 # the collector

@@ -196,14 +196,14 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
     EXPECT_EQ(g_tracks[0].pt, ButtonCorner(m_scratch, 32975));
     EXPECT_EQ(g_tracks[0].nFlags & TPM_RETURNCMD, 0u);
 
-    // Auto Scroll, Auto Fill Form and Clean System open from their places of
-    // Tools; the places of Background Color and External Toolbar hold no
-    // menu yet, and their arrows open nothing.
+    // Auto Scroll, Auto Fill Form, Clean System and External Toolbar open
+    // from their places of Tools; the place of Background Color holds no
+    // menu yet, and its arrow opens nothing.
     struct {
         UINT nButton;
         UINT nFirst;
     } const opening[] = {{32974u, (UINT)ID_TOOLS_AUTOSCROLL_CURRENT}, {33015u, (UINT)ID_TOOLS_FORM_FILL},
-                         {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA}};
+                         {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA}, {33156u, (UINT)ID_TOOLS_EXTERNAL_SET}};
     for (const auto& c : opening) {
         size_t nTracks = g_tracks.size();
         MakeScratchBar(c.nButton);
@@ -212,10 +212,8 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
         EXPECT_EQ(g_tracks.back().ids.at(0), c.nFirst) << c.nButton;
     }
     g_tracks.erase(g_tracks.begin() + 1, g_tracks.end());
-    for (UINT nButton : {32991u, 33156u}) {
-        MakeScratchBar(nButton);
-        PressArrow(m_scratch, nButton);
-    }
+    MakeScratchBar(32991u);
+    PressArrow(m_scratch, 32991u);
     EXPECT_EQ(g_tracks.size(), 1u);
 
     // The search bar's arrow and Go (without the web-proxy menu) open Tools / Search.

@@ -25,8 +25,9 @@ const UINT kSearchBand = 32958;
 const UINT kLinksBand = 32866;
 const UINT kFavoritesBand = 32953;
 const UINT kSystemBand = 32870;
+const UINT kToolsBand = 32959;
 // Every band id of the main rebar.
-const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, kLinksBand, kFavoritesBand, 32959, kSearchBand, kTabBand};
+const UINT kAllBands[] = {kMenuBand, 32870, kToolBarBand, kAddressBand, kLinksBand, kFavoritesBand, kToolsBand, kSearchBand, kTabBand};
 
 bool IsClass(HWND hWnd, const char* pszClass)
 {
@@ -144,12 +145,12 @@ TEST_F(BarsTest, AMovedBandAndAHiddenBarStaySoAfterARestart)
     HWND hTop = FindReBar(hMain, true);
     // The bars that exist, in the band table's order.
     const std::vector<UINT> kDefaultOrder = {kMenuBand,  kSystemBand,    kToolBarBand, kAddressBand,
-                                             kLinksBand, kFavoritesBand, kSearchBand,  kTabBand};
+                                             kLinksBand, kFavoritesBand, kToolsBand,   kSearchBand, kTabBand};
     ASSERT_EQ(BandOrder(hTop), kDefaultOrder);
     // The user drags the tab bar to the top and hides the toolbar.
-    ::SendMessageA(hTop, RB_MOVEBAND, 7, 0);
-    const std::vector<UINT> kMoved = {kTabBand,     kMenuBand,  kSystemBand,    kToolBarBand,
-                                      kAddressBand, kLinksBand, kFavoritesBand, kSearchBand};
+    ::SendMessageA(hTop, RB_MOVEBAND, 8, 0);
+    const std::vector<UINT> kMoved = {kTabBand,     kMenuBand,  kSystemBand,    kToolBarBand, kAddressBand,
+                                      kLinksBand,   kFavoritesBand, kToolsBand, kSearchBand};
     ASSERT_EQ(BandOrder(hTop), kMoved);
     ::SendMessageA(hMain, WM_COMMAND, kToolBarBand, 0);
     HWND hToolBar = ::GetDlgItem(hTop, kToolBarBand);
