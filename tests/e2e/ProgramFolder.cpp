@@ -207,8 +207,8 @@ int ProgramFolder::ReadSetting(const char* section, const char* key, int nDefaul
 void ProgramFolder::WriteFile(const std::string& relative, const std::string& text) const
 {
     std::string path = Path(relative);
-    size_t slash = relative.rfind('\\');
-    if (slash != std::string::npos)
+    // Every folder on the way, outermost first.
+    for (size_t slash = relative.find('\\'); slash != std::string::npos; slash = relative.find('\\', slash + 1))
         ::CreateDirectoryA(Path(relative.substr(0, slash)).c_str(), nullptr);
     std::ofstream(path, std::ios::binary) << text;
 }

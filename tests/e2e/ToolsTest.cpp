@@ -1,5 +1,6 @@
 // The tools of Korvalo.exe seen from outside: the download-manager hand-off
-// of a clicked link, by real mouse input, with and without Ctrl.
+// of a clicked link, by real mouse input, with and without Ctrl; the
+// selected external tools run by Ctrl+R, a program and a script plug-in.
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
 
@@ -10,9 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
+
+// The top-level window of the first ToolProbe that shows, NULL when none.
+HWND FindProbeWindow()
+{
+    return ::FindWindowA("KorvaloToolProbe", nullptr);
+}
+
+// Asks a running ToolProbe to close and waits for its end.
+bool CloseProbe(HWND hProbe)
+{
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hProbe, &dwProcessId);
+    HANDLE hProcess = ::OpenProcess(SYNCHRONIZE, FALSE, dwProcessId);
+    ::PostMessageA(hProbe, WM_CLOSE, 0, 0);
+    bool bEnded = hProcess && ::WaitForSingleObject(hProcess, 15000) == WAIT_OBJECT_0;
+    if (hProcess)
+        ::CloseHandle(hProcess);
+    return bEnded;
+}
 
 class ToolsTest : public ProgramTest {
 protected:
@@ -80,6 +102,59 @@ TEST_F(ToolsTest, AClickedWatchedLinkRunsTheManagersScriptAndCtrlLoadsItInstead)
     SendKeyEvent(VK_CONTROL, true);
     ASSERT_TRUE(bClicked);
     EXPECT_TRUE(bFetched) << "with Ctrl held the browser loads the link itself";
+    Close(m_hMain);
+}
+
+TEST_F(ToolsTest, CtrlRRunsTheSelectedProgramWithThePageAddressAndTheSelectedScriptPlugIn)
+{
+    // The program in a folder with a blank, beside a program named as the
+    // folder's first word; the plug-in retitles the page it runs in.
+    std::ifstream probe(WindowsPath(KORVALO_TOOL_PROBE), std::ios::binary);
+    std::stringstream bytes;
+    bytes << probe.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+    m_folder.WriteFile("My Tools\\ToolProbe.exe", bytes.str());
+    m_folder.WriteFile("My.exe", bytes.str());
+    m_folder.WriteFile("Plugins\\Retitle\\plugin.ini",
+                       "[General]\r\nType=BUTTON\r\nModuleType=SCRIPT\r\nName=Retitle\r\nFileName=retitle.js\r\n");
+    m_folder.WriteFile("Plugins\\Retitle\\retitle.js",
+                       "<script language=\"javascript\">document.title = 'Retitled ' + document.title;</script>");
+    m_folder.WriteFile("User\\Korvalo.ini",
+                       std::string(kQuietSettings) + "[ExUtils]\r\n"
+                       "name1=Probe\r\ncmds1=\"" + m_folder.Path("My Tools\\ToolProbe.exe") + "\"\r\n"
+                       "para1=$current_url\r\nrun1=1\r\n"
+                       "name2=Retitle\r\ncmds2=\"" + m_folder.Path("Plugins\\Retitle\\plugin.ini") + "\"\r\nrun2=1\r\n");
+    // An address with a query, handed over as the page has it.
+    const std::string url = m_server.Url("/download.html?a=1&b=2");
+    m_hMain = StartWith(url);
+    ASSERT_NE(m_hMain, nullptr);
+    ASSERT_TRUE(m_folder.WaitForStartUpEnd(m_hMain));
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        std::vector<HWND> pages = PageWindows(m_hMain, true);
+        return pages.size() == 1 && WindowText(pages[0]) == "Download Page";
+    }));
+    EXPECT_EQ(FindProbeWindow(), nullptr) << "a tool ran unasked";
+
+    ASSERT_TRUE(BringToForeground(m_hMain));
+    SendKeyEvent(VK_CONTROL, false);
+    PressKey('R');
+    SendKeyEvent(VK_CONTROL, true);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return WindowText(ActivePage(m_hMain)) == "Retitled Download Page"; },
+                                         15000))
+        << WindowText(ActivePage(m_hMain));
+    HWND hProbe = nullptr;
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return (hProbe = FindProbeWindow()) != nullptr; }, 15000));
+    std::string log;
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        log = m_folder.ReadFile("My Tools\\ToolProbe.log");
+        return log.find("cwd ") != std::string::npos;
+    }, 15000)) << log;
+    // The address is one argument, as it stands, whatever it holds.
+    EXPECT_NE(log.find("arg1 " + url + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("arg2 "), std::string::npos) << log;
+    EXPECT_FALSE(m_folder.Exists("My.log")) << "the program beside the folder ran";
+    if (hProbe)
+        EXPECT_TRUE(CloseProbe(hProbe));
     Close(m_hMain);
 }
 
