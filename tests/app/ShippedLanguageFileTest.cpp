@@ -53,6 +53,7 @@ const struct {
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
     {"DialogAddToFav", IDD_ADD_TO_FAV},
     {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
+    {"DialogCollector", IDD_COLLECTOR},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
