@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The program's application object holds the folders; the bench's own
+// CWinApp runs the windows, as in the window tests.
+CPellbrookApp theApp;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
