@@ -93,8 +93,11 @@ int main(int argc, char** argv)
     double e = empty[empty.size() / 2], f = filled[filled.size() / 2];
     std::printf("collector, 1,000 lines at the top: empty pane %.1f ms, 900 KB pane %.1f ms, ratio %.2f (goal <= 3)\n",
                 e, f, e > 0 ? f / e : 0.0);
+    std::fflush(stdout);
     dlg.DestroyWindow();
     for (const char* name : {"CollectorText.txt", "CollectorOutput.txt", "CollectorScript.txt"})
         ::DeleteFileA(theApp.m_strUserDir + name);
-    return 0;
+    // The figures are out: the process ends here rather than in the
+    // runtime's exit, which this bare program does not reach cleanly.
+    ::ExitProcess(0);
 }
