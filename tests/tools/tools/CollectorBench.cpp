@@ -24,6 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A pane that fills up would ask the user; the bench counts instead.
+int g_nFull = 0;
+int CountFull(UINT, UINT)
+{
+    g_nFull++;
+    return IDOK;
+}
+
 double Millis(Clock::time_point t0, Clock::time_point t1)
 {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -68,6 +76,7 @@ int main(int argc, char** argv)
     char szTemp[MAX_PATH] = "";
     ::GetTempPathA(MAX_PATH, szTemp);
     theApp.m_strUserDir = CString(szTemp) + "KorvaloCollectorBench-";
+    CCollectorDlg::s_pfnMessageBox = CountFull;
     CCollectorDlg dlg;
     if (!dlg.Create(IDD_COLLECTOR)) {
         std::printf("the collector window could not be made\n");
@@ -80,7 +89,8 @@ int main(int argc, char** argv)
     std::string full;
     const std::string line = "[05/17-10:20:00] Page Saved => C:\\Korvalo\\Pages\\www.example.com\\index.htm <= "
                              "http://www.example.com/index.html\r\n";
-    while (full.size() + line.size() <= 900 * 1024)
+    // 900 KB, so that the 1,000 lines still fit the pane's 1,048,576.
+    while (full.size() + line.size() <= 900 * 1000)
         full += line;
 
     std::vector<double> empty, filled;
@@ -93,6 +103,8 @@ int main(int argc, char** argv)
     double e = empty[empty.size() / 2], f = filled[filled.size() / 2];
     std::printf("collector, 1,000 lines at the top: empty pane %.1f ms, 900 KB pane %.1f ms, ratio %.2f (goal <= 3)\n",
                 e, f, e > 0 ? f / e : 0.0);
+    if (g_nFull)
+        std::printf("the pane was full: the figures do not count\n");
     std::fflush(stdout);
     dlg.DestroyWindow();
     for (const char* name : {"CollectorText.txt", "CollectorOutput.txt", "CollectorScript.txt"})
