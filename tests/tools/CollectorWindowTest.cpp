@@ -311,7 +311,7 @@ TEST_F(CollectorWindowTest, MadeHiddenFromItsFilesPlacedAndToggled)
     EXPECT_EQ(rcPane.Height(), rcClient.Height() - 23);
 
     // Shown; shown again it closes: the panes are saved and it hides.
-    m_pMain->OnToolsCollector();
+    m_pMain->SendMessage(WM_COMMAND, ID_TOOLS_COLLECTOR);
     EXPECT_TRUE(pDlg->IsWindowVisible());
     pDlg->GetPane(kPaneText)->SetWindowText("edited\r\n");
     m_pMain->ToggleCollector(TRUE);
