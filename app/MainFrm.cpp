@@ -13,6 +13,7 @@
 #include "app/core/StartupRules.h"
 #include "pages/core/PageLists.h"
 #include "res/resource.h"
+#include "tools/CollectorDlg.h"
 #include "win/Dialog.h"
 #include "win/Ole.h"
 #include "win/SystemLibrary.h"
@@ -248,6 +249,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_DRAG_ADD_TO_FAVORITE, OnDragAddToFavorite)
     ON_COMMAND(ID_DRAG_LINK_TO_COLLECTOR, OnDragLinkToCollector)
     ON_COMMAND(ID_DRAG_TEXT_TO_COLLECTOR, OnDragTextToCollector)
+    ON_COMMAND(ID_TOOLS_COLLECTOR, OnToolsCollector)
+    ON_MESSAGE(WM_COLLECTOR_ADD_ENTRY, OnCollectorAddEntry)
     ON_COMMAND(ID_DRAG_SEARCH, OnDragSearch)
     ON_COMMAND(ID_DRAG_HIGHLIGHT, OnDragHighlight)
     ON_COMMAND(ID_DRAG_FIND_IN_PAGE, OnDragFindInPage)

@@ -45,7 +45,11 @@ struct DisplayModeState;
 
 // The tab bar's window.
 #define AFX_IDW_TABBAR 0xE802
-// The collector's kind of a content-filter line.
+// The collector's output kinds: filtered popups and dialogs, saved pages,
+// saved pictures, content-filter lines.
+#define COLLECT_OUTPUT_FILTER 11
+#define COLLECT_OUTPUT_PAGE 12
+#define COLLECT_OUTPUT_IMAGE 13
 #define COLLECT_OUTPUT_URL_FILTER 15
 
 class CMainFrame : public CMDIFrameWnd {
@@ -994,6 +998,9 @@ public:
     BOOL SaveMouseGestures();
     void ShowMonitorWindow();
     void ToggleCollector(BOOL bShow);
+    afx_msg void OnToolsCollector();
+    // An entry another thread handed over (WM_COLLECTOR_ADD_ENTRY).
+    afx_msg LRESULT OnCollectorAddEntry(WPARAM wParam, LPARAM lParam);
     void SaveSearchKeywords();
     // Puts a typed keyword at the head of the keyword history and the search
     // combo, unless it is empty, already listed or keywords are not kept.

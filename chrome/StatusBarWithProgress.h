@@ -17,10 +17,9 @@
 // The status toolbar's window id.
 #define ID_STATUS_TOOLBAR 0xE804
 
-// What is dropped on the status toolbar goes to the collector, which is not
-// in the program yet: until then every drop is refused.
-class CCollectorDropTarget : public COleDropTarget {
-};
+// What is dropped on the status toolbar goes to the collector, as if it
+// were dropped on the collector window.
+#include "tools/CollectorDlg.h"
 
 class CStatusBarWithProgress : public CStatusBar {
     DECLARE_DYNCREATE(CStatusBarWithProgress)

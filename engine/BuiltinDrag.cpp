@@ -30,7 +30,8 @@ CBuiltinEngine::DragCandidate CBuiltinEngine::DragCandidateAt(Document* pDoc, No
     NodeId link = LinkAt(pDoc, element);
     if (element != kNoNode && pDoc->Is(element, Tag::Img)) {
         drag.kind = DragKind::Image;
-        drag.strUrl = PageText(pDoc->ResolvedUrlAttribute(element, "src"));
+        drag.imageUrl = pDoc->ResolvedUrlAttribute(element, "src");
+        drag.strUrl = PageText(drag.imageUrl);
     } else if (link != kNoNode) {
         drag.kind = DragKind::Link;
         drag.strUrl = PageText(pDoc->ResolvedUrlAttribute(link, "href"));
@@ -56,7 +57,120 @@ HGLOBAL GlobalWithBytes(const void* pData, size_t cb)
     return h;
 }
 
+DWORD RunDragDrop(COleDataSource* pSource, DWORD dwEffects)
+{
+    return pSource->DoDragDrop(dwEffects);
+}
+
+// The cache name of an image's copy: the last part of its address without
+// query and fragment, made a file name, split at its last dot; "image"
+// when the address ends in a slash.
+void CacheNameParts(const std::string& url, std::string& stem, std::string& ext)
+{
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    size_t nSlash = path.find_last_of("/\\");
+    std::string name = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+    for (char& c : name) {
+        if (std::strchr("\\/:*?\"<>|\r\n\t", c) || (unsigned char)c < 0x20)
+            c = '_';
+    }
+    if (name.size() > 100)
+        name.resize(100);
+    size_t nDot = name.find_last_of('.');
+    if (nDot != std::string::npos && nDot > 0) {
+        stem = name.substr(0, nDot);
+        ext = name.substr(nDot);
+    } else {
+        stem = name;
+        ext.clear();
+    }
+    if (stem.empty())
+        stem = "image";
+}
+
+bool FileHolds(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::string there;
+    LARGE_INTEGER size = {};
+    bool bSame = false;
+    if (::GetFileSizeEx(h, &size) && (ULONGLONG)size.QuadPart == bytes.size()) {
+        there.resize(bytes.size());
+        DWORD dwRead = 0;
+        bSame = bytes.empty() || (::ReadFile(h, &there[0], (DWORD)there.size(), &dwRead, nullptr) &&
+                                  dwRead == there.size() && there == bytes);
+    }
+    ::CloseHandle(h);
+    return bSame;
+}
+
+// Writes the image's bytes into the drag cache as name[n].ext, or finds the
+// copy a drag of the same image wrote before; empty when it cannot.
+std::string WriteCacheCopy(const std::string& url, const std::string& bytes)
+{
+    std::string folder = CBuiltinEngine::DragCacheFolder();
+    if (folder.empty())
+        return std::string();
+    std::string stem, ext;
+    CacheNameParts(url, stem, ext);
+    for (int n = 1; n < 1000; n++) {
+        std::string path = folder + stem + "[" + std::to_string(n) + "]" + ext;
+        if (FileHolds(path, bytes))
+            return path;
+        HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return std::string();
+        }
+        DWORD dwWritten = 0;
+        bool bOk = bytes.empty() || (::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) &&
+                                     dwWritten == bytes.size());
+        ::CloseHandle(h);
+        if (!bOk) {
+            ::DeleteFileA(path.c_str());
+            return std::string();
+        }
+        return path;
+    }
+    return std::string();
+}
+
+// A CF_HDROP block naming one file.
+HGLOBAL FileDropOf(const std::string& path)
+{
+    size_t cb = sizeof(DROPFILES) + path.size() + 2;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
+    auto* pDrop = h ? static_cast<DROPFILES*>(::GlobalLock(h)) : nullptr;
+    if (!pDrop) {
+        if (h)
+            ::GlobalFree(h);
+        return nullptr;
+    }
+    pDrop->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(pDrop) + sizeof(DROPFILES), path.c_str(), path.size());
+    ::GlobalUnlock(h);
+    return h;
+}
+
 }  // namespace
+
+DWORD (*CBuiltinEngine::s_pfnDoDragDrop)(COleDataSource*, DWORD) = RunDragDrop;
+
+std::string CBuiltinEngine::DragCacheFolder()
+{
+    char szTemp[MAX_PATH] = "";
+    DWORD n = ::GetTempPathA(MAX_PATH, szTemp);
+    if (n == 0 || n >= MAX_PATH)
+        return std::string();
+    std::string folder = std::string(szTemp) + "KorvaloDragCache\\";
+    if (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return std::string();
+    return folder;
+}
 
 void CBuiltinEngine::StartDrag()
 {
@@ -70,7 +184,8 @@ void CBuiltinEngine::StartDrag()
     // The formats and effects tell a drop target what was dragged, as the
     // system control's drags do: a link carries its address as text and as
     // a shortcut named after its text, and offers only a link; selected
-    // text is copied or moved; an image carries no text.
+    // text is copied or moved; an image carries no text, but its address
+    // and a file of its bytes, so that a drop can store the picture.
     COleDataSource source;
     DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_LINK;
     switch (drag.kind) {
@@ -106,10 +221,16 @@ void CBuiltinEngine::StartDrag()
         size_t cbUrl = (size_t)drag.strUrl.GetLength() + 1;
         if (HGLOBAL hUrl = GlobalWithBytes((LPCTSTR)drag.strUrl, cbUrl))
             source.CacheGlobalData(AfxGetClipFormatUrl(), hUrl);
+        std::string bytes;
+        if (m_view.GetImageBytes(drag.imageUrl, bytes)) {
+            std::string path = WriteCacheCopy(drag.imageUrl, bytes);
+            if (HGLOBAL hDrop = path.empty() ? nullptr : FileDropOf(path))
+                source.CacheGlobalData(CF_HDROP, hDrop);
+        }
         break;
     }
     case DragKind::None:
         return;
     }
-    source.DoDragDrop(dwEffects);
+    s_pfnDoDragDrop(&source, dwEffects);
 }

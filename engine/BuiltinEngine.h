@@ -44,6 +44,7 @@
 #include <vector>
 
 class CBuiltinEngine;
+class COleDataSource;
 
 // A frame's browser object: what the events name for a frame's document.
 class CBuiltinFrame : public IPageBrowser {
@@ -104,6 +105,12 @@ public:
     ~CBuiltinEngine() override;
     CBuiltinEngine(const CBuiltinEngine&) = delete;
     CBuiltinEngine& operator=(const CBuiltinEngine&) = delete;
+
+    // Runs the drag of a page object (the system's drag loop); tests look
+    // at what is dragged instead.
+    static DWORD (*s_pfnDoDragDrop)(COleDataSource* pSource, DWORD dwEffects);
+    // Where a dragged image's copy is written, ending with a backslash.
+    static std::string DragCacheFolder();
 
     // -- IPageBrowser
     BOOL Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEvents* pEvents, IPageHost* pHost) override;
@@ -499,6 +506,7 @@ public:
         DragKind kind = DragKind::None;
         CString strUrl;   // the link's or the image's address
         CString strText;  // the link's or the selection's text
+        std::string imageUrl;  // the image's address as its bytes are kept
     };
     DragCandidate m_drag;
     // The object under a press; kind None when there is nothing to drag.

@@ -18,7 +18,7 @@ struct CBuiltinView::Impl {
     CGdiTextMeasurer measurer;
     CPagePainter painter{measurer};
     CPageImages images;
-    std::map<std::string, long> imageBytes;  // what each fetched image weighed
+    std::map<std::string, std::string> imageBytes;  // each fetched image's bytes, for its size and drags
     std::vector<HighlightSpan> spans;
 };
 
@@ -193,7 +193,7 @@ BOOL CBuiltinView::SetImage(const std::string& url, const std::string& bytes)
     // Only a picture counts as come: an error page in its place does not.
     if (!m_pImpl->images.SetImage(url, bytes))
         return FALSE;
-    m_pImpl->imageBytes[url] = (long)std::min<size_t>(bytes.size(), 0x7FFFFFFF);
+    m_pImpl->imageBytes[url] = bytes;
     return TRUE;
 }
 
@@ -208,5 +208,14 @@ long CBuiltinView::GetImageInfo(const std::string& url, int* pcx, int* pcy)
         *pcx = cx;
     if (pcy)
         *pcy = cy;
-    return it->second;
+    return (long)std::min<size_t>(it->second.size(), 0x7FFFFFFF);
+}
+
+BOOL CBuiltinView::GetImageBytes(const std::string& url, std::string& bytes) const
+{
+    auto it = m_pImpl->imageBytes.find(url);
+    if (it == m_pImpl->imageBytes.end())
+        return FALSE;
+    bytes = it->second;
+    return TRUE;
 }

@@ -51,6 +51,8 @@ public:
     BOOL SetImage(const std::string& url, const std::string& bytes);
     // A fetched image's byte count and decoded size; -1 when it has not come.
     long GetImageInfo(const std::string& url, int* pcx, int* pcy);
+    // A fetched image's bytes; FALSE when it has not come.
+    BOOL GetImageBytes(const std::string& url, std::string& bytes) const;
 
 private:
     struct Impl;

@@ -681,7 +681,33 @@ TRANSLATIONS.update({
 })
 
 # the collector
+DIALOG_SECTIONS.update({
+    "IDD_COLLECTOR": "DialogCollector",
+})
 TRANSLATIONS.update({
+    "Collector of Text, Output, Script": "文本、输出、脚本收集器",
+    "&Collector\\tCtrl+G": "收集器(&C)\\tCtrl+G",
+    "Text Collector": "文本收集器",
+    "Output Collector (Image, Page, Filter List...)": "输出收集器（图片、页面、过滤列表……）",
+    "Script Collector": "脚本收集器",
+    "Save": "保存",
+    "Clean": "清除",
+    "Transparent Mode": "透明模式",
+    "Run Selected Script Text": "运行选中的脚本",
+    "Open Selected Text": "打开选中的文本",
+    "Open Cursor Line URL (Double Click Cursor Line)": "打开光标所在行的地址（双击该行）",
+    "Image Existed => ": "图片已存在 => ",
+    "Image Saved => ": "图片已保存 => ",
+    "Do you really want to clean the collector ?": "确实要清除收集器吗？",
+    "Can't save this image.": "无法保存这个图片。",
+    "Auto Popup Filter => ": "自动弹出窗口过滤 => ",
+    "User List  Filter => ": "用户列表过滤 => ",
+    "Text collector has max text, please clear it !": "文本收集器已满，请清除！",
+    "Output collector has max text, please clear it !": "输出收集器已满，请清除！",
+    "Please select script in script collector first !": "请先在脚本收集器中选择脚本！",
+    "Please select text in collector !": "请在收集器中选择文本！",
+    "Not valid URL string !": "不是有效的地址！",
+    "Dialog Filter => ": "对话框过滤 => ",
 })
 
 # download-manager hand-off

@@ -43,6 +43,9 @@
 # - start to main window visible under wine64: Korvalo.exe against the
 #   system's iexplore.exe and a bare OLE window program, alternating, the
 #   median of 11 starts each; and Korvalo.exe with the shipped language file.
+# - the collector under wine64: 1,000 output lines put at the top of a pane
+#   holding 900 KB, against the same lines into an empty pane in the same
+#   run; goal at most 3 times.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -63,6 +66,7 @@ KV_BUILD_TARGET=AdScriptBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=ScrollBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FavTreeBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FavDropBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=CollectorBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -108,4 +112,8 @@ kv_stop_display
 echo "start to main window visible, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/app/tools/StartBench.exe"
+kv_stop_display
+echo "collector entries at the top of a 900 KB pane against an empty pane, wine64:"
+kv_start_display
+"$KV_WINE" "$KV_BUILD/x86_64/tests/tools/tools/CollectorBench.exe"
 kv_stop_display

@@ -54,6 +54,7 @@ const struct {
     {"DialogAddToFav", IDD_ADD_TO_FAV},
     {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
     {"DialogExternal", IDD_EXTERNAL},
+    {"DialogCollector", IDD_COLLECTOR},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

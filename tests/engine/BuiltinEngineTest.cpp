@@ -3,9 +3,11 @@
 #include "support/MessagePump.h"
 
 #include "engine/BuiltinEngine.h"
+#include "win/OleDataSource.h"
 #include "support/CStringText.h"
 #include "support/TempFolder.h"
 
+#include <shellapi.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>
@@ -2518,6 +2520,68 @@ TEST_F(BuiltinEngineTest, DraggingTheMouseSelectsText)
     // A plain click takes the selection away.
     Click(hWnd, pt);
     EXPECT_EQ("None", Text(pSel->GetType()));
+}
+
+// What a drag of the page hands over, taken instead of the system's drag loop.
+struct DraggedData {
+    std::string url, file;
+    bool bText = false;
+};
+DraggedData g_dragged;
+DWORD TakeDrag(COleDataSource* pSource, DWORD)
+{
+    g_dragged = DraggedData();
+    COleDataObject data;
+    data.Attach((LPDATAOBJECT)pSource->GetInterface(&IID_IDataObject), FALSE);
+    if (HGLOBAL h = data.GetGlobalData(AfxGetClipFormatUrl())) {
+        g_dragged.url = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+    }
+    if (HGLOBAL h = data.GetGlobalData(CF_HDROP)) {
+        char szFile[MAX_PATH] = "";
+        if (::DragQueryFileA((HDROP)h, 0xFFFFFFFF, nullptr, 0) == 1)
+            ::DragQueryFileA((HDROP)h, 0, szFile, MAX_PATH);
+        g_dragged.file = szFile;
+        ::GlobalFree(h);
+    }
+    g_dragged.bText = data.IsDataAvailable(CF_TEXT) != FALSE;
+    return DROPEFFECT_NONE;
+}
+
+TEST_F(BuiltinEngineTest, AnImageDragCarriesAFileOfItsBytes)
+{
+    ASSERT_TRUE(Load(Fresh("/links.html")));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    POINT pt;
+    ASSERT_TRUE(FindPoint(pDoc.get(), "IMG", &pt));
+    auto pfnOld = CBuiltinEngine::s_pfnDoDragDrop;
+    CBuiltinEngine::s_pfnDoDragDrop = TakeDrag;
+    HWND hWnd = m_engine.GetWindow();
+    std::vector<std::string> files;
+    for (int i = 0; i < 2; i++) {
+        ::SendMessageA(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        ::SendMessageA(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x + 30, pt.y + 30));
+        ::SendMessageA(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x + 30, pt.y + 30));
+        files.push_back(g_dragged.file);
+    }
+    CBuiltinEngine::s_pfnDoDragDrop = pfnOld;
+
+    EXPECT_EQ(g_dragged.url, Url("/pixel.bmp"));
+    EXPECT_FALSE(g_dragged.bText) << "an image carries no text";
+    std::string file = g_dragged.file;
+    std::string folder = CBuiltinEngine::DragCacheFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(file.compare(0, folder.size(), folder), 0) << file;
+    std::string name = file.substr(folder.size());
+    EXPECT_EQ(name.compare(0, 6, "pixel["), 0) << name;
+    EXPECT_EQ(name.substr(name.size() - 5), "].bmp") << name;
+    std::ifstream cached(file, std::ios::binary), served(std::string(kPages) + "/pixel.bmp", std::ios::binary);
+    std::string cachedBytes((std::istreambuf_iterator<char>(cached)), std::istreambuf_iterator<char>());
+    std::string servedBytes((std::istreambuf_iterator<char>(served)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(servedBytes.empty());
+    EXPECT_EQ(cachedBytes, servedBytes);
+    EXPECT_EQ(files[0], files[1]) << "the same picture is not copied twice";
 }
 
 std::string ClipboardText()

@@ -425,10 +425,17 @@ TEST_F(DragActionsWindowTest, TheDragMenusAreFilledAndTheirPickRuns)
 
     g_stubCalls.clear();
     g_nMenuPick = ID_DRAG_TEXT_TO_COLLECTOR;
+    CString collected = theApp.m_strUserDir + "CollectorText.txt";
+    ::DeleteFileA(collected);
+    BOOL bOldStamp = m_pMain->m_bOutputSaveTime;
+    m_pMain->m_bOutputSaveTime = FALSE;
     m_pMain->OnDragText(2, "picked text");
+    m_pMain->m_bOutputSaveTime = bOldStamp;
     ASSERT_GE(g_menuItems.size(), 15u);
     EXPECT_EQ(g_menuItems[14], "All &Search>");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"AddCollectorLine(picked text\r\n, 0)"}));
+    EXPECT_TRUE(g_stubCalls.empty());
+    EXPECT_EQ(FileText(collected), "picked text\r\n\r\n") << "the text pane's file, no collector window";
+    ::DeleteFileA(collected);
 
     g_stubCalls.clear();
     g_nMenuPick = 0;
@@ -612,14 +619,18 @@ TEST_F(DragActionsWindowTest, AutoSaveTextNamesTheFileAfterThePageAndLogsIt)
     ::DeleteFileA(folder + "Start Page.txt");
     ::DeleteFileA(folder + "Start Page[1].txt");
 
+    CString output = theApp.m_strUserDir + "CollectorOutput.txt";
+    ::DeleteFileA(output);
+    BOOL bOldStamp = m_pMain->m_bOutputSaveTime;
+    m_pMain->m_bOutputSaveTime = FALSE;
     m_pMain->OnDragText(10, "first text");
     m_pMain->OnDragText(10, "second text");
     EXPECT_EQ(FileText(folder + "Start Page.txt"), "first text");
     EXPECT_EQ(FileText(folder + "Start Page[1].txt"), "second text");
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{
-                               "AddCollectorLine(Text Saved => " + Text(folder) + "Start Page.txt <= " + Url("/start.html") + ", 14)",
-                               "AddCollectorLine(Text Saved => " + Text(folder) + "Start Page[1].txt <= " + Url("/start.html") + ", 14)",
-                           }));
+    EXPECT_EQ(FileText(output), "Text Saved => " + Text(folder) + "Start Page.txt <= " + Url("/start.html") + "\r\n" +
+                                    "Text Saved => " + Text(folder) + "Start Page[1].txt <= " + Url("/start.html") +
+                                    "\r\n")
+        << "the output pane's file, no collector window";
 
     // Without the site folder; a folder that cannot be made: no file, no line, a message.
     m_pMain->m_bCateWithSite = FALSE;
@@ -635,7 +646,9 @@ TEST_F(DragActionsWindowTest, AutoSaveTextNamesTheFileAfterThePageAndLogsIt)
     theApp.m_strDefaultDir = blocker + "\\";
     std::string message = AnswerMessage([&] { m_pMain->OnDragText(10, "lost"); });
     EXPECT_NE(message.find("The text could not be written to this file"), std::string::npos) << message;
-    EXPECT_TRUE(g_stubCalls.empty()) << "no line for a file not written";
+    EXPECT_EQ(FileText(output).find("lost"), std::string::npos) << "no line for a file not written";
+    m_pMain->m_bOutputSaveTime = bOldStamp;
+    ::DeleteFileA(output);
 
     theApp.m_strDefaultDir = oldDefaultDir;
     m_pMain->m_bCateWithSite = bOldCate;
