@@ -1,6 +1,7 @@
 // The tools of Korvalo.exe seen from outside: the download-manager hand-off
 // of a clicked link, by real mouse input, with and without Ctrl; the
-// selected external tools run by Ctrl+R, a program and a script plug-in.
+// selected external tools run by Ctrl+R, a program and a script plug-in;
+// a content-filter hit in the collector's output, on screen and on disk.
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -101,7 +103,9 @@ TEST_F(ToolsTest, AClickedWatchedLinkRunsTheManagersScriptAndCtrlLoadsItInstead)
     bool bFetched = ProgramFolder::WaitUntil([&] { return Requested("/file.zip"); }, 15000);
     SendKeyEvent(VK_CONTROL, true);
     ASSERT_TRUE(bClicked);
-    EXPECT_TRUE(bFetched) << "with Ctrl held the browser loads the link itself";
+    EXPECT_TRUE(bFetched) << "with Ctrl held the browser loads the link itself; title "
+                          << WindowText(ActivePage(m_hMain)) << ", pages " << PageWindows(m_hMain, false).size()
+                          << ", requests " << m_server.Requests().size();
     Close(m_hMain);
 }
 
@@ -156,6 +160,49 @@ TEST_F(ToolsTest, CtrlRRunsTheSelectedProgramWithThePageAddressAndTheSelectedScr
     if (hProbe)
         EXPECT_TRUE(CloseProbe(hProbe));
     Close(m_hMain);
+}
+
+TEST_F(ToolsTest, AFilteredBannerIsLoggedStampedInTheCollectorsOutputAndItsFile)
+{
+    m_folder.WriteFile("User\\Filter.ini", "[UrlFilter]\r\nurl1=*/banner.gif\r\n");
+    // Pages load their pictures (DLCTL_DLIMAGES); filter hits are logged.
+    m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) +
+                                                 "DefaultProperty=16\r\n[Collector]\r\nOutputSaveUrlFilter=1\r\n");
+    ASSERT_NE(StartOnPage("/banner.html", "Banner Page"), nullptr);
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return Requested("/other.gif"); }));
+    EXPECT_FALSE(Requested("/banner.gif"));
+
+    ASSERT_TRUE(BringToForeground(m_hMain));
+    SendKeyEvent(VK_CONTROL, false);
+    PressKey('G');
+    SendKeyEvent(VK_CONTROL, true);
+    HWND hCollector = nullptr;
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
+        return (hCollector = ProgramFolder::FindDialog(m_process.dwProcessId, "Collector of Text, Output, Script")) !=
+               nullptr;
+    }, 15000)) << "Ctrl+G showed no collector";
+    // Its second button shows the output pane.
+    HWND hBar = ::GetDlgItem(hCollector, 0xE800);
+    ASSERT_NE(hBar, nullptr);
+    RECT rcButton = {};
+    {
+        RemoteBuffer buffer(m_process.dwProcessId);
+        ::SendMessageA(hBar, TB_GETITEMRECT, 1, buffer.Address());
+        rcButton = buffer.Read<RECT>();
+    }
+    ASSERT_TRUE(ClickAt(hCollector, hBar, POINT{(rcButton.left + rcButton.right) / 2, (rcButton.top + rcButton.bottom) / 2}));
+    HWND hOutput = ::GetDlgItem(hCollector, 1136);
+    const std::regex line("\\[\\d\\d/\\d\\d-\\d\\d:\\d\\d:\\d\\d\\] Content Filter => " +
+                          std::regex_replace(m_server.Url("/banner.gif"), std::regex("[.]"), "[.]") + "\r\n");
+    std::string shown;
+    EXPECT_TRUE(ProgramFolder::WaitUntil([&] {
+        shown = WindowText(hOutput);
+        return ::IsWindowVisible(hOutput) && std::regex_search(shown, line);
+    }, 10000)) << shown;
+    ::SetWindowPos(hCollector, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Close(m_hMain);
+    std::string file = m_folder.ReadFile("User\\CollectorOutput.txt");
+    EXPECT_TRUE(std::regex_search(file, line)) << file;
 }
 
 } // namespace
