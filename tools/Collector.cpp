@@ -150,7 +150,7 @@ void CMainFrame::ToggleCollector(BOOL bShow)
         if (pDlg->IsWindowVisible())
             pDlg->SendMessage(WM_CLOSE);
         else
-            pDlg->ShowWindow(SW_SHOW);
+            pDlg->ShowAndFocus();
         return;
     }
     delete pDlg;
@@ -170,7 +170,7 @@ void CMainFrame::ToggleCollector(BOOL bShow)
     pDlg->m_dropTarget.Register(pDlg);
     pDlg->LoadPanes();
     if (bShow)
-        pDlg->ShowWindow(SW_SHOW);
+        pDlg->ShowAndFocus();
 }
 
 void CMainFrame::OnToolsCollector()

@@ -218,7 +218,16 @@ BOOL CCollectorDlg::OnInitDialog()
     }
     ToggleTransparency(g_pMainFrame ? g_pMainFrame->m_nCollectorTrans : 255);
     OnShowText();
-    return TRUE;
+    // Made hidden at start-up: a focus given now would leave the main window
+    // without the keyboard. The pane takes it when the window shows.
+    return IsWindowVisible();
+}
+
+void CCollectorDlg::ShowAndFocus()
+{
+    ShowWindow(SW_SHOW);
+    if (m_nShownPane >= 0 && m_wndPane[m_nShownPane].m_hWnd)
+        m_wndPane[m_nShownPane].SetFocus();
 }
 
 void CCollectorDlg::OnSize(UINT nType, int cx, int cy)

@@ -55,6 +55,8 @@ public:
 
     CEdit* GetPane(int nPane);
     int GetShownPane() const { return m_nShownPane; }
+    // Shows the window and gives the shown pane the keyboard.
+    void ShowAndFocus();
     int GetAlpha() const { return m_nAlpha; }
 
     CCollectorDropTarget m_dropTarget;

@@ -260,12 +260,15 @@ TEST_F(CollectorWindowTest, MadeHiddenFromItsFilesPlacedAndToggled)
     int nOldLeft = ReadSetting(Settings::CollectorLeft), nOldTop = ReadSetting(Settings::CollectorTop);
     WriteSetting(Settings::CollectorLeft, 20000);
     WriteSetting(Settings::CollectorTop, 40);
+    m_pMain->SetFocus();
+    HWND hFocusBefore = ::GetFocus();
     CCollectorDlg* pDlg = Make(FALSE);
     WriteSetting(Settings::CollectorLeft, nOldLeft);
     WriteSetting(Settings::CollectorTop, nOldTop);
     ASSERT_NE(pDlg, nullptr);
 
     EXPECT_FALSE(pDlg->IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), hFocusBefore) << "made hidden, it left the keyboard where it was";
     CRect rc;
     pDlg->GetWindowRect(&rc);
     EXPECT_EQ(rc.left, 100) << "a far left comes back";
@@ -313,6 +316,7 @@ TEST_F(CollectorWindowTest, MadeHiddenFromItsFilesPlacedAndToggled)
     // Shown; shown again it closes: the panes are saved and it hides.
     m_pMain->SendMessage(WM_COMMAND, ID_TOOLS_COLLECTOR);
     EXPECT_TRUE(pDlg->IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), pDlg->GetPane(kPaneText)->m_hWnd) << "shown, its pane takes the keyboard";
     pDlg->GetPane(kPaneText)->SetWindowText("edited\r\n");
     m_pMain->ToggleCollector(TRUE);
     EXPECT_FALSE(pDlg->IsWindowVisible());
