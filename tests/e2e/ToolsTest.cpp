@@ -95,13 +95,19 @@ TEST_F(ToolsTest, AClickedWatchedLinkRunsTheManagersScriptAndCtrlLoadsItInstead)
     EXPECT_FALSE(Requested("/file.zip")) << "the browser fetched what the manager takes";
     EXPECT_EQ(PageWindows(m_hMain, false).size(), 1u);
 
-    ASSERT_TRUE(BringToForeground(m_hMain));
-    SendKeyEvent(VK_CONTROL, false);
-    ProgramFolder::WaitUntil([] { return ::GetAsyncKeyState(VK_CONTROL) < 0; }, 2000);
-    // Further along the link: the two clicks make no double click.
-    bool bClicked = ClickAt(m_hMain, hPage, POINT{120, 10});
-    bool bFetched = ProgramFolder::WaitUntil([&] { return Requested("/file.zip"); }, 15000);
-    SendKeyEvent(VK_CONTROL, true);
+    // A Ctrl pressed as input while the window's focus settles can be taken
+    // back by the display's own key state, which never had it down: the
+    // click is made again, further along the link (so that no two clicks
+    // make a double click), until the browser fetches the file.
+    bool bClicked = true, bFetched = false;
+    for (LONG x = 120; x <= 360 && bClicked && !bFetched; x += 120) {
+        ASSERT_TRUE(BringToForeground(m_hMain));
+        SendKeyEvent(VK_CONTROL, false);
+        ProgramFolder::WaitUntil([] { return ::GetAsyncKeyState(VK_CONTROL) < 0; }, 2000);
+        bClicked = ClickAt(m_hMain, hPage, POINT{x, 10});
+        bFetched = ProgramFolder::WaitUntil([&] { return Requested("/file.zip"); }, 5000);
+        SendKeyEvent(VK_CONTROL, true);
+    }
     ASSERT_TRUE(bClicked);
     EXPECT_TRUE(bFetched) << "with Ctrl held the browser loads the link itself; title "
                           << WindowText(ActivePage(m_hMain)) << ", pages " << PageWindows(m_hMain, false).size()
