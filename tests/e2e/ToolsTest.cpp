@@ -163,8 +163,9 @@ TEST_F(ToolsTest, CtrlRRunsTheSelectedProgramWithThePageAddressAndTheSelectedScr
     EXPECT_NE(log.find("arg1 " + url + "\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("arg2 "), std::string::npos) << log;
     EXPECT_FALSE(m_folder.Exists("My.log")) << "the program beside the folder ran";
-    if (hProbe)
+    if (hProbe) {
         EXPECT_TRUE(CloseProbe(hProbe));
+    }
     Close(m_hMain);
 }
 
