@@ -58,10 +58,8 @@ TEST(FirstStartTest, APageShowsItsTitleInItsTabAndFetchesItsPicture)
     ASSERT_TRUE(::PostMessageA(hMain, WM_CLOSE, 0, 0));
     HWND hQuestion = nullptr;
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        DWORD dwProcessId = 0;
-        hQuestion = ::FindWindowA("#32770", nullptr);
-        ::GetWindowThreadProcessId(hQuestion, &dwProcessId);
-        return hQuestion && dwProcessId == process.dwProcessId;
+        hQuestion = ProgramFolder::FindDialog(process.dwProcessId, nullptr);
+        return hQuestion != nullptr;
     }, 60000)) << "no exit question";
     ::PostMessageA(hQuestion, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(ProgramFolder::WaitForExit(process, 60000));

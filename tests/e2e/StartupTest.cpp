@@ -87,10 +87,8 @@ TEST_F(StartupTest, FirstRunCreatesTheUserFolderAndCloseClearsRunning)
     ASSERT_TRUE(::PostMessageA(m_hWnd, WM_CLOSE, 0, 0));
     HWND hQuestion = nullptr;
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] {
-        hQuestion = ::FindWindowA("#32770", nullptr);
-        DWORD dwProcessId = 0;
-        ::GetWindowThreadProcessId(hQuestion, &dwProcessId);
-        return hQuestion && dwProcessId == process.dwProcessId;
+        hQuestion = ProgramFolder::FindDialog(process.dwProcessId, nullptr);
+        return hQuestion != nullptr;
     })) << "no exit question";
     ::PostMessageA(hQuestion, WM_COMMAND, IDYES, 0);
     DWORD dwExitCode = 0;
