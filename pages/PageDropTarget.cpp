@@ -3,6 +3,7 @@
 #include "app/ChildFrm.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "pages/DroppedData.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/PageRules.h"
 #include "res/resource.h"
@@ -55,54 +56,6 @@ bool HasText(IDataObject* pDataObj)
 {
     FORMATETC fmt = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     return pDataObj && pDataObj->QueryGetData(&fmt) == S_OK;
-}
-
-// The text of a global-memory block, never read past its end.
-CString GlobalText(HGLOBAL hGlobal)
-{
-    CString text;
-    SIZE_T nSize = ::GlobalSize(hGlobal);
-    if (const char* p = static_cast<const char*>(::GlobalLock(hGlobal))) {
-        SIZE_T n = 0;
-        while (n < nSize && p[n])
-            n++;
-        text = CString(p, (int)n);
-        ::GlobalUnlock(hGlobal);
-    }
-    return text;
-}
-
-BOOL ReadText(COleDataObject& data, CString& text)
-{
-    HGLOBAL hGlobal = data.GetGlobalData(CF_TEXT);
-    if (!hGlobal)
-        return FALSE;
-    text = GlobalText(hGlobal);
-    ::GlobalFree(hGlobal);
-    return TRUE;
-}
-
-// The first file name of a shortcut's file group descriptor, without its
-// last four characters (the shortcut's ".url").
-CString LinkTitle(COleDataObject& data)
-{
-    CString title;
-    CLIPFORMAT cf = AfxGetClipFormatFileGroupDescriptor();
-    HGLOBAL hGlobal = cf ? data.GetGlobalData(cf) : nullptr;
-    if (!hGlobal)
-        return title;
-    if (::GlobalSize(hGlobal) >= sizeof(FILEGROUPDESCRIPTORA)) {
-        if (auto* pGroup = static_cast<const FILEGROUPDESCRIPTORA*>(::GlobalLock(hGlobal))) {
-            if (pGroup->cItems > 0) {
-                const char* pszName = pGroup->fgd[0].cFileName;
-                size_t n = strnlen(pszName, sizeof(pGroup->fgd[0].cFileName));
-                title = CString(pszName, (int)(n > 4 ? n - 4 : 0));
-            }
-            ::GlobalUnlock(hGlobal);
-        }
-    }
-    ::GlobalFree(hGlobal);
-    return title;
 }
 
 BOOL ReadFirstDroppedFile(COleDataObject& data)
@@ -241,11 +194,11 @@ HRESULT CPageDropTarget::DropData(IDataObject* pDataObj, POINTL pt, DWORD dwEffe
 
     DragKind kind = kDragImage;
     CString strText, strTitle;
-    if (ReadText(data, strText)) {
+    if (ReadDroppedText(data, strText)) {
         kind = kDragText;
         if (dwEffect == DROPEFFECT_LINK) {
             kind = kDragLink;
-            strTitle = LinkTitle(data);
+            ReadDroppedLinkTitle(data, strTitle);
         }
     } else if (!ReadFirstDroppedFile(data)) {
         CString strMessage;

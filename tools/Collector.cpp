@@ -6,6 +6,7 @@
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/core/FileUtil.h"
+#include "pages/DroppedData.h"
 #include "pages/PellbrookView.h"
 #include "res/resource.h"
 
@@ -21,44 +22,6 @@ CString LngText(UINT id)
     CString s;
     LoadLngString(s, id);
     return s;
-}
-
-CString GlobalText(HGLOBAL hGlobal)
-{
-    CString text;
-    SIZE_T nSize = ::GlobalSize(hGlobal);
-    if (const char* p = static_cast<const char*>(::GlobalLock(hGlobal))) {
-        SIZE_T n = 0;
-        while (n < nSize && p[n])
-            n++;
-        text = CString(p, (int)n);
-        ::GlobalUnlock(hGlobal);
-    }
-    return text;
-}
-
-// The first name of a dragged link's file group descriptor without its
-// ".url"; FALSE when the data has none.
-BOOL LinkTitle(COleDataObject* pData, CString& title)
-{
-    CLIPFORMAT cf = AfxGetClipFormatFileGroupDescriptor();
-    HGLOBAL hGlobal = cf ? pData->GetGlobalData(cf) : nullptr;
-    if (!hGlobal)
-        return FALSE;
-    BOOL bFound = FALSE;
-    if (::GlobalSize(hGlobal) >= sizeof(FILEGROUPDESCRIPTORA)) {
-        if (auto* pGroup = static_cast<const FILEGROUPDESCRIPTORA*>(::GlobalLock(hGlobal))) {
-            if (pGroup->cItems > 0) {
-                const char* pszName = pGroup->fgd[0].cFileName;
-                size_t n = strnlen(pszName, sizeof(pGroup->fgd[0].cFileName));
-                title = CString(pszName, (int)(n > 4 ? n - 4 : 0));
-                bFound = TRUE;
-            }
-            ::GlobalUnlock(hGlobal);
-        }
-    }
-    ::GlobalFree(hGlobal);
-    return bFound;
 }
 
 CString ActivePageUrl()
@@ -85,11 +48,10 @@ BOOL CCollectorDropTarget::OnDrop(CWnd*, COleDataObject* pDataObject, DROPEFFECT
     if (!pMain || !pDataObject)
         return FALSE;
 
-    if (HGLOBAL hText = pDataObject->GetGlobalData(CF_TEXT)) {
-        CString strEntry = GlobalText(hText);
-        ::GlobalFree(hText);
+    CString strEntry;
+    if (ReadDroppedText(*pDataObject, strEntry)) {
         CString strTitle;
-        if (LinkTitle(pDataObject, strTitle))
+        if (ReadDroppedLinkTitle(*pDataObject, strTitle))
             strEntry = strTitle + " => " + strEntry;
         CCollectorDlg::AddEntry(strEntry + "\r\n", COLLECT_TEXT);
         return TRUE;
