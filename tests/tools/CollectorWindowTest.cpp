@@ -421,7 +421,9 @@ TEST_F(CollectorWindowTest, KeysSaveRunAndOpenCommands)
     EXPECT_TRUE(PumpUntil([&] {
         for (int i = 0; i < m_pMain->m_nTabCount; i++) {
             CChildFrame* pFrame = m_pMain->GetTabFrame(i);
-            if (pFrame && pFrame->m_pView && StrStrIA(pFrame->m_pView->m_strUrl, "saved.htm")) {
+            // Loaded: a script run before would meet the document that replaces it.
+            if (pFrame && pFrame->m_pView && StrStrIA(pFrame->m_pView->m_strUrl, "saved.htm") &&
+                pFrame->m_pView->m_nProgress == -10 && !pFrame->m_pView->GetBusy()) {
                 pOpened = pFrame;
                 return true;
             }
