@@ -25,6 +25,7 @@
 #include "chrome/ChevBar.h"
 #include "app/core/MainFrameRules.h"
 #include "tools/core/ExternalTools.h"
+#include "tools/core/ProxyList.h"
 
 #include <deque>
 #include <map>
@@ -403,6 +404,23 @@ public:
     // ---- idle work
     int m_nFavoritesChanged = 0;      // 1 rebuild menus, bars and side bar; 2 menus and bars only
     BOOL m_bSaveSettingsPending = FALSE;
+
+    // ---- proxies (tools/MainFrameProxy.cpp; the dialogs' commands in tools/MainFrameProxyDialogs.cpp)
+    CProxyList m_listProxy;
+    // Internet Explorer's proxy server and by-pass list, read back by ReadIEProxy.
+    CString m_strIEProxyServer;
+    CString m_strIEProxyOverride;
+    BOOL QueryWinInetProxy(CString& strServer, CString& strByPass);
+    void GetProxyDisplayName(CString& strName, const CString& strAddress);
+    afx_msg void OnToolsProxyEnableServer();
+    afx_msg void OnUpdateToolsProxyEnableServer(CCmdUI* pCmdUI);
+    afx_msg void OnToolsProxyUseIE();
+    afx_msg void OnUpdateToolsProxyUseIE(CCmdUI* pCmdUI);
+    afx_msg void OnProxyServer(UINT nID);
+    afx_msg void OnWebProxy(UINT nID);
+    afx_msg void OnToolsProxySet();
+    afx_msg void OnToolsProxyImport();
+    afx_msg void OnToolsProxyExport();
 
     // ---- external tools (tools/MainFrameExternalTools.cpp)
     int GetExternalToolCount();

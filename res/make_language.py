@@ -714,6 +714,14 @@ TRANSLATIONS.update({
 TRANSLATIONS.update({
 })
 
+# proxy lists and switching
+TRANSLATIONS.update({
+})
+
+# proxy dialogs
+TRANSLATIONS.update({
+})
+
 
 def read_ids():
     ids = dict(SYSTEM_IDS)

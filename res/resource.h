@@ -692,3 +692,12 @@
 #define IDS_FILTER_DIALOG 61370
 
 // ---- download-manager hand-off
+
+// ---- proxy lists and switching
+#define ID_TOOLS_PROXY_ENABLE_SERVER 32828
+#define ID_TOOLS_PROXY_SET 32829
+#define ID_TOOLS_PROXY_USE_IE 33059
+#define ID_TOOLS_PROXY_IMPORT 33195
+#define ID_TOOLS_PROXY_EXPORT 33196
+
+// ---- proxy dialogs
