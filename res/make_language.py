@@ -716,6 +716,7 @@ TRANSLATIONS.update({
 
 # proxy lists and switching
 TRANSLATIONS.update({
+    "A proxy address with a user name or password is not kept:": "含有用户名或密码的代理地址不会保存：",
 })
 
 # proxy dialogs

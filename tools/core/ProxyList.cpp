@@ -276,3 +276,29 @@ void CProxyList::Load(LPCTSTR lpszFileName, const CString& strDefaultByPass, con
         pCategory->m_strByPass = "<local>";
     }
 }
+
+bool ProxyAddressHasCredentials(const CString& strAddress)
+{
+    std::string text = (LPCTSTR)strAddress;
+    // Each entry of a list "http=a:1;https=b:2" on its own.
+    size_t nStart = 0;
+    while (nStart <= text.size()) {
+        size_t nEnd = text.find_first_of("; ", nStart);
+        if (nEnd == std::string::npos)
+            nEnd = text.size();
+        std::string entry = text.substr(nStart, nEnd - nStart);
+        size_t nEquals = entry.find('=');
+        size_t nScheme = entry.find("://");
+        size_t nHost = 0;
+        if (nScheme != std::string::npos)
+            nHost = nScheme + 3;
+        else if (nEquals != std::string::npos && nEquals < entry.find_first_of("/@"))
+            nHost = nEquals + 1;
+        size_t nHostEnd = entry.find_first_of("/?#", nHost);
+        size_t nAt = entry.find('@', nHost);
+        if (nAt != std::string::npos && (nHostEnd == std::string::npos || nAt < nHostEnd))
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
+}

@@ -111,3 +111,8 @@ public:
     // "ProxyByPass" gets.
     void Load(LPCTSTR lpszFile, const CString& strDefaultByPass, const ProxyKindNames& names);
 };
+
+// True when the address carries a user name or password ("user:pass@host",
+// also after a kind or a scheme): such an address is never kept, shown or
+// written, so the secret stays out of Proxy.ini and the menus.
+bool ProxyAddressHasCredentials(const CString& strAddress);
