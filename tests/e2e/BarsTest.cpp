@@ -71,22 +71,6 @@ bool Visible(HWND hWnd)
     return hWnd && (::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_VISIBLE);
 }
 
-// A button's rectangle in another process's toolbar.
-RECT RemoteButtonRect(DWORD dwProcessId, HWND hToolBar, int nButton)
-{
-    RECT rc = {};
-    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
-    if (!hProcess)
-        return rc;
-    void* pRemote = ::VirtualAllocEx(hProcess, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-    if (pRemote && ::SendMessageA(hToolBar, TB_GETITEMRECT, (WPARAM)nButton, (LPARAM)pRemote))
-        ::ReadProcessMemory(hProcess, pRemote, &rc, sizeof(rc), nullptr);
-    if (pRemote)
-        ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
-    ::CloseHandle(hProcess);
-    return rc;
-}
-
 class BarsTest : public ProgramTest {
 protected:
     bool WaitForTitle(HWND hMain, const std::string& title)

@@ -247,3 +247,88 @@ inline bool ClickAt(HWND hMain, HWND hTarget, POINT ptClient, bool bDouble = fal
     ::SendInput(bDouble ? 4 : 2, inputs, sizeof(INPUT));
     return bOver;
 }
+
+inline constexpr int kAddressComboId = 0xE801;
+
+inline HWND FindAddressCombo(HWND hParent)
+{
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[64];
+        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
+            ::GetDlgCtrlID(h) == kAddressComboId)
+            return h;
+        if (HWND hFound = FindAddressCombo(h))
+            return hFound;
+    }
+    return nullptr;
+}
+
+// The address combo of another process, its items read through that process's memory.
+class RemoteAddressBox {
+public:
+    RemoteAddressBox(DWORD dwProcessId, HWND hMain)
+    {
+        m_hCombo = FindAddressCombo(hMain);
+        m_hEdit = m_hCombo ? (HWND)::SendMessageA(m_hCombo, CBEM_GETEDITCONTROL, 0, 0) : nullptr;
+        m_hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+        if (m_hProcess)
+            m_pRemote = ::VirtualAllocEx(m_hProcess, nullptr, 8192, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteAddressBox()
+    {
+        if (m_pRemote)
+            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    bool Ready() const { return m_hEdit && m_pRemote; }
+    std::string EditText() const { return WindowText(m_hEdit); }
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        int n = (int)::SendMessageA(m_hCombo, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            char* pText = (char*)m_pRemote + 1024;
+            COMBOBOXEXITEMA item = {};
+            item.mask = CBEIF_TEXT;
+            item.iItem = i;
+            item.pszText = pText;
+            item.cchTextMax = 4096;
+            ::WriteProcessMemory(m_hProcess, m_pRemote, &item, sizeof(item), nullptr);
+            ::SendMessageA(m_hCombo, CBEM_GETITEMA, 0, (LPARAM)m_pRemote);
+            char sz[4096] = "";
+            ::ReadProcessMemory(m_hProcess, pText, sz, sizeof(sz) - 1, nullptr);
+            items.push_back(sz);
+        }
+        return items;
+    }
+    // Types the text and presses Enter, through the program's message loop.
+    void Enter(const std::string& text) const
+    {
+        ::SendMessageA(m_hEdit, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        ::PostMessageA(m_hEdit, WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageA(m_hEdit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    }
+
+private:
+    HWND m_hCombo = nullptr;
+    HWND m_hEdit = nullptr;
+    HANDLE m_hProcess = nullptr;
+    void* m_pRemote = nullptr;
+};
+
+// A button's rectangle in another process's toolbar.
+inline RECT RemoteButtonRect(DWORD dwProcessId, HWND hToolBar, int nButton)
+{
+    RECT rc = {};
+    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+    if (!hProcess)
+        return rc;
+    void* pRemote = ::VirtualAllocEx(hProcess, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    if (pRemote && ::SendMessageA(hToolBar, TB_GETITEMRECT, (WPARAM)nButton, (LPARAM)pRemote))
+        ::ReadProcessMemory(hProcess, pRemote, &rc, sizeof(rc), nullptr);
+    if (pRemote)
+        ::VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    ::CloseHandle(hProcess);
+    return rc;
+}

@@ -20,19 +20,10 @@
 
 namespace {
 
-const int kAddressComboId = 0xE801;
-
 HWND FindAddressEdit(HWND hParent)
 {
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        char szClass[64];
-        if (::GetClassNameA(h, szClass, sizeof(szClass)) && lstrcmpiA(szClass, WC_COMBOBOXEXA) == 0 &&
-            ::GetDlgCtrlID(h) == kAddressComboId)
-            return (HWND)::SendMessageA(h, CBEM_GETEDITCONTROL, 0, 0);
-        if (HWND hFound = FindAddressEdit(h))
-            return hFound;
-    }
-    return nullptr;
+    HWND hCombo = FindAddressCombo(hParent);
+    return hCombo ? (HWND)::SendMessageA(hCombo, CBEM_GETEDITCONTROL, 0, 0) : nullptr;
 }
 
 std::vector<std::string> PageTitles(HWND hMain)
