@@ -4,6 +4,7 @@
 #include "engine/PageEngineProxy.h"
 #include "engine/PageLoader.h"
 
+#include "support/InternetSettings.h"
 #include "support/MessagePump.h"
 #include "support/TestHttpServer.h"
 
@@ -156,44 +157,6 @@ public:
 // {3B0C52E1-7A4F-4E61-8C0D-5F2A9B7D6E13}
 const CLSID CLSID_TestPassingHandler = {0x3b0c52e1, 0x7a4f, 0x4e61, {0x8c, 0x0d, 0x5f, 0x2a, 0x9b, 0x7d, 0x6e, 0x13}};
 
-// Every value under a key and its sub-keys, as "sub\name" -> type and bytes.
-void ReadKey(HKEY hRoot, const std::string& path, std::map<std::string, std::string>& out)
-{
-    HKEY h;
-    if (RegOpenKeyExA(hRoot, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return;
-    for (DWORD i = 0;; i++) {
-        char name[512];
-        DWORD cchName = sizeof(name), type = 0, cb = 0;
-        if (RegEnumValueA(h, i, name, &cchName, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS)
-            break;
-        std::string data(cb, '\0');
-        cchName = sizeof(name);
-        RegEnumValueA(h, i, name, &cchName, nullptr, &type, (BYTE*)&data[0], &cb);
-        out[path + "\\" + name] = std::to_string(type) + ":" + data.substr(0, cb);
-    }
-    for (DWORD i = 0;; i++) {
-        char name[512];
-        DWORD cchName = sizeof(name);
-        if (RegEnumKeyExA(h, i, name, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        ReadKey(hRoot, path + "\\" + name, out);
-    }
-    RegCloseKey(h);
-}
-
-std::map<std::string, std::string> InternetSettings()
-{
-    std::map<std::string, std::string> values;
-    ReadKey(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", values);
-    // The URL cache's own bookkeeping changes with every load.
-    for (auto it = values.begin(); it != values.end();)
-        it = it->first.find("\\5.0\\Cache") != std::string::npos || it->first.find("\\Cache\\") != std::string::npos
-                 ? values.erase(it)
-                 : std::next(it);
-    return values;
-}
-
 unsigned short FreePort()
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -213,11 +176,7 @@ protected:
     {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         g_mode = GetParam();
-        // WinINet writes its own defaults (ProxyEnable 0) the first time it
-        // reads the settings; the check is about what the engine writes.
-        if (HINTERNET h = InternetOpenA("KorvaloTest", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0))
-            InternetCloseHandle(h);
-        m_settings = InternetSettings();
+        m_settings = InternetSettingsSnapshot::Take();
         CTestHttpResponse page;
         page.contentType = "text/html; charset=ISO-8859-1";
         page.body = "<html><body>far page</body></html>";
@@ -236,7 +195,7 @@ protected:
             m_pSession->Release();
         }
         m_server.Stop();
-        EXPECT_EQ(m_settings, InternetSettings()) << "the user's Internet settings were changed";
+        EXPECT_EQ(m_settings, InternetSettingsSnapshot::Take()) << "the user's Internet settings were changed";
         OleUninitialize();
     }
 
@@ -408,6 +367,25 @@ TEST_P(PageEngineProxyTest, RedirectsAreFollowedAndEachAddressChoosesItsWay)
             EXPECT_TRUE(IsFarTarget(seen[1].target, "/moved.htm")) << seen[1].target;
         EXPECT_EQ(c.newMethod, seen[1].method);
         EXPECT_EQ(std::string(c.newMethod) == "POST" ? "a=1" : "", seen[1].body);
+    }
+}
+
+TEST_P(PageEngineProxyTest, ARefreshAsksPastTheCachesOnTheWay)
+{
+    for (bool bResynchronize : {false, true}) {
+        SCOPED_TRACE(bResynchronize);
+        m_server.ClearRequests();
+        CSink sink;
+        CPageLoadRequest request;
+        request.url = std::string(kFar) + "/page.htm?" + std::to_string(bResynchronize);
+        request.bResynchronize = bResynchronize;
+        EXPECT_EQ(S_OK, Load(request, sink).hr);
+        std::vector<CTestHttpRequest> seen = m_server.Requests();
+        ASSERT_EQ(1u, seen.size());
+        std::string all;
+        for (const auto& h : seen[0].headers)
+            all += h.first + ": " + h.second + "; ";
+        EXPECT_EQ(bResynchronize, seen[0].headers["pragma"] == "no-cache") << all;
     }
 }
 

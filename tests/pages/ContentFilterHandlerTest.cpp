@@ -14,6 +14,7 @@
 #include "pages/PellbrookView.h"
 #include "pages/core/FilterRequest.h"
 #include "res/resource.h"
+#include "support/InternetSettings.h"
 #include "app/AppMessages.h"
 
 #include <gtest/gtest.h>
@@ -479,6 +480,7 @@ TEST_F(ContentFilterHandlerTest, ThroughTheEngineProxyAPageAndItsPartsAreProxied
     frame.body = "<html><body>the frame</body></html>";
     s_server->SetResponse("/proxied-frame.html", frame);
 
+    auto settings = InternetSettingsSnapshot::Take();
     m_pMain->m_bUseUrlFilter = FALSE;
     m_pMain->m_bUseDialogFilter = FALSE;
     SetPageEngineProxy(CString(("127.0.0.1:" + std::to_string(s_server->Port())).c_str()), "");
@@ -544,6 +546,7 @@ TEST_F(ContentFilterHandlerTest, ThroughTheEngineProxyAPageAndItsPartsAreProxied
     m_pMain->m_bUseUrlFilter = FALSE;
     m_pMain->RegisterFilterNameSpace();
     EXPECT_EQ(m_pMain->m_pInternetSession, nullptr);
+    EXPECT_EQ(settings, InternetSettingsSnapshot::Take()) << "the user's Internet settings were changed";
 }
 
 TEST_F(ContentFilterHandlerTest, ThroughUrlMonikersAFilteredAddressNeverReachesTheServer)
