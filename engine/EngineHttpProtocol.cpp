@@ -75,8 +75,9 @@ HRESULT ResultOfInetError(DWORD err)
     }
 }
 
-// One WinINet session per proxy server ("" for direct), shared by the
-// requests started under one setting; a request keeps its session open.
+// One WinINet session per proxy server ("" for direct), kept for the
+// requests of one setting, so that its connections are kept alive between
+// loads; a request holds on to its session until it ends.
 struct CInetSession {
     HINTERNET hInternet = nullptr;
     ~CInetSession()
@@ -87,16 +88,14 @@ struct CInetSession {
 };
 
 std::mutex g_sessionMutex;
-std::map<std::string, std::weak_ptr<CInetSession>> g_sessions;
+std::map<std::string, std::shared_ptr<CInetSession>> g_sessions;
 
 std::shared_ptr<CInetSession> SessionFor(const std::string& server)
 {
     std::lock_guard<std::mutex> lock(g_sessionMutex);
     auto it = g_sessions.find(server);
-    if (it != g_sessions.end()) {
-        if (std::shared_ptr<CInetSession> p = it->second.lock())
-            return p;
-    }
+    if (it != g_sessions.end())
+        return it->second;
     char agent[1024];
     DWORD cb = sizeof(agent);
     if (ObtainUserAgentString(0, agent, &cb) != S_OK)
@@ -110,9 +109,6 @@ std::shared_ptr<CInetSession> SessionFor(const std::string& server)
                                        L"<-loopback>", 0);
     if (!p->hInternet)
         return nullptr;
-    // Sessions of an earlier setting close once their last request ends.
-    for (auto i = g_sessions.begin(); i != g_sessions.end();)
-        i = i->second.expired() ? g_sessions.erase(i) : std::next(i);
     g_sessions[server] = p;
     return p;
 }
@@ -767,6 +763,15 @@ void CEngineHttpProtocol::ReleaseSink()
 }
 
 } // namespace
+
+void CloseEngineHttpSessions()
+{
+    std::map<std::string, std::shared_ptr<CInetSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(g_sessionMutex);
+        sessions.swap(g_sessions);
+    }
+}
 
 HRESULT CreateEngineHttpProtocol(const std::string& strProxy, const std::string& strByPass,
                                  IInternetProtocol** ppProtocol)

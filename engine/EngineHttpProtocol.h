@@ -17,3 +17,7 @@
 // by-pass list (as SetPageEngineProxy takes them). The reference is the caller's.
 HRESULT CreateEngineHttpProtocol(const std::string& strProxy, const std::string& strByPass,
                                  IInternetProtocol** ppProtocol);
+
+// Lets go of the sessions of the setting that ends: requests still running
+// keep theirs, later ones open sessions of the new setting.
+void CloseEngineHttpSessions();

@@ -17,9 +17,14 @@ std::string g_byPass;
 
 void SetPageEngineProxy(const CString& strServer, const CString& strByPass)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_server = (LPCSTR)strServer;
-    g_byPass = (LPCSTR)strByPass;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_server == (LPCSTR)strServer && g_byPass == (LPCSTR)strByPass)
+            return;
+        g_server = (LPCSTR)strServer;
+        g_byPass = (LPCSTR)strByPass;
+    }
+    CloseEngineHttpSessions();
 }
 
 bool IsPageEngineProxySet()

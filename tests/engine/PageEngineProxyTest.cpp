@@ -1,12 +1,13 @@
 // The engine's loads through the engine proxy: one loopback test server is
 // both proxy and origin, and its log tells a proxied request (absolute
 // target) from a direct one (a path).
+// winsock2.h (the test server's) must come before windows.h.
+#include "support/TestHttpServer.h"
+
 #include "engine/PageEngineProxy.h"
 #include "engine/PageLoader.h"
-
 #include "support/InternetSettings.h"
 #include "support/MessagePump.h"
-#include "support/TestHttpServer.h"
 
 #include <urlmon.h>
 #include <wininet.h>
@@ -361,10 +362,11 @@ TEST_P(PageEngineProxyTest, RedirectsAreFollowedAndEachAddressChoosesItsWay)
         std::vector<CTestHttpRequest> seen = m_server.Requests();
         ASSERT_EQ(2u, seen.size());
         EXPECT_TRUE(IsFarTarget(seen[0].target, "/old")) << seen[0].target;
-        if (c.bToByPassed)
+        if (c.bToByPassed) {
             EXPECT_EQ("/moved.htm", seen[1].target);
-        else
+        } else {
             EXPECT_TRUE(IsFarTarget(seen[1].target, "/moved.htm")) << seen[1].target;
+        }
         EXPECT_EQ(c.newMethod, seen[1].method);
         EXPECT_EQ(std::string(c.newMethod) == "POST" ? "a=1" : "", seen[1].body);
     }
@@ -489,8 +491,9 @@ TEST_P(PageEngineProxyTest, CancelOrDestroyDuringAProxiedAnswerEndsIt)
             loader->Cancel();
         PumpUntil([] { return false; }, 700);
         EXPECT_TRUE(sink.results.empty());
-        if (loader)
+        if (loader) {
             EXPECT_FALSE(loader->IsLoading());
+        }
     }
 }
 

@@ -515,10 +515,11 @@ TEST_F(ContentFilterHandlerTest, ThroughTheEngineProxyAPageAndItsPartsAreProxied
             return false;
         });
         EXPECT_TRUE(bDone);
-        if (PagePtr<IPageDocument> pDoc = pFrame->m_pView->GetHtmlDocument())
+        PagePtr<IPageDocument> pDoc = pFrame->m_pView->GetHtmlDocument();
+        EXPECT_NE(pDoc, nullptr) << "no document";
+        if (pDoc) {
             EXPECT_STREQ(pDoc->GetTitle(), expectTitle);
-        else
-            ADD_FAILURE() << "no document";
+        }
         Seen seen;
         for (const CTestHttpRequest& r : s_server->Requests())
             seen.targets.push_back(r.target);
