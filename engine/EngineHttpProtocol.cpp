@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -194,6 +193,14 @@ private:
         ReleaseSink();
     }
 
+    // The request, on a thread of the system's pool: WinINet's calls there may wait.
+    static DWORD WINAPI RunRequest(LPVOID pv)
+    {
+        auto* p = static_cast<CEngineHttpProtocol*>(pv);
+        p->Run();
+        p->Release();
+        return 0;
+    }
     void Run();
     HRESULT Send(std::wstring& url);
     HRESULT ReadBody();
@@ -335,14 +342,13 @@ STDMETHODIMP CEngineHttpProtocol::Start(LPCWSTR szUrl, IInternetProtocolSink* pS
         m_pSwitchSink = pSink;
         m_pSwitchSink->AddRef();
         AddRef();  // the request's thread's
-        try {
-            std::thread([this] {
-                Run();
-                Release();
-            }).detach();
-        } catch (...) {
+        if (!QueueUserWorkItem(RunRequest, this, WT_EXECUTELONGFUNCTION)) {
             Release();
-            throw;
+            ReleaseSink();
+            IInternetProtocolSink* p = m_pSwitchSink;
+            m_pSwitchSink = nullptr;
+            p->Release();
+            return E_OUTOFMEMORY;
         }
     } catch (...) {
         return E_OUTOFMEMORY;
