@@ -43,6 +43,23 @@ bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix)
     return s.size() >= n && _wcsnicmp(s.c_str(), prefix, n) == 0;
 }
 
+// A header (or all of them) of an answer as text; empty when absent.
+std::wstring QueryText(HINTERNET hRequest, DWORD dwLevel)
+{
+    std::wstring text(1024, L'\0');
+    for (int attempt = 0; attempt < 2; attempt++) {
+        DWORD cb = (DWORD)(text.size() * sizeof(WCHAR));
+        if (HttpQueryInfoW(hRequest, dwLevel, &text[0], &cb, nullptr)) {
+            text.resize(std::min<size_t>(cb / sizeof(WCHAR), text.size()));
+            return text;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || cb > (1u << 20))
+            break;
+        text.assign(cb / sizeof(WCHAR) + 1, L'\0');
+    }
+    return std::wstring();
+}
+
 // A WinINet failure as urlmon reports it, so that the error page reads the same.
 HRESULT ResultOfInetError(DWORD err)
 {
@@ -436,31 +453,9 @@ HRESULT CEngineHttpProtocol::Send(std::wstring& url)
         DWORD status = 0, cb = sizeof(status);
         HttpQueryInfoW(hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &cb, nullptr);
         bool bRedirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        std::wstring location(2048, L'\0');
-        cb = (DWORD)(location.size() * sizeof(WCHAR));
-        if (bRedirect && !HttpQueryInfoW(hRequest, HTTP_QUERY_LOCATION, &location[0], &cb, nullptr) &&
-            GetLastError() == ERROR_INSUFFICIENT_BUFFER && cb < (1u << 20)) {
-            location.assign(cb / sizeof(WCHAR) + 1, L'\0');
-            cb = (DWORD)(location.size() * sizeof(WCHAR));
-            if (!HttpQueryInfoW(hRequest, HTTP_QUERY_LOCATION, &location[0], &cb, nullptr))
-                cb = 0;
-        } else if (bRedirect && cb >= location.size() * sizeof(WCHAR)) {
-            cb = 0;
-        }
-        location.resize(cb / sizeof(WCHAR));
-        if (!bRedirect || location.empty() || location.find(L'\0') != std::wstring::npos) {
-            std::wstring headers(4096, L'\0');
-            cb = (DWORD)(headers.size() * sizeof(WCHAR));
-            if (!HttpQueryInfoW(hRequest, HTTP_QUERY_RAW_HEADERS_CRLF, &headers[0], &cb, nullptr)) {
-                cb = 0;
-                if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && cb < (1u << 20)) {
-                    headers.assign(cb / sizeof(WCHAR) + 1, L'\0');
-                    cb = (DWORD)(headers.size() * sizeof(WCHAR));
-                    if (!HttpQueryInfoW(hRequest, HTTP_QUERY_RAW_HEADERS_CRLF, &headers[0], &cb, nullptr))
-                        cb = 0;
-                }
-            }
-            headers.resize(cb / sizeof(WCHAR));
+        std::wstring location = bRedirect ? QueryText(hRequest, HTTP_QUERY_LOCATION) : std::wstring();
+        if (location.empty() || location.find(L'\0') != std::wstring::npos) {
+            std::wstring headers = QueryText(hRequest, HTTP_QUERY_RAW_HEADERS_CRLF);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_bAnswered = true;
@@ -501,17 +496,12 @@ HRESULT CEngineHttpProtocol::ReadBody()
     }
     if (!hRequest)
         return E_ABORT;
-    WCHAR type[256] = L"";
-    DWORD cb = sizeof(type);
-    std::wstring mime;
-    if (HttpQueryInfoW(hRequest, HTTP_QUERY_CONTENT_TYPE, type, &cb, nullptr)) {
-        mime = type;
-        mime = mime.substr(0, mime.find(L';'));
-        while (!mime.empty() && mime.back() == L' ')
-            mime.pop_back();
-    }
+    std::wstring mime = QueryText(hRequest, HTTP_QUERY_CONTENT_TYPE);
+    mime = mime.substr(0, mime.find(L';'));
+    while (!mime.empty() && (mime.back() == L' ' || mime.back() == L'\t'))
+        mime.pop_back();
     DWORD length = 0;
-    cb = sizeof(length);
+    DWORD cb = sizeof(length);
     if (!HttpQueryInfoW(hRequest, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &cb, nullptr))
         length = 0;
     if (!mime.empty())

@@ -422,6 +422,20 @@ TEST_P(PageEngineProxyTest, ProxiesThatCannotServeEndInAnErrorPage)
     }
 }
 
+TEST_P(PageEngineProxyTest, ABodyLargerThanTheBufferArrivesWholeAndInOrder)
+{
+    CTestHttpResponse big;
+    big.contentType = "application/octet-stream";
+    for (int i = 0; big.body.size() < (3u << 20) + 777; i++)
+        big.body += std::to_string(i) + ",";
+    big.pieces = 7;
+    m_server.SetResponse("/big.bin", big);
+    CPageLoadResult r = Load(std::string(kFar) + "/big.bin");
+    EXPECT_EQ(S_OK, r.hr);
+    EXPECT_EQ(big.body.size(), r.body.size());
+    EXPECT_TRUE(big.body == r.body);
+}
+
 TEST_P(PageEngineProxyTest, TheBodyCapHoldsThroughTheProxy)
 {
     size_t cbWas = CPageLoader::MaxBodySize();
