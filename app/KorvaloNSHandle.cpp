@@ -4,6 +4,7 @@
 #include "app/ChildFrm.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "engine/PageEngineProxy.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/FilterRequest.h"
 
@@ -276,14 +277,27 @@ void CKorvaloNSHandle::SendBlank(IInternetProtocolSink* pSink)
 }
 
 // Returning INET_E_USE_DEFAULT_PROTOCOLHANDLER is not honoured everywhere:
-// the system's own handler is run with the same request instead.
+// the system's own handler is run with the same request instead, or the
+// engine's while the engine has a proxy.
 HRESULT CKorvaloNSHandle::PassToSystem(LPCWSTR szUrl, IInternetProtocolSink* pSink, IInternetBindInfo* pBindInfo,
                                        DWORD grfPI, HANDLE_PTR dwReserved)
 {
-    bool bHttps = szUrl && ::_wcsnicmp(szUrl, L"https:", 6) == 0;
+    if (!szUrl)
+        return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
+    // The engine's proxy is taken by asynchronous binds; a synchronous one
+    // reads the body from the cache file only the system's protocol writes.
+    bool bAsynchronous = false;
+    if (pBindInfo) {
+        DWORD grfBINDF = 0;
+        BINDINFO bindInfo = {};
+        bindInfo.cbSize = sizeof(bindInfo);
+        if (SUCCEEDED(pBindInfo->GetBindInfo(&grfBINDF, &bindInfo))) {
+            ::ReleaseBindInfo(&bindInfo);
+            bAsynchronous = (grfBINDF & BINDF_ASYNCHRONOUS) != 0;
+        }
+    }
     IInternetProtocol* pSystem = nullptr;
-    HRESULT hr = ::CoCreateInstance(bHttps ? CLSID_HttpSProtocol : CLSID_HttpProtocol, nullptr,
-                                    CLSCTX_INPROC_SERVER, IID_IInternetProtocol, (void**)&pSystem);
+    HRESULT hr = CreatePageEngineHttpProtocol(szUrl, bAsynchronous, &pSystem);
     if (FAILED(hr) || !pSystem)
         return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
     m_pSystem = pSystem;

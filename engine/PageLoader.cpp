@@ -1,5 +1,7 @@
 #include "engine/PageLoader.h"
 
+#include "engine/PageEngineProxy.h"
+
 #include <urlmon.h>
 #include <wininet.h>
 
@@ -1072,7 +1074,11 @@ private:
 
 HRESULT CDirectProtocol::Start(const std::wstring& url, REFCLSID clsid)
 {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInternetProtocol, (void**)&m_pProtocol);
+    // The engine's own protocol while the engine has a proxy: the system's cannot take it.
+    HRESULT hr = IsEqualCLSID(clsid, CLSID_HttpProtocol) || IsEqualCLSID(clsid, CLSID_HttpSProtocol)
+                     ? CreatePageEngineHttpProtocol(url.c_str(), true, &m_pProtocol)
+                     : CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInternetProtocol,
+                                        (void**)&m_pProtocol);
     if (FAILED(hr))
         return hr;
     hr = m_pProtocol->Start(url.c_str(), this, this, PI_FORCE_ASYNC, 0);

@@ -10,6 +10,7 @@
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/core/FileUtil.h"
+#include "engine/PageEngineProxy.h"
 #include "pages/AddToPopupDlg.h"
 #include "pages/PellbrookView.h"
 #include "pages/PopupConfirmDlg.h"
@@ -212,7 +213,9 @@ LRESULT CMainFrame::OnCheckDialogFilter(WPARAM, LPARAM)
 
 void CMainFrame::RegisterFilterNameSpace()
 {
-    if (!m_bUseUrlFilter && !m_bUseDialogFilter) {
+    // With a proxy set the handler stays too, and passes what no filter takes
+    // to the engine's protocol, the only one that can take that proxy.
+    if (!m_bUseUrlFilter && !m_bUseDialogFilter && !IsPageEngineProxySet()) {
         UnregisterFilterNameSpace();
         return;
     }

@@ -46,6 +46,9 @@
 # - the collector under wine64: 1,000 output lines put at the top of a pane
 #   holding 900 KB, against the same lines into an empty pane in the same
 #   run; goal at most 3 times.
+# - the engine proxy under wine64: a loopback page of 50 pictures on the
+#   built-in engine through the loopback proxy, against the same page direct,
+#   alternating in one run, the median of 11 each; goal at most 1.3 times.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -67,6 +70,7 @@ KV_BUILD_TARGET=ScrollBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FavTreeBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=FavDropBench kv_build x86_64 -DKORVALO_TESTS=ON
 KV_BUILD_TARGET=CollectorBench kv_build x86_64 -DKORVALO_TESTS=ON
+KV_BUILD_TARGET=ProxyBench kv_build x86_64 -DKORVALO_TESTS=ON
 kv_wine_prefix
 "$KV_WINE" "$KV_BUILD/x86_64/tests/framework/base/tools/IniBench.exe" "$@"
 echo "settings table, wine64:"
@@ -116,4 +120,8 @@ kv_stop_display
 echo "collector entries at the top of a 900 KB pane against an empty pane, wine64:"
 kv_start_display
 "$KV_WINE" "$KV_BUILD/x86_64/tests/tools/tools/CollectorBench.exe"
+kv_stop_display
+echo "a page of 50 pictures through the engine proxy against direct, wine64:"
+kv_start_display
+KORVALO_PAGE_ENGINE=builtin "$KV_WINE" "$KV_BUILD/x86_64/tests/engine/tools/ProxyBench.exe"
 kv_stop_display

@@ -8,11 +8,13 @@
 #include "app/HtmlViewTestHost.h"
 #include "app/KorvaloNSHandle.h"
 #include "app/PellbrookApp.h"
+#include "engine/PageEngineProxy.h"
 #include "engine/PageLoader.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/FilterRequest.h"
 #include "res/resource.h"
+#include "support/InternetSettings.h"
 #include "app/AppMessages.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,7 @@ protected:
         m_pMain->m_listPopUnFilter.RemoveAll();
         m_pMain->m_nDialogKillsPending = 0;
         m_pMain->m_bNotConfirmPopupFilter = TRUE;
+        SetPageEngineProxy("", "");
         SetContentFilter({}, {});
         PageTestSuite::TearDown();
     }
@@ -457,6 +460,94 @@ std::vector<std::string> FetchAllWays(const std::string& url, const std::string&
             pMoniker->Release();
     }
     return bodies;
+}
+
+// With an engine proxy the handler stays in the session with both filters
+// off, and a page's parts go through the proxy, the filter answering first.
+TEST_F(ContentFilterHandlerTest, ThroughTheEngineProxyAPageAndItsPartsAreProxiedAndFilteredFirst)
+{
+    const std::string farSite = "http://far.korvalo.test";
+    CTestHttpResponse page;
+    page.body = "<html><head><title>proxied</title><script src=\"/proxied.js\"></script></head><body>"
+                "<iframe src=\"/proxied-frame.html\"></iframe><img src=\"/pic.gif\"><img src=\"/banner.gif\">"
+                "</body></html>";
+    s_server->SetResponse("/proxied.html", page);
+    CTestHttpResponse script;
+    script.contentType = "application/javascript";
+    script.body = "document.title = 'script ran';";
+    s_server->SetResponse("/proxied.js", script);
+    CTestHttpResponse frame;
+    frame.body = "<html><body>the frame</body></html>";
+    s_server->SetResponse("/proxied-frame.html", frame);
+
+    auto settings = InternetSettingsSnapshot::Take();
+    m_pMain->m_bUseUrlFilter = FALSE;
+    m_pMain->m_bUseDialogFilter = FALSE;
+    SetPageEngineProxy(CString(("127.0.0.1:" + std::to_string(s_server->Port())).c_str()), "");
+    m_pMain->RegisterFilterNameSpace();
+    EXPECT_NE(m_pMain->m_pInternetSession, nullptr) << "a proxy keeps the handler with the filters off";
+    s_server->ClearRequests();
+
+    struct Seen {
+        std::vector<std::string> targets;
+        std::string Of(const std::string& path) const
+        {
+            for (const std::string& t : targets)
+                if (t.size() >= path.size() && t.compare(t.size() - path.size(), path.size(), path) == 0)
+                    return t;
+            return "";
+        }
+    };
+    auto open = [&](const char* expectTitle) {
+        CChildFrame* pFrame = m_pMain->OpenUrl(OPENURL_WINDOW_ONLY, PAGE_KIND_URL, nullptr, nullptr, TRUE);
+        EXPECT_NE(pFrame, nullptr);
+        if (!pFrame)
+            return Seen();
+        pFrame->m_pView->m_dwDownloadFlags = DLCTL_DLIMAGES;
+        pFrame->m_pView->ApplyDownloadFlags();
+        pFrame->m_pView->Navigate((farSite + "/proxied.html").c_str());
+        bool bDone = PumpUntil([&] {
+            if (pFrame->m_pView->m_nProgress != -10 || pFrame->m_pView->GetBusy())
+                return false;
+            for (const CTestHttpRequest& r : s_server->Requests())
+                if (r.path == "/pic.gif")
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(bDone);
+        PagePtr<IPageDocument> pDoc = pFrame->m_pView->GetHtmlDocument();
+        EXPECT_NE(pDoc, nullptr) << "no document";
+        if (pDoc) {
+            EXPECT_STREQ(pDoc->GetTitle(), expectTitle);
+        }
+        Seen seen;
+        for (const CTestHttpRequest& r : s_server->Requests())
+            seen.targets.push_back(r.target);
+        return seen;
+    };
+
+    Seen seen = open("script ran");
+    for (const char* path : {"/proxied.html", "/proxied.js", "/proxied-frame.html", "/pic.gif", "/banner.gif"}) {
+        std::string t = seen.Of(path);
+        EXPECT_TRUE(t == farSite + path || t == farSite + ":80" + path) << path << ": " << t;
+    }
+
+    // The filter on: its picture is answered here and never asked of the proxy.
+    CloseAllPages();
+    m_pMain->m_bUseUrlFilter = TRUE;
+    m_pMain->RegisterFilterNameSpace();
+    s_server->ClearRequests();
+    seen = open("script ran");
+    EXPECT_EQ(seen.Of("/banner.gif"), "");
+    EXPECT_NE(seen.Of("/pic.gif"), "");
+
+    // No proxy and no filter: the handler goes.
+    CloseAllPages();
+    SetPageEngineProxy("", "");
+    m_pMain->m_bUseUrlFilter = FALSE;
+    m_pMain->RegisterFilterNameSpace();
+    EXPECT_EQ(m_pMain->m_pInternetSession, nullptr);
+    EXPECT_EQ(settings, InternetSettingsSnapshot::Take()) << "the user's Internet settings were changed";
 }
 
 TEST_F(ContentFilterHandlerTest, ThroughUrlMonikersAFilteredAddressNeverReachesTheServer)

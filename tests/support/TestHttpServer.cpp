@@ -90,6 +90,19 @@ bool SendAll(SOCKET s, const std::string& data)
     return true;
 }
 
+// The path of an origin-form target as it stands; of an absolute-form one
+// ("http://host:port/path", as sent to a proxy) what follows its authority.
+std::string PathOfTarget(const std::string& target)
+{
+    size_t scheme = target.find("://");
+    if (target.empty() || target[0] == '/' || scheme == std::string::npos)
+        return target;
+    size_t start = target.find_first_of("/?#", scheme + 3);
+    if (start == std::string::npos)
+        return "/";
+    return target[start] == '/' ? target.substr(start) : "/" + target.substr(start);
+}
+
 } // namespace
 
 CTestHttpServer::CTestHttpServer(std::string rootFolder) : m_root(std::move(rootFolder))
@@ -216,7 +229,8 @@ void CTestHttpServer::HandleConnection(SOCKET s)
         line.pop_back();
     std::istringstream requestLine(line);
     std::string version;
-    requestLine >> request.method >> request.path >> version;
+    requestLine >> request.method >> request.target >> version;
+    request.path = PathOfTarget(request.target);
     while (std::getline(head, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

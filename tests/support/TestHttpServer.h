@@ -1,6 +1,9 @@
 // A loopback HTTP/1.1 server for the Windows tests: it serves a fixture
 // folder on 127.0.0.1 and a free port, answers canned responses for chosen
 // paths, and records every request so a test can check what the program sent.
+// It also answers as a proxy: a request in absolute form ("GET http://host/path")
+// is served by its path, and its target is kept as sent, so a test tells a
+// proxied request from a direct one by the log.
 // One connection at a time, one request per connection (Connection: close):
 // enough for a browser under test, and simple to reason about. A concurrent
 // server (SetConcurrent before Start) answers each connection on a thread
@@ -17,7 +20,8 @@
 
 struct CTestHttpRequest {
     std::string method;
-    std::string path;                            // as sent, query included
+    std::string target;                          // the request line's target, as sent
+    std::string path;                            // its path, query included ("/a.htm?x")
     std::map<std::string, std::string> headers;  // names lower-cased
     std::string body;
 };

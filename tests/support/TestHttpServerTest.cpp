@@ -17,10 +17,13 @@ struct Fetched {
 };
 
 // Fetches through WinINet, as the program's own downloads will, bypassing the cache.
-Fetched Fetch(const std::string& url, const char* verb = "GET", const std::string& postData = "")
+// A proxy ("127.0.0.1:port") makes it a proxied request.
+Fetched Fetch(const std::string& url, const char* verb = "GET", const std::string& postData = "",
+              const std::string& proxy = "")
 {
     Fetched result;
-    HINTERNET inet = InternetOpenA("KorvaloTest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET inet = proxy.empty() ? InternetOpenA("KorvaloTest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
+                                   : InternetOpenA("KorvaloTest", INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), "", 0);
     if (!inet)
         return result;
     URL_COMPONENTSA parts = {};
@@ -150,6 +153,48 @@ TEST_F(TestHttpServerTest, CannedResponsesAndRecordedRequests)
     EXPECT_EQ(requests[0].body, "name=a%20b&x=2");
     EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].headers["user-agent"], "KorvaloTest");
+}
+
+TEST_F(TestHttpServerTest, AnswersAsAProxyByThePathAndKeepsTheTargetAsSent)
+{
+    std::string proxy = "127.0.0.1:" + std::to_string(server.Port());
+    Fetched f = Fetch("http://far.korvalo.test/sub/note.txt", "GET", "", proxy);
+    EXPECT_EQ(f.status, 200u);
+    EXPECT_EQ(f.body, ReadFixture("sub/note.txt"));
+    std::vector<CTestHttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/sub/note.txt");
+    // WinINet may name the default port; either way the far host is in the target.
+    EXPECT_TRUE(requests[0].target == "http://far.korvalo.test/sub/note.txt" ||
+                requests[0].target == "http://far.korvalo.test:80/sub/note.txt")
+        << requests[0].target;
+
+    server.ClearRequests();
+    Fetch(server.Url("/sub/note.txt"));
+    requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/sub/note.txt") << "a direct request comes in origin form";
+
+    static const struct {
+        const char* target;
+        const char* path;
+        const char* status;
+    } kCases[] = {
+        {"http://a.test:81/sub/note.txt?q=1", "/sub/note.txt?q=1", "HTTP/1.1 200"},
+        {"HTTP://A.TEST/sub/note.txt", "/sub/note.txt", "HTTP/1.1 200"},
+        {"http://a.test", "/", "HTTP/1.1 200"},
+        {"http://a.test?x=1", "/?x=1", "HTTP/1.1 200"},
+        {"http://a.test/../../CMakeLists.txt", "/../../CMakeLists.txt", "HTTP/1.1 404"},
+    };
+    for (const auto& c : kCases) {
+        server.ClearRequests();
+        std::string reply = RawRequest(server.Port(), std::string("GET ") + c.target + " HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(reply.substr(0, 12), c.status) << c.target;
+        requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u) << c.target;
+        EXPECT_EQ(requests[0].target, c.target);
+        EXPECT_EQ(requests[0].path, c.path) << c.target;
+    }
 }
 
 TEST_F(TestHttpServerTest, ASlowAnswerComesWholeAfterItsPauses)
