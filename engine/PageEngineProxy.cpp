@@ -1,6 +1,7 @@
 #include "engine/PageEngineProxy.h"
 
 #include "engine/EngineHttpProtocol.h"
+#include "engine/PageEngineFactory.h"
 
 #include <urlmon.h>
 
@@ -17,11 +18,14 @@ std::string g_byPass;
 
 void SetPageEngineProxy(const CString& strServer, const CString& strByPass)
 {
+    // The system control takes the process's Internet option, with its own
+    // sign-in and certificate prompts: only the built-in engine needs ours.
+    std::string server = ChoosePageEngine(ReadPageEngineFacts()) == PageEngineKind::Builtin ? (LPCSTR)strServer : "";
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_server == (LPCSTR)strServer && g_byPass == (LPCSTR)strByPass)
+        if (g_server == server && g_byPass == (LPCSTR)strByPass)
             return;
-        g_server = (LPCSTR)strServer;
+        g_server = server;
         g_byPass = (LPCSTR)strByPass;
     }
     CloseEngineHttpSessions();

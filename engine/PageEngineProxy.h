@@ -9,7 +9,8 @@ struct IInternetProtocol;
 
 // An empty server means direct. strByPass is the system's by-pass list
 // (entries separated by blanks or ';', "<local>" for names without a dot).
-// Requests started afterwards take it; callable from any thread.
+// Requests started afterwards take it; callable from any thread. Where the
+// process's pages are the system control's, nothing is set.
 void SetPageEngineProxy(const CString& strServer, const CString& strByPass);
 
 // TRUE while a proxy is set: the program keeps its request handler in the

@@ -511,4 +511,23 @@ TEST_P(PageEngineProxyTest, CancelOrDestroyDuringAProxiedAnswerEndsIt)
     }
 }
 
+// Pages of the system control take the process's Internet option with the
+// system's own prompts: the engine keeps no proxy of its own for them.
+TEST(PageEngineProxyChoice, OnlyTheBuiltInEngineKeepsAProxy)
+{
+    char szOld[64] = "";
+    DWORD n = ::GetEnvironmentVariableA("KORVALO_PAGE_ENGINE", szOld, sizeof(szOld));
+    const bool bHadOld = n > 0 && n < sizeof(szOld);
+    ::SetEnvironmentVariableA("KORVALO_PAGE_ENGINE", "system");
+    SetPageEngineProxy("127.0.0.1:9", "<local>");
+    const bool bSetForSystem = IsPageEngineProxySet();
+    ::SetEnvironmentVariableA("KORVALO_PAGE_ENGINE", "builtin");
+    SetPageEngineProxy("127.0.0.1:9", "<local>");
+    const bool bSetForBuiltin = IsPageEngineProxySet();
+    SetPageEngineProxy("", "");
+    ::SetEnvironmentVariableA("KORVALO_PAGE_ENGINE", bHadOld ? szOld : nullptr);
+    EXPECT_FALSE(bSetForSystem);
+    EXPECT_TRUE(bSetForBuiltin);
+}
+
 }  // namespace
