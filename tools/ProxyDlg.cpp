@@ -253,8 +253,11 @@ void CProxyDlg::ShowCategory(int nIndex)
     m_nShownCategory = nIndex;
     CProxyCategory* pCategory = ShownCategory();
     m_bFilling = TRUE;
+    // Drawn once filled: a category may hold thousands of proxies.
+    m_wndProxies.SendMessage(WM_SETREDRAW, FALSE);
     m_wndProxies.DeleteAllItems();
     if (pCategory) {
+        m_wndProxies.SendMessage(LVM_SETITEMCOUNT, (WPARAM)pCategory->GetSize(), LVSICF_NOINVALIDATEALL);
         int nSelect = -1;
         for (int i = 0; i < pCategory->GetSize(); i++) {
             const ProxyItem* pItem = pCategory->GetAt(i);
@@ -268,6 +271,8 @@ void CProxyDlg::ShowCategory(int nIndex)
             m_wndProxies.EnsureVisible(nSelect, FALSE);
         }
     }
+    m_wndProxies.SendMessage(WM_SETREDRAW, TRUE);
+    m_wndProxies.Invalidate();
     BOOL bServer = pCategory && pCategory->IsServerCategory();
     SetDlgItemText(IDC_PROXY_BYPASS, bServer ? pCategory->m_strByPass : CString());
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PROXY_BYPASS), bServer);

@@ -781,3 +781,23 @@ TEST_F(ProxyFileTest, FilesThatCannotBeReadOrWrittenAndSecretsAreTold)
     EXPECT_EQ(message.find("secret"), std::string::npos);
     EXPECT_EQ(message.find("p.test"), std::string::npos);
 }
+
+TEST_F(ProxyDlgTest, ACategoryOfTenThousandProxiesIsShownEditedAndHandedBackWhole)
+{
+    CProxyList& list = m_pMain->m_listProxy;
+    CProxyCategory* pBig = AddCategory(list, "Big", 0, FALSE, "<local>", {});
+    for (int i = 0; i < 10000; i++)
+        pBig->AddItem(("p" + std::to_string(i) + ".test:80").c_str(), ("P" + std::to_string(i)).c_str(), i % 6);
+    m_dlg.m_nProxyCategory = 0;
+    m_dlg.m_strProxy = "p9999.test:80";
+    Open();
+    ASSERT_EQ(ListView_GetItemCount(Proxies()), 10000);
+    EXPECT_EQ(Selected(Proxies()), 9999);
+    Move(IDC_PROXY_MOVE, -1);
+    Click(IDC_PROXY_DELETE);  // P9999, now the second last
+    EXPECT_EQ(Text(m_dlg.m_strProxy), "p9998.test:80");
+    Click(IDOK);
+    ASSERT_EQ(list.GetAt(0)->GetSize(), 9999);
+    EXPECT_EQ(Text(list.GetAt(0)->GetAt(9998)->m_strName), "P9998");
+    EXPECT_EQ(list.GetAt(0)->GetAt(1234)->m_nSpeed, 1234 % 6);
+}
