@@ -801,3 +801,52 @@ TEST_F(ProxyDlgTest, ACategoryOfTenThousandProxiesIsShownEditedAndHandedBackWhol
     EXPECT_EQ(Text(list.GetAt(0)->GetAt(9998)->m_strName), "P9998");
     EXPECT_EQ(list.GetAt(0)->GetAt(1234)->m_nSpeed, 1234 % 6);
 }
+
+TEST_F(ProxyDlgTest, TheDialogsAreTranslatedFromTheirSectionsWhenALanguageFileIsUsed)
+{
+    std::string path = m_folder + "\\lang.ini";
+    std::ofstream(path, std::ios::binary)
+        << "[Information]\r\nLanguage=Other\r\n[StringTable]\r\n61311=Relay\r\n"
+        << "[DialogProxy]\r\nCaption=Proxies\r\n1006=Use a proxy server\r\n"
+        << "[DialogProxyInfo]\r\nCaption=One proxy\r\n1405=Called:\r\n1113=\\nDead\\nCrawl\\nSlow\\nFine\\nQuick\\nRapid\r\n"
+        << "[DialogSelectProxy]\r\nCaption=Which category\r\n1120=Empty it first\r\n";
+    BOOL bOldUse = theApp.m_bUseLngFile;
+    CString strOldFile = theApp.m_strLngFile;
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    auto caption = [](CWnd& wnd) {
+        char text[256] = "";
+        ::GetWindowTextA(wnd.m_hWnd, text, sizeof text);
+        return std::string(text);
+    };
+    Open();
+    std::vector<std::string> texts = {caption(m_dlg), GetText(IDC_PROXY_ENABLE)};
+    Click(IDC_PROXY_CATEGORY_INSERT);
+    ListView_CancelEditLabel(Cats());
+    texts.push_back(RowText(Cats(), 0));
+    m_dlg.DestroyWindow();
+
+    CProxyInfoDlg info;
+    info.m_nSpeed = 4;
+    ASSERT_TRUE(info.Create(IDD_PROXY_INFO, m_pMain));
+    texts.push_back(caption(info));
+    texts.push_back(CModalScript::ItemText(info.m_hWnd, IDC_PROXYINFO_NAME_LABEL));
+    HWND hSpeed = ::GetDlgItem(info.m_hWnd, IDC_PROXYINFO_SPEED);
+    char speed[64] = "";
+    ::SendMessageA(hSpeed, CB_GETLBTEXT, ::SendMessageA(hSpeed, CB_GETCURSEL, 0, 0), (LPARAM)speed);
+    texts.push_back(speed);
+    info.DestroyWindow();
+
+    CSelectProxyDlg select;
+    ASSERT_TRUE(select.Create(IDD_SELECT_PROXY, m_pMain));
+    texts.push_back(caption(select));
+    texts.push_back(CModalScript::ItemText(select.m_hWnd, IDC_SELECT_PROXY_CLEAN));
+    select.DestroyWindow();
+
+    theApp.m_bUseLngFile = bOldUse;
+    theApp.m_strLngFile = strOldFile;
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Proxies", "Use a proxy server", "Relay", "One proxy", "Called:", "Quick",
+                                               "Which category", "Empty it first"}));
+}
