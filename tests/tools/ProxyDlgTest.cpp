@@ -87,26 +87,28 @@ int RowImage(HWND hList, int nRow)
     return item.iImage;
 }
 
+struct FindBoxData {
+    HWND hExcept;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindOtherBox(HWND hWnd, LPARAM lParam)
+{
+    auto* p = (FindBoxData*)lParam;
+    char cls[16] = "";
+    ::GetClassNameA(hWnd, cls, sizeof cls);
+    if (hWnd != p->hExcept && lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(hWnd)) {
+        p->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A visible dialog box of this thread other than hExcept.
 HWND OtherBox(HWND hExcept)
 {
-    struct Find {
-        HWND hExcept;
-        HWND hFound;
-    } find = {hExcept, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* p = (Find*)lParam;
-            char cls[16] = "";
-            ::GetClassNameA(hWnd, cls, sizeof cls);
-            if (hWnd != p->hExcept && lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(hWnd)) {
-                p->hFound = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&find);
+    FindBoxData find = {hExcept, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindOtherBox, (LPARAM)&find);
     return find.hFound;
 }
 
