@@ -720,7 +720,44 @@ TRANSLATIONS.update({
 })
 
 # proxy dialogs
+DIALOG_SECTIONS.update({
+    "IDD_PROXY": "DialogProxy",
+    "IDD_PROXY_INFO": "DialogProxyInfo",
+    "IDD_SELECT_PROXY": "DialogSelectProxy",
+})
+COMBO_ITEMS[("DialogProxyInfo", "IDC_PROXYINFO_SPEED")] = ["Invalid", "Slower", "Slow", "Normal", "Fast", "Faster"]
 TRANSLATIONS.update({
+    "Set Proxy": "设置代理",
+    "Proxy Category:": "代理类别：",
+    "I&nsert": "插入(&N)",
+    "De&lete": "删除(&L)",
+    "Proxy:": "代理：",
+    "Proxy Server By pass URL(separate with space):": "不使用代理服务器的地址(用空格分隔)：",
+    "Enable Proxy Server": "启用代理服务器",
+    "Enable Web Proxy/Translate Proxy": "启用网页代理/翻译代理",
+    "A proxy named \"--\" is a separator.": "名为 \"--\" 的代理是分隔线。",
+    "Proxy Item": "代理项",
+    "Proxy Name:": "代理名称：",
+    "Proxy URL:": "代理地址：",
+    "Proxy Speed:": "代理速度：",
+    "Invalid": "无效",
+    "Slower": "很慢",
+    "Slow": "慢",
+    "Normal": "一般",
+    "Fast": "快",
+    "Faster": "很快",
+    "Input Proxy Category": "输入代理类别",
+    "Category Name:": "类别名称：",
+    "Clean Category": "清空类别",
+    "Do you really want to delete this category?": "确实要删除这个类别吗？",
+    "Can't move this proxy.": "无法移动这个代理。",
+    "Speed": "速度",
+    "Name can not be null !": "名称不能为空！",
+    "URL can not be null !": "地址不能为空！",
+    "Can not open the file %s:\\r\\n%s": "无法打开文件 %s：\\r\\n%s",
+    "Can not create the file %s:\\r\\n%s": "无法创建文件 %s：\\r\\n%s",
+    "Type the address without the user name and password.": "请输入不含用户名和密码的地址。",
+    "%d line(s) of the file were not imported.": "文件中有 %d 行未导入。",
 })
 
 

@@ -55,6 +55,7 @@ const struct {
     {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
     {"DialogExternal", IDD_EXTERNAL},
     {"DialogCollector", IDD_COLLECTOR},
+    {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
