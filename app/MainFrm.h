@@ -421,6 +421,12 @@ public:
     afx_msg void OnToolsProxySet();
     afx_msg void OnToolsProxyImport();
     afx_msg void OnToolsProxyExport();
+    // Sets the process's own proxy option (direct when bProxy is FALSE);
+    // FALSE when the system refuses it. Tests put a fake here.
+    typedef BOOL (*SetInternetProxy)(BOOL bProxy, LPCTSTR lpszServer, LPCTSTR lpszByPass);
+    static SetInternetProxy s_pfnSetInternetProxy;
+    // A page's addProxy question is open.
+    BOOL m_bAskingProxy = FALSE;
 
     // ---- external tools (tools/MainFrameExternalTools.cpp)
     int GetExternalToolCount();
@@ -704,9 +710,10 @@ public:
     // TIMER_UI_UPDATE's update of the bar and the frame's other windows.
     void UpdateSideBarCmdUI();
 
-    // ---- menus of features still to come (chrome/MenuStubs.cpp)
+    // ---- the proxy drop-downs (tools/MainFrameProxy.cpp)
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
+    // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void RunMailClient(const CString& strClient);
     void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
 
