@@ -248,9 +248,12 @@ std::vector<std::string> ListNames(LPCTSTR lpszSection, LPCTSTR lpszFile)
         DWORD n = IniGetPrivateProfileString(lpszSection, nullptr, "", buffer.data(), (DWORD)buffer.size(), lpszFile);
         if (n + 2 < buffer.size() || buffer.size() > (64u << 20)) {
             std::vector<std::string> names;
-            for (size_t i = 0; i < n && buffer[i];) {
-                names.emplace_back(buffer.data() + i);
-                i += names.back().size() + 1;
+            // A line "=value" lists as an empty name: the names after it count.
+            for (size_t i = 0; i < n;) {
+                std::string name(buffer.data() + i);
+                i += name.size() + 1;
+                if (!name.empty())
+                    names.push_back(name);
             }
             return names;
         }

@@ -87,7 +87,7 @@ TEST_F(ProxyFileTest, LoadTable)
          "[Proxy2]\r\nCategoryName=Third\r\n[Proxy]\r\nCategoryName=First\r\n[Proxy10]\r\nCategoryName=Last\r\n",
          withKinds({"First|0|0|frame:", "Third|0|0|frame:", "Last|0|0|frame:"}, {0, 1})},
         {"an item gap loses nothing; an empty address is no item",
-         "[Proxy]\r\nCategoryName=G\r\nproxy1=a:1\r\nproxy2=\r\nalias2=Blank\r\nproxy4=d:4\r\nalias4=D\r\n",
+         "[Proxy]\r\nCategoryName=G\r\nproxy1=a:1\r\nproxy2=\r\nalias2=Blank\r\n=odd\r\nproxy4=d:4\r\nalias4=D\r\n",
          withKinds({"G|0|0|frame: a:1//3 d:4/D/3"}, {0, 1})},
         {"an empty category name still loads, and the sections after it",
          "[Proxy]\r\nproxy1=x:1\r\n[Proxy1]\r\nCategoryName=Next\r\n",
