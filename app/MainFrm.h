@@ -425,6 +425,15 @@ public:
     // FALSE when the system refuses it. Tests put a fake here.
     typedef BOOL (*SetInternetProxy)(BOOL bProxy, LPCTSTR lpszServer, LPCTSTR lpszByPass);
     static SetInternetProxy s_pfnSetInternetProxy;
+    // Asks the process's option for the proxy in force, as QueryWinInetProxy
+    // answers. Tests put a fake here.
+    typedef BOOL (*QueryInternetProxy)(CString& strServer, CString& strByPass);
+    static QueryInternetProxy s_pfnQueryInternetProxy;
+    // Once the program has set the process's option, asking for it gives
+    // back the program's own proxy: Internet Explorer's stays as asked before.
+    BOOL m_bInternetProxySet = FALSE;
+    CString m_strQueriedProxyServer;
+    CString m_strQueriedProxyByPass;
     // A page's addProxy question is open.
     BOOL m_bAskingProxy = FALSE;
 

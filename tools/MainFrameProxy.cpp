@@ -34,12 +34,6 @@ BOOL SystemSetInternetProxy(BOOL bProxy, LPCTSTR lpszServer, LPCTSTR lpszByPass)
     return ::InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &info, sizeof(info));
 }
 
-// Once the program has set the process's option, asking for it gives back
-// the program's own proxy, not Internet Explorer's.
-std::atomic<bool> g_bInternetProxySet{false};
-CString g_strQueriedServer;
-CString g_strQueriedByPass;
-
 // One writer for every save of the lists, so that copies land in order.
 CProxyListWriter g_proxyWriter;
 std::atomic<int> g_nProxyWriters{0};
@@ -74,7 +68,26 @@ struct CAskingProxy {
 
 } // namespace
 
+// TRUE only for a proxy (not direct, not the automatic kinds).
+static BOOL SystemQueryInternetProxy(CString& strServer, CString& strByPass)
+{
+    DWORD cb = 0;
+    ::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, nullptr, &cb);
+    if (cb < sizeof(INTERNET_PROXY_INFO))
+        return FALSE;
+    std::vector<BYTE> buffer(cb);
+    if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &cb))
+        return FALSE;
+    auto* pInfo = reinterpret_cast<INTERNET_PROXY_INFO*>(buffer.data());
+    if (pInfo->dwAccessType != INTERNET_OPEN_TYPE_PROXY)
+        return FALSE;
+    strServer = pInfo->lpszProxy ? (LPCTSTR)pInfo->lpszProxy : "";
+    strByPass = pInfo->lpszProxyBypass ? (LPCTSTR)pInfo->lpszProxyBypass : "";
+    return TRUE;
+}
+
 CMainFrame::SetInternetProxy CMainFrame::s_pfnSetInternetProxy = SystemSetInternetProxy;
+CMainFrame::QueryInternetProxy CMainFrame::s_pfnQueryInternetProxy = SystemQueryInternetProxy;
 
 // ---- the state
 
@@ -139,19 +152,7 @@ void CMainFrame::SaveProxyList()
 
 BOOL CMainFrame::QueryWinInetProxy(CString& strServer, CString& strByPass)
 {
-    DWORD cb = 0;
-    ::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, nullptr, &cb);
-    if (cb < sizeof(INTERNET_PROXY_INFO))
-        return FALSE;
-    std::vector<BYTE> buffer(cb);
-    if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &cb))
-        return FALSE;
-    auto* pInfo = reinterpret_cast<INTERNET_PROXY_INFO*>(buffer.data());
-    if (pInfo->dwAccessType != INTERNET_OPEN_TYPE_PROXY)
-        return FALSE;
-    strServer = pInfo->lpszProxy ? (LPCTSTR)pInfo->lpszProxy : "";
-    strByPass = pInfo->lpszProxyBypass ? (LPCTSTR)pInfo->lpszProxyBypass : "";
-    return TRUE;
+    return s_pfnQueryInternetProxy(strServer, strByPass);
 }
 
 void CMainFrame::ReadIEProxy()
@@ -159,16 +160,16 @@ void CMainFrame::ReadIEProxy()
     m_strIEProxyServer = RegGetString(HKEY_CURRENT_USER, kInternetSettingsKey, "ProxyServer");
     m_strIEProxyOverride = RegGetString(HKEY_CURRENT_USER, kInternetSettingsKey, "ProxyOverride");
     if (m_strIEProxyServer.IsEmpty()) {
-        if (!g_bInternetProxySet.load()) {
-            g_strQueriedServer.Empty();
-            g_strQueriedByPass.Empty();
-            if (!QueryWinInetProxy(g_strQueriedServer, g_strQueriedByPass)) {
-                g_strQueriedServer.Empty();
-                g_strQueriedByPass.Empty();
+        if (!m_bInternetProxySet) {
+            m_strQueriedProxyServer.Empty();
+            m_strQueriedProxyByPass.Empty();
+            if (!QueryWinInetProxy(m_strQueriedProxyServer, m_strQueriedProxyByPass)) {
+                m_strQueriedProxyServer.Empty();
+                m_strQueriedProxyByPass.Empty();
             }
         }
-        m_strIEProxyServer = g_strQueriedServer;
-        m_strIEProxyOverride = g_strQueriedByPass;
+        m_strIEProxyServer = m_strQueriedProxyServer;
+        m_strIEProxyOverride = m_strQueriedProxyByPass;
     }
     if (m_strCurrentProxyName == g_strIEProxyName) {
         m_strCurrentProxy = m_strIEProxyServer;
@@ -187,7 +188,7 @@ void CMainFrame::ApplyProxy()
     if (step == PROXY_APPLY_NEED_SERVER)
         LngMessageBox(IDS_PROXY_SELECT_SERVER_FIRST);
     BOOL bProxy = step == PROXY_APPLY_SERVER;
-    g_bInternetProxySet = true;
+    m_bInternetProxySet = TRUE;
     if (!s_pfnSetInternetProxy(bProxy, m_strCurrentProxy, m_strProxyByPass))
         LngMessageBox(IDS_PROXY_SET_FAILED);
     SetPageEngineProxy(bProxy ? m_strCurrentProxy : CString(), m_strProxyByPass);

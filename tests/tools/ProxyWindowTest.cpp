@@ -43,6 +43,17 @@ BOOL FakeSetInternetProxy(BOOL bProxy, LPCTSTR lpszServer, LPCTSTR lpszByPass)
     return g_bOptionSet;
 }
 
+// What the faked system answers when asked for the proxy in force.
+std::string g_queriedServer, g_queriedByPass;
+BOOL FakeQueryInternetProxy(CString& strServer, CString& strByPass)
+{
+    if (g_queriedServer.empty())
+        return FALSE;
+    strServer = g_queriedServer.c_str();
+    strByPass = g_queriedByPass.c_str();
+    return TRUE;
+}
+
 // Every value of the Internet Settings key, by name: type and bytes.
 std::map<std::string, std::string> InternetSettingsValues()
 {
@@ -132,6 +143,8 @@ protected:
         m_settingsBefore = InternetSettingsValues();
         m_pfnOld = CMainFrame::s_pfnSetInternetProxy;
         CMainFrame::s_pfnSetInternetProxy = FakeSetInternetProxy;
+        m_pfnOldQuery = CMainFrame::s_pfnQueryInternetProxy;
+        m_bOldSet = m_pMain->m_bInternetProxySet;
         g_calls.clear();
         g_bOptionSet = TRUE;
         m_pMain->m_listProxy.RemoveAll();
@@ -151,6 +164,8 @@ protected:
     void TearDown() override
     {
         CMainFrame::s_pfnSetInternetProxy = m_pfnOld;
+        CMainFrame::s_pfnQueryInternetProxy = m_pfnOldQuery;
+        m_pMain->m_bInternetProxySet = m_bOldSet;
         // Whatever the program did, the key holds what it held and the
         // test's own scratch values; then those go back too.
         std::map<std::string, std::string> expected = m_settingsBefore;
@@ -257,6 +272,8 @@ protected:
     std::map<std::string, std::string> m_settingsBefore;
     std::map<std::string, std::string> m_scratch;
     CMainFrame::SetInternetProxy m_pfnOld = nullptr;
+    CMainFrame::QueryInternetProxy m_pfnOldQuery = nullptr;
+    BOOL m_bOldSet = FALSE;
     int m_nOldMenuSize = 0;
 };
 
@@ -374,6 +391,32 @@ TEST_F(ProxyWindowTest, ReadIEProxyTakesTheRegistryAndReappliesWhileTheIEProxyIs
     CString strName;
     m_pMain->GetProxyDisplayName(strName, "127.0.0.9:8080");
     EXPECT_EQ(Text(strName), Text(g_strIEProxyName));
+}
+
+TEST_F(ProxyWindowTest, WithoutARegistryValueTheSystemsAnswerCountsOnlyUntilTheProgramSetsItsOwn)
+{
+    ASSERT_EQ(m_settingsBefore.count("ProxyServer"), 0u);
+    CMainFrame::s_pfnQueryInternetProxy = FakeQueryInternetProxy;
+    m_pMain->m_bInternetProxySet = FALSE;
+    g_queriedServer = "10.9.9.9:80";
+    g_queriedByPass = "<local>";
+    m_pMain->ReadIEProxy();
+    EXPECT_EQ(Text(m_pMain->m_strIEProxyServer), "10.9.9.9:80");
+    EXPECT_EQ(Text(m_pMain->m_strIEProxyOverride), "<local>");
+
+    AddCategory("Servers", 0, FALSE)->AddItem("10.0.0.1:80", "Alpha", 3);
+    ProxyMenu();
+    Command(ID_PROXY_SERVER_FIRST);
+    // Asked now, the system gives back the program's own proxy.
+    g_queriedServer = "10.0.0.1:80";
+    g_queriedByPass = "";
+    std::vector<std::string> menu = ProxyMenu();
+    EXPECT_EQ(menu[2], "33059 " + Text(g_strIEProxyName) + "(10.9.9.9:80)");
+    EXPECT_EQ(menu[4], "25600 Alpha(Normal)*");
+    CString strName;
+    m_pMain->GetProxyDisplayName(strName, "10.0.0.1:80");
+    EXPECT_EQ(Text(strName), "Alpha");
+    g_queriedServer.clear();
 }
 
 // ---- the web-proxy drop-down
