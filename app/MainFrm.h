@@ -421,6 +421,21 @@ public:
     afx_msg void OnToolsProxySet();
     afx_msg void OnToolsProxyImport();
     afx_msg void OnToolsProxyExport();
+    // Sets the process's own proxy option (direct when bProxy is FALSE);
+    // FALSE when the system refuses it. Tests put a fake here.
+    typedef BOOL (*SetInternetProxy)(BOOL bProxy, LPCTSTR lpszServer, LPCTSTR lpszByPass);
+    static SetInternetProxy s_pfnSetInternetProxy;
+    // Asks the process's option for the proxy in force, as QueryWinInetProxy
+    // answers. Tests put a fake here.
+    typedef BOOL (*QueryInternetProxy)(CString& strServer, CString& strByPass);
+    static QueryInternetProxy s_pfnQueryInternetProxy;
+    // Once the program has set the process's option, asking for it gives
+    // back the program's own proxy: Internet Explorer's stays as asked before.
+    BOOL m_bInternetProxySet = FALSE;
+    CString m_strQueriedProxyServer;
+    CString m_strQueriedProxyByPass;
+    // A page's addProxy question is open.
+    BOOL m_bAskingProxy = FALSE;
 
     // ---- external tools (tools/MainFrameExternalTools.cpp)
     int GetExternalToolCount();
@@ -704,9 +719,10 @@ public:
     // TIMER_UI_UPDATE's update of the bar and the frame's other windows.
     void UpdateSideBarCmdUI();
 
-    // ---- menus of features still to come (chrome/MenuStubs.cpp)
+    // ---- the proxy drop-downs (tools/MainFrameProxy.cpp)
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
+    // ---- menus of features still to come (chrome/MenuStubs.cpp)
     void RunMailClient(const CString& strClient);
     void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
 

@@ -15,12 +15,6 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
 }
 void CMainFrame::SetPageBackground(CChildFrame*) {}
 
-// ---- settings loading and saving: the steps of features still to come
-void CMainFrame::ReadIEProxy() {}
-void CMainFrame::ApplyProxy() {}
-void CMainFrame::LoadProxyList() {}
-void CMainFrame::SaveProxyList() {}
-
 // ---- the second half of the start-up
 void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::SetNewWindowDefaultItem(int) {}
@@ -56,7 +50,3 @@ void CMainFrame::OnEncoding(UINT nID)
     strID.Format("%u", nID);
     RecordStubCall("OnEncoding", strID);
 }
-
-// ---- what page scripts and page drops call
-// The proxy lists come with Proxy.ini: no category takes the proxy yet.
-void CMainFrame::AddProxyFromPage(LPCTSTR, LPCTSTR, int, BOOL) {}

@@ -286,12 +286,15 @@ BOOL CChevBar::AppendChevronButton(CMenu* pPopup, UINT nBandId, CToolBarCtrl& to
         case ChevronMenu::WebProxyMenu:
         case ChevronMenu::UpMenu:
             if (popup.CreatePopupMenu()) {
-                if (source.kind == ChevronMenu::ProxyMenu)
+                if (source.kind == ChevronMenu::ProxyMenu) {
                     pFrame->BuildProxyMenu(&popup);
-                else if (source.kind == ChevronMenu::WebProxyMenu)
+                } else if (source.kind == ChevronMenu::WebProxyMenu) {
+                    // A choice reloads the page as from the button's own drop-down.
+                    pFrame->m_nWebProxyMenuButton = (UINT)button.idCommand;
                     pFrame->BuildWebProxyMenu(&popup, 2);
-                else
+                } else {
                     pFrame->FillUpMenu(&popup);
+                }
                 hSub = popup.Detach();
             }
             break;

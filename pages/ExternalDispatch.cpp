@@ -215,9 +215,8 @@ void CExternalDispatch::AddProxy(const DISPPARAMS& params)
     if (!TextArgument(params.rgvarg[3], strName) || !TextArgument(params.rgvarg[2], strAddress) ||
         !ShortArgument(params.rgvarg[1], nSpeed) || !ShortArgument(params.rgvarg[0], nType) || nType <= 0)
         return;
-    g_bProxyListChanged = TRUE;
-    g_pMainFrame->m_bSaveSettingsPending = TRUE;
     // Type 1 is a web proxy; any other type goes to the translation proxies.
+    // The change flags are the frame's to set, once the user said yes.
     g_pMainFrame->AddProxyFromPage(strName, strAddress, nSpeed, nType != 1);
 }
 

@@ -717,6 +717,28 @@ TRANSLATIONS.update({
 # proxy lists and switching
 TRANSLATIONS.update({
     "A proxy address with a user name or password is not kept:": "含有用户名或密码的代理地址不会保存：",
+    "Please select a proxy server before enable !": "请先选择一个代理服务器再启用！",
+    "Fail to set proxy server. Please use Internet Option to try again.": "设置代理服务器失败。请使用 Internet 选项重试。",
+    "IE proxy server is empty !": "IE 代理服务器为空！",
+    "The proxy is added successfully.": "代理已成功添加。",
+    "Invalid": "无效",
+    "Slower": "较慢",
+    "Slow": "慢",
+    "Normal": "一般",
+    "Fast": "快",
+    "Faster": "较快",
+    "Proxy Server": "代理服务器",
+    "Translation Proxy": "翻译代理",
+    "Web Proxy": "网页代理",
+    "This page offers a proxy. Add it to your proxy list?": "此网页提供了一个代理。要把它添加到代理列表吗？",
+    "The proxy lists could not be saved; Proxy.ini keeps what it had.": "无法保存代理列表；Proxy.ini 保留原有内容。",
+    "Set Proxy...": "设置代理...",
+    "Pr&oxy": "代理(&O)",
+    "&Enable Proxy Server": "启用代理服务器(&E)",
+    "Use &IE Proxy": "使用 IE 代理(&I)",
+    "&Set Proxy...": "设置代理(&S)...",
+    "&Import Proxy...": "导入代理(&I)...",
+    "E&xport Proxy...": "导出代理(&X)...",
 })
 
 # proxy dialogs

@@ -94,6 +94,7 @@ void CTestMainFrame::ResetHooks()
     m_searchModes.clear();
     m_bConfirmCommand = FALSE;
     m_bRunDragActions = FALSE;
+    m_bRunAddProxy = FALSE;
 }
 
 void CTestMainFrame::SetStatusText(LPCTSTR lpszText)
@@ -118,6 +119,8 @@ void CTestMainFrame::AddProxyFromPage(LPCTSTR lpszName, LPCTSTR lpszAddress, int
 {
     m_pageCalls.push_back(std::string("Proxy ") + lpszName + "|" + lpszAddress + "|" + std::to_string(nSpeed) + "|" +
                           std::to_string(bTranslation));
+    if (m_bRunAddProxy)
+        CMainFrame::AddProxyFromPage(lpszName, lpszAddress, nSpeed, bTranslation);
 }
 
 void CTestMainFrame::OnDragImage(int nAction)

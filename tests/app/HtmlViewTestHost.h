@@ -46,6 +46,8 @@ public:
     // runs the program's code after it (the drag actions' tests), FALSE
     // runs nothing (the page objects' tests).
     BOOL m_bRunDragActions = FALSE;
+    // AddProxyFromPage records its call; TRUE runs the program's code after it.
+    BOOL m_bRunAddProxy = FALSE;
     void SetStatusText(LPCTSTR lpszText) override;
     BOOL ConfirmCommand(UINT nID) override;
     void ShellAddFavorite(LPCTSTR lpszUrl, LPCTSTR lpszTitle) override;

@@ -168,8 +168,9 @@ TEST_F(PageObjectsTest, ScriptsReachTheExternalObjectAndWrongArgumentsAreRefused
         {"external.addFavorite(null, 'Null')", FALSE, {}, false},
         {"external.addFavorite('http://a/', document.body)", FALSE, {}, false},
         {"external.addFavorite('a', 'b', 'c')", FALSE, {}, false},
-        {"external.addProxy('Web', '10.0.0.1:80', 3, 1)", FALSE, {"Proxy Web|10.0.0.1:80|3|0"}, true},
-        {"external.addProxy('Tr', '10.0.0.2:80', 2, 3)", FALSE, {"Proxy Tr|10.0.0.2:80|2|1"}, true},
+        // The change flags are the frame's, set only after the user's yes.
+        {"external.addProxy('Web', '10.0.0.1:80', 3, 1)", FALSE, {"Proxy Web|10.0.0.1:80|3|0"}, false},
+        {"external.addProxy('Tr', '10.0.0.2:80', 2, 3)", FALSE, {"Proxy Tr|10.0.0.2:80|2|1"}, false},
         {"external.addProxy('Web', '10.0.0.1:80', 3)", FALSE, {}, false},
         {"external.addProxy('Web', '10.0.0.1:80', 3, 0)", FALSE, {}, false},
         {"external.addProxy('Web', '10.0.0.1:80', 70000, 1)", FALSE, {}, false},

@@ -3,7 +3,9 @@
 #include "base/IniProfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 bool ProxyItem::IsSeparator() const
 {
@@ -237,21 +239,96 @@ int ReadInt(const CString& strSection, const CString& key, int nDefault, LPCTSTR
     return (int)IniGetPrivateProfileInt(strSection, key, nDefault, lpszFile);
 }
 
+// The names the profile lists for a section (NULL: the section names), each
+// as written in the file.
+std::vector<std::string> ListNames(LPCTSTR lpszSection, LPCTSTR lpszFile)
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        DWORD n = IniGetPrivateProfileString(lpszSection, nullptr, "", buffer.data(), (DWORD)buffer.size(), lpszFile);
+        if (n + 2 < buffer.size() || buffer.size() > (64u << 20)) {
+            std::vector<std::string> names;
+            // A line "=value" lists as an empty name: the names after it count.
+            for (size_t i = 0; i < n;) {
+                std::string name(buffer.data() + i);
+                i += name.size() + 1;
+                if (!name.empty())
+                    names.push_back(name);
+            }
+            return names;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The number of a name stem + decimal number ("Proxy3", "proxy12"), compared
+// without case; nEmpty for the stem alone; -1 for any other name. Only the
+// spelling the writer uses counts: no sign, blank or leading zero.
+long long NumberAfter(const std::string& name, const char* stem, long long nEmpty)
+{
+    size_t n = strlen(stem);
+    if (name.size() < n)
+        return -1;
+    for (size_t i = 0; i < n; i++) {
+        if (tolower((unsigned char)name[i]) != tolower((unsigned char)stem[i]))
+            return -1;
+    }
+    if (name.size() == n)
+        return nEmpty;
+    if (name[n] == '0' || name.size() - n > 9)
+        return -1;
+    long long value = 0;
+    for (size_t i = n; i < name.size(); i++) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value;
+}
+
+std::vector<long long> SortedNumbers(const std::vector<std::string>& names, const char* stem, long long nEmpty)
+{
+    std::vector<long long> numbers;
+    for (const std::string& name : names) {
+        long long n = NumberAfter(name, stem, nEmpty);
+        if (n >= 0)
+            numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+std::string IntText(long long n)
+{
+    return std::to_string(n);
+}
+
+void AppendKey(std::string& text, const std::string& key, const CString& value)
+{
+    text += key;
+    text += '=';
+    text += (LPCTSTR)value;
+    text += '\0';
+}
+
 } // namespace
 
 void CProxyList::Load(LPCTSTR lpszFileName, const CString& strDefaultByPass, const ProxyKindNames& names)
 {
     CString strFile = IniPath(lpszFileName);
     LPCTSTR lpszFile = strFile;
-    for (int nSection = 0; !ReadText(SectionOf(nSection), "CategoryName", lpszFile).IsEmpty(); nSection++) {
-        CString strSection = SectionOf(nSection);
+    for (long long nSection : SortedNumbers(ListNames(nullptr, lpszFile), "Proxy", 0)) {
+        CString strSection = SectionOf((int)nSection);
         CProxyCategory* pCategory = Add(new CProxyCategory);
-        for (int k = 1;; k++) {
-            CString strAddress = ReadText(strSection, KeyOf("proxy", k), lpszFile);
+        for (long long k : SortedNumbers(ListNames(strSection, lpszFile), "proxy", -1)) {
+            if (k < 1)
+                continue;
+            CString strAddress = ReadText(strSection, KeyOf("proxy", (int)k), lpszFile);
             if (strAddress.IsEmpty())
-                break;
-            int nSpeed = ReadInt(strSection, KeyOf("speed", k), 3, lpszFile);
-            pCategory->AddItem(strAddress, ReadText(strSection, KeyOf("alias", k), lpszFile), nSpeed);
+                continue;
+            int nSpeed = ReadInt(strSection, KeyOf("speed", (int)k), 3, lpszFile);
+            pCategory->AddItem(strAddress, ReadText(strSection, KeyOf("alias", (int)k), lpszFile), nSpeed);
         }
         if (!ReadValue(strSection, "ProxyByPass", pCategory->m_strByPass, lpszFile))
             pCategory->m_strByPass = strDefaultByPass;
@@ -275,6 +352,73 @@ void CProxyList::Load(LPCTSTR lpszFileName, const CString& strDefaultByPass, con
         pCategory->m_strName = names.strProxyServer;
         pCategory->m_strByPass = "<local>";
     }
+}
+
+BOOL CProxyList::Save(LPCTSTR lpszFile) const
+{
+    return WriteProxyFile(lpszFile, ProxyFileText(*this));
+}
+
+std::vector<ProxyFileSection> ProxyFileText(const CProxyList& list)
+{
+    std::vector<ProxyFileSection> sections;
+    for (const CProxyCategory* pCategory : list.m_categories) {
+        if (!pCategory)
+            continue;
+        ProxyFileSection section;
+        section.strName = SectionOf((int)sections.size());
+        int k = 0;
+        for (const ProxyItem* pItem : pCategory->m_items) {
+            if (!pItem || pItem->m_strAddress.IsEmpty())
+                continue;
+            k++;
+            AppendKey(section.text, "proxy" + IntText(k), pItem->m_strAddress);
+            AppendKey(section.text, "speed" + IntText(k), CString(IntText(pItem->m_nSpeed).c_str()));
+            AppendKey(section.text, "alias" + IntText(k), pItem->m_strName);
+        }
+        AppendKey(section.text, "CategoryName", pCategory->m_strName);
+        AppendKey(section.text, "ProxyByPass", pCategory->m_strByPass);
+        AppendKey(section.text, "ProxyType", CString(IntText(pCategory->m_nProxyType).c_str()));
+        AppendKey(section.text, "Translation", CString(IntText(pCategory->m_bTranslation).c_str()));
+        section.text += '\0';
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+BOOL WriteProxyFile(LPCTSTR lpszFileName, const std::vector<ProxyFileSection>& sections)
+{
+    // Without a file the system would take win.ini.
+    if (!lpszFileName || !*lpszFileName)
+        return FALSE;
+    CString strFile = IniPath(lpszFileName);
+    LPCTSTR lpszFile = strFile;
+    CIniWriteBatch batch;
+    BOOL bWritten = TRUE;
+    // What the file held goes with the same rewrite: a category the user
+    // removed must not come back from its old section.
+    for (const std::string& name : ListNames(nullptr, lpszFile)) {
+        if (!IniWritePrivateProfileSection(name.c_str(), nullptr, lpszFile))
+            bWritten = FALSE;
+    }
+    for (const ProxyFileSection& section : sections) {
+        if (!IniWritePrivateProfileSection(section.strName, section.text.c_str(), lpszFile))
+            bWritten = FALSE;
+    }
+    return IniFlush(lpszFile) && bWritten;
+}
+
+unsigned CProxyListWriter::NextCopy()
+{
+    return ++m_nLatest;
+}
+
+BOOL CProxyListWriter::Write(LPCTSTR lpszFile, unsigned nCopy, const std::vector<ProxyFileSection>& sections)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (nCopy != m_nLatest.load())
+        return TRUE;
+    return WriteProxyFile(lpszFile, sections);
 }
 
 bool ProxyAddressHasCredentials(const CString& strAddress)

@@ -6,6 +6,8 @@
 
 #include "base/CString.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,9 +110,48 @@ public:
 
     // Reads the file into the (empty) list, then appends each of the three
     // kinds the list lacks. strDefaultByPass is what a section without
-    // "ProxyByPass" gets.
+    // "ProxyByPass" gets. Every section "Proxy", "Proxy1", ... the file
+    // holds is read, in number order, and every item "proxy" + K with an
+    // address, so that a gap or an empty name loses nothing at the next save.
     void Load(LPCTSTR lpszFile, const CString& strDefaultByPass, const ProxyKindNames& names);
+    // Replaces the whole file with the list (one rewrite); FALSE when the
+    // file could not be written, which then keeps what it had.
+    BOOL Save(LPCTSTR lpszFile) const;
 };
+
+// ---- Proxy.ini as it is written
+
+// One section: its name and its "key=value" strings, each NUL-terminated,
+// then an empty one, as the profile's section writer takes them.
+struct ProxyFileSection {
+    CString strName;
+    std::string text;
+};
+// The whole file, taken from the list on the thread that owns it: section
+// "Proxy" for the first written category, "Proxy1", "Proxy2", ... after it.
+// Items without an address are left out (one would end the category's
+// items when read), and the rest numbered from 1 without gaps.
+std::vector<ProxyFileSection> ProxyFileText(const CProxyList& list);
+
+// Writes copies of the file one after another: a copy taken before a newer
+// one has been asked for is dropped, so an older list never lands after a
+// newer one. Every section of the file is replaced in one rewrite; a failed
+// write leaves the file as it was.
+class CProxyListWriter {
+public:
+    unsigned NextCopy();
+    // FALSE only when the file could not be written; TRUE also when the copy
+    // was dropped for a newer one.
+    BOOL Write(LPCTSTR lpszFile, unsigned nCopy, const std::vector<ProxyFileSection>& sections);
+
+private:
+    std::mutex m_mutex;
+    std::atomic<unsigned> m_nLatest{0};
+};
+
+// Writes the sections in place of every section the file has, as one
+// rewrite; FALSE when the file could not be written.
+BOOL WriteProxyFile(LPCTSTR lpszFile, const std::vector<ProxyFileSection>& sections);
 
 // True when the address carries a user name or password ("user:pass@host",
 // also after a kind or a scheme): such an address is never kept, shown or
