@@ -135,8 +135,8 @@ void CMainFrame::OnToolsProxySet()
 
     ProxyState current;
     current.bEnable = m_bEnableProxy;
-    current.strProxy = m_strCurrentProxy;
-    current.strProxyName = m_strCurrentProxyName;
+    current.strCurrent = m_strCurrentProxy;
+    current.strCurrentName = m_strCurrentProxyName;
     current.strByPass = m_strProxyByPass;
     ProxyDialogResult result;
     result.bEnable = dlg.m_bEnableProxy;
@@ -144,7 +144,7 @@ void CMainFrame::OnToolsProxySet()
     result.nProxyCategory = dlg.m_nProxyCategory;
     ProxyStateAfterDialog after = ProxyStateFromDialog(current, result, m_listProxy, g_strIEProxyName);
     m_bEnableProxy = after.state.bEnable;
-    m_strCurrentProxy = after.state.strProxy;
+    m_strCurrentProxy = after.state.strCurrent;
     m_strProxyByPass = after.state.strByPass;
     if (after.bNameFromAddress)
         GetProxyDisplayName(m_strCurrentProxyName, m_strCurrentProxy);

@@ -5,6 +5,7 @@
 #include "app/PellbrookApp.h"
 #include "res/resource.h"
 #include "tools/core/ProxyDialogRules.h"
+#include "tools/core/ProxyMenuRules.h"
 #include "win/DataExchange.h"
 #include "win/ImageList.h"
 
@@ -18,13 +19,6 @@ namespace {
 const int kColName = 0;
 const int kColUrl = 1;
 const int kColSpeed = 2;
-
-// The speed texts are strings 769 to 774; the combo box's items and the
-// lists fall back to these when a build carries none.
-const UINT kSpeedStringFirst = 769;
-const char* const kSpeedNames[] = {"Invalid", "Slower", "Slow", "Normal", "Fast", "Faster"};
-// The name of a new category, string 61311.
-const UINT kProxyServerString = 61311;
 
 CString LoadText(UINT nID)
 {
@@ -43,12 +37,7 @@ CString Trimmed(CString strText)
 
 CString ProxySpeedText(int nSpeed)
 {
-    CString strText;
-    if (nSpeed < 0 || !LoadLngString(strText, kSpeedStringFirst + (UINT)nSpeed)) {
-        if (nSpeed >= 0 && nSpeed < 6)
-            strText = kSpeedNames[nSpeed];
-    }
-    return strText;
+    return ProxySpeedText(nSpeed, LoadText);
 }
 
 // ---- CProxyInfoDlg ------------------------------------------------------------------------------
@@ -485,7 +474,7 @@ void CProxyDlg::OnNewCategory()
     if (!m_pList)
         return;
     CString strBase;
-    if (!LoadLngString(strBase, kProxyServerString))
+    if (!LoadLngString(strBase, IDS_PROXY_CATEGORY_SERVER))
         strBase = ProxyKindNames().strProxyServer;
     std::vector<CString> rows;
     for (int i = 0; i < m_wndCategories.GetItemCount(); i++)

@@ -53,7 +53,7 @@ ProxyStateAfterDialog ProxyStateFromDialog(const ProxyState& current, const Prox
 {
     ProxyStateAfterDialog after;
     after.state = current;
-    if (current.strProxyName == strIEProxyName) {
+    if (current.strCurrentName == strIEProxyName) {
         if ((result.bEnable != FALSE) != (current.bEnable != FALSE)) {
             after.state.bEnable = result.bEnable;
             after.bApply = true;
@@ -61,10 +61,10 @@ ProxyStateAfterDialog ProxyStateFromDialog(const ProxyState& current, const Prox
         return after;
     }
     after.state.bEnable = result.bEnable;
-    after.state.strProxy = result.strProxy;
-    after.state.strProxy.Trim();
+    after.state.strCurrent = result.strProxy;
+    after.state.strCurrent.Trim();
     after.bNameFromAddress = true;
-    if (const CProxyCategory* pCategory = HoldingCategory(list, result.nProxyCategory, after.state.strProxy))
+    if (const CProxyCategory* pCategory = HoldingCategory(list, result.nProxyCategory, after.state.strCurrent))
         after.state.strByPass = pCategory->m_strByPass;
     if (after.state.strByPass.Find("<local>") < 0)
         after.state.strByPass += after.state.strByPass.IsEmpty() ? "<local>" : " <local>";

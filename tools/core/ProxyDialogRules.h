@@ -5,6 +5,7 @@
 
 #include "base/CString.h"
 #include "tools/core/ProxyList.h"
+#include "tools/core/ProxyMenuRules.h"
 
 #include <vector>
 
@@ -16,14 +17,6 @@ CString NewProxyCategoryName(const std::vector<CString>& rows, const CString& st
 // only, or for nIndex -1 (a typed name) the first one named exactly
 // strTyped; NULL when none.
 CProxyCategory* ChosenServerCategory(const CProxyList& list, int nIndex, const CString& strTyped);
-
-// The main frame's proxy state.
-struct ProxyState {
-    BOOL bEnable = FALSE;
-    CString strProxy;
-    CString strProxyName;
-    CString strByPass;
-};
 
 // What the Set Proxy dialog ended with.
 struct ProxyDialogResult {

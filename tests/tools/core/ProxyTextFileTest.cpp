@@ -193,8 +193,8 @@ TEST(ProxyStateFromDialogTest, TheChosenProxyTrimmedWithItsOwnCategorysByPass)
     const CString ie = "IE Proxy Server";
     ProxyState current;
     current.bEnable = FALSE;
-    current.strProxy = "old:1";
-    current.strProxyName = "Old";
+    current.strCurrent = "old:1";
+    current.strCurrentName = "Old";
     current.strByPass = "*.old";
 
     struct Case {
@@ -217,7 +217,7 @@ TEST(ProxyStateFromDialogTest, TheChosenProxyTrimmedWithItsOwnCategorysByPass)
         result.nProxyCategory = c.category;
         ProxyStateAfterDialog after = ProxyStateFromDialog(current, result, list, ie);
         EXPECT_TRUE(after.state.bEnable);
-        EXPECT_EQ(Text(after.state.strProxy), c.proxyAfter);
+        EXPECT_EQ(Text(after.state.strCurrent), c.proxyAfter);
         EXPECT_EQ(Text(after.state.strByPass), c.byPass);
         EXPECT_TRUE(after.bNameFromAddress);
         EXPECT_TRUE(after.bApply);
@@ -227,7 +227,7 @@ TEST(ProxyStateFromDialogTest, TheChosenProxyTrimmedWithItsOwnCategorysByPass)
     none.strProxy = "";
     ProxyStateAfterDialog after = ProxyStateFromDialog(current, none, list, ie);
     EXPECT_FALSE(after.state.bEnable);
-    EXPECT_EQ(Text(after.state.strProxy), "");
+    EXPECT_EQ(Text(after.state.strCurrent), "");
     EXPECT_EQ(Text(after.state.strByPass), "<local>");
 }
 
@@ -236,8 +236,8 @@ TEST(ProxyStateFromDialogTest, WithTheBrowsersOwnProxyOnlyAChangedCheckCounts)
     CProxyList list;
     ProxyState current;
     current.bEnable = TRUE;
-    current.strProxy = "ie.test:8080";
-    current.strProxyName = "IE Proxy Server";
+    current.strCurrent = "ie.test:8080";
+    current.strCurrentName = "IE Proxy Server";
     current.strByPass = "*.ie";
     ProxyDialogResult result;
     result.bEnable = TRUE;
@@ -245,12 +245,12 @@ TEST(ProxyStateFromDialogTest, WithTheBrowsersOwnProxyOnlyAChangedCheckCounts)
     ProxyStateAfterDialog same = ProxyStateFromDialog(current, result, list, "IE Proxy Server");
     EXPECT_FALSE(same.bApply);
     EXPECT_FALSE(same.bNameFromAddress);
-    EXPECT_EQ(Text(same.state.strProxy), "ie.test:8080");
+    EXPECT_EQ(Text(same.state.strCurrent), "ie.test:8080");
     result.bEnable = FALSE;
     ProxyStateAfterDialog off = ProxyStateFromDialog(current, result, list, "IE Proxy Server");
     EXPECT_TRUE(off.bApply);
     EXPECT_FALSE(off.state.bEnable);
-    EXPECT_EQ(Text(off.state.strProxy), "ie.test:8080");
-    EXPECT_EQ(Text(off.state.strProxyName), "IE Proxy Server");
+    EXPECT_EQ(Text(off.state.strCurrent), "ie.test:8080");
+    EXPECT_EQ(Text(off.state.strCurrentName), "IE Proxy Server");
     EXPECT_EQ(Text(off.state.strByPass), "*.ie");
 }
