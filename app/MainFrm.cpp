@@ -13,6 +13,7 @@
 #include "app/core/StartupRules.h"
 #include "pages/core/PageLists.h"
 #include "res/resource.h"
+#include "engine/PageEngineProxy.h"
 #include "tools/CollectorDlg.h"
 #include "win/Dialog.h"
 #include "win/Ole.h"
@@ -399,6 +400,8 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     DropDialogQuestions();
+    // The pages' proxy is this frame's: it ends with it.
+    SetPageEngineProxy("", "");
     if (m_hWnd) {
         ::KillTimer(m_hWnd, TIMER_UI_UPDATE);
         ::KillTimer(m_hWnd, TIMER_ANIMATE_ICON);

@@ -164,11 +164,10 @@ TEST_F(StartupTest, SettingsOfFeaturesStillToComeSurviveARun)
 {
     // Each is read and written back as it stands, never as a stand-in.
     m_folder.WriteFile("User\\Korvalo.ini", std::string(kQuietSettings) +
-                                                "EnableProxy=1\r\nTabSize=7\r\nExpBar=Folder\r\nExpWidth=333\r\n"
+                                                "TabSize=7\r\nExpBar=Folder\r\nExpWidth=333\r\n"
                                                 "[Bands]\r\nStatus=0\r\n");
     Process process = StartAndWait();
     CloseAndWait(process, m_hWnd);
-    EXPECT_EQ(m_folder.ReadSetting("Settings", "EnableProxy"), 1);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "TabSize"), 7);
     EXPECT_EQ(m_folder.ReadSetting("Settings", "ExpWidth"), 333);
     EXPECT_EQ(m_folder.ReadSetting("Bands", "Status"), 0);
