@@ -1,7 +1,8 @@
 // The bars of the running program, read from outside: the rebar's bands,
 // the toolbar's Back button, and the band layout kept over a restart.
-#include "support/KeyInput.h"
 #include "support/TestHttpServer.h"
+
+#include "support/KeyInput.h"
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramTest.h"
 #include "e2e/ProgramWindows.h"

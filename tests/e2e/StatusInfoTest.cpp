@@ -2,8 +2,9 @@
 // read from outside: pane 0 over a link and off it, the information pane,
 // and a page chosen from Tools / Window by keys.
 // winsock2.h (the test server's) must come before windows.h.
-#include "support/KeyInput.h"
 #include "support/TestHttpServer.h"
+
+#include "support/KeyInput.h"
 
 #include "e2e/ProgramFolder.h"
 #include "e2e/ProgramTest.h"
