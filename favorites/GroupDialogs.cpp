@@ -2,6 +2,7 @@
 
 #include "app/ChildFrm.h"
 #include "app/Language.h"
+#include "app/ListRowDrag.h"
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
@@ -637,25 +638,13 @@ void CGroupDlg::OnMemberBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_bDragging || pInfo->iItem < 0)
         return;
     delete m_pDragImage;
-    POINT ptImage = {0, 0};
-    m_pDragImage = m_wndMembers.CreateDragImage(pInfo->iItem, &ptImage);
+    m_pDragImage = BeginListRowDrag(this, m_wndMembers, pInfo);
     if (!m_pDragImage)
         return;
-    m_pDragImage->BeginDrag(0, CPoint(8, 8));
-    CPoint pt = pInfo->ptAction;
-    m_wndMembers.ClientToScreen(&pt);
-    CImageList::DragEnter(nullptr, pt);
     m_bDragging = TRUE;
     m_nDragItem = pInfo->iItem;
     m_nDropTarget = -1;
     m_pDropWnd = &m_wndGroups;
-    SetCapture();
-}
-
-void CGroupDlg::SetDropHighlight(int nRow, BOOL bOn)
-{
-    if (nRow >= 0)
-        m_wndGroups.SetItemState(nRow, bOn ? LVIS_DROPHILITED : 0, LVIS_DROPHILITED);
 }
 
 void CGroupDlg::OnMouseMove(UINT nFlags, CPoint point)
@@ -666,28 +655,13 @@ void CGroupDlg::OnMouseMove(UINT nFlags, CPoint point)
     }
     CPoint pt = point;
     ClientToScreen(&pt);
-    CImageList::DragMove(pt);
-    if (::WindowFromPoint(pt) != m_wndGroups.m_hWnd)
-        return;
-    CImageList::DragShowNolock(FALSE);
-    SetDropHighlight(m_nDropTarget, FALSE);
-    CPoint ptList = pt;
-    m_wndGroups.ScreenToClient(&ptList);
-    UINT nHitFlags = 0;
-    m_nDropTarget = m_wndGroups.HitTest(ptList, &nHitFlags);
-    SetDropHighlight(m_nDropTarget, TRUE);
-    m_wndGroups.UpdateWindow();
-    CImageList::DragShowNolock(TRUE);
+    m_nDropTarget = TrackListRowDrop(m_wndGroups, pt, m_nDropTarget);
 }
 
 void CGroupDlg::EndDrag()
 {
     m_bDragging = FALSE;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    CImageList::DragLeave(nullptr);
-    CImageList::EndDrag();
-    SetDropHighlight(m_nDropTarget, FALSE);
+    EndListRowDrag(this, m_wndGroups, m_nDropTarget);
 }
 
 LRESULT CGroupDlg::OnCaptureChanged(WPARAM, LPARAM lParam)

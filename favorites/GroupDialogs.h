@@ -136,7 +136,6 @@ private:
     // The user checked or unchecked a group's box: at most one stays checked.
     void OnStartUpCheckChanged(int nRow, BOOL bChecked);
     BOOL m_bSyncingChecks = FALSE;
-    void SetDropHighlight(int nRow, BOOL bOn);
     void EndDrag();
     void DeleteMemberRow(int nRow);
 };

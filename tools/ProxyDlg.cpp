@@ -1,6 +1,7 @@
 #include "tools/ProxyDlg.h"
 
 #include "app/Language.h"
+#include "app/ListRowDrag.h"
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "res/resource.h"
@@ -545,25 +546,13 @@ void CProxyDlg::OnBeginDragProxy(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_bDragging || pInfo->iItem < 0)
         return;
     delete m_pDragImage;
-    POINT ptImage = {0, 0};
-    m_pDragImage = m_wndProxies.CreateDragImage(pInfo->iItem, &ptImage);
+    m_pDragImage = BeginListRowDrag(this, m_wndProxies, pInfo);
     if (!m_pDragImage)
         return;
-    m_pDragImage->BeginDrag(0, CPoint(8, 8));
-    CPoint pt = pInfo->ptAction;
-    m_wndProxies.ClientToScreen(&pt);
-    CImageList::DragEnter(nullptr, pt);
     m_bDragging = TRUE;
     m_nDragItem = pInfo->iItem;
     m_nDropTarget = -1;
     m_pDropWnd = &m_wndCategories;
-    SetCapture();
-}
-
-void CProxyDlg::SetDropHighlight(int nRow, BOOL bOn)
-{
-    if (nRow >= 0)
-        m_wndCategories.SetItemState(nRow, bOn ? LVIS_DROPHILITED : 0, LVIS_DROPHILITED);
 }
 
 void CProxyDlg::OnMouseMove(UINT nFlags, CPoint point)
@@ -574,28 +563,13 @@ void CProxyDlg::OnMouseMove(UINT nFlags, CPoint point)
     }
     CPoint pt = point;
     ClientToScreen(&pt);
-    CImageList::DragMove(pt);
-    if (::WindowFromPoint(pt) != m_wndCategories.m_hWnd)
-        return;
-    CImageList::DragShowNolock(FALSE);
-    SetDropHighlight(m_nDropTarget, FALSE);
-    CPoint ptList = pt;
-    m_wndCategories.ScreenToClient(&ptList);
-    UINT nHitFlags = 0;
-    m_nDropTarget = m_wndCategories.HitTest(ptList, &nHitFlags);
-    SetDropHighlight(m_nDropTarget, TRUE);
-    m_wndCategories.UpdateWindow();
-    CImageList::DragShowNolock(TRUE);
+    m_nDropTarget = TrackListRowDrop(m_wndCategories, pt, m_nDropTarget);
 }
 
 void CProxyDlg::EndDrag()
 {
     m_bDragging = FALSE;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    CImageList::DragLeave(nullptr);
-    CImageList::EndDrag();
-    SetDropHighlight(m_nDropTarget, FALSE);
+    EndListRowDrag(this, m_wndCategories, m_nDropTarget);
 }
 
 LRESULT CProxyDlg::OnCaptureChanged(WPARAM, LPARAM lParam)

@@ -110,7 +110,6 @@ private:
     void SelectProxyRow(int nRow);
     void SelectCategoryRow(int nRow);
     void DeleteProxyRow(int nRow);
-    void SetDropHighlight(int nRow, BOOL bOn);
     void EndDrag();
 };
 
