@@ -4,6 +4,8 @@
 // winsock2.h (the test server's) must come before windows.h.
 #include "support/TestHttpServer.h"
 
+#include "support/ProtocolFactory.h"
+
 #include "engine/PageEngineProxy.h"
 #include "engine/PageLoader.h"
 #include "support/InternetSettings.h"
@@ -129,32 +131,6 @@ private:
     size_t m_nRead = 0;
 };
 
-class CPassingFactory : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(CreateInstance)(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        *ppv = nullptr;
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        CPassingHandler* p = new CPassingHandler;
-        HRESULT hr = p->QueryInterface(riid, ppv);
-        p->Release();
-        return hr;
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-};
-
 // {3B0C52E1-7A4F-4E61-8C0D-5F2A9B7D6E13}
 const CLSID CLSID_TestPassingHandler = {0x3b0c52e1, 0x7a4f, 0x4e61, {0x8c, 0x0d, 0x5f, 0x2a, 0x9b, 0x7d, 0x6e, 0x13}};
 
@@ -236,7 +212,7 @@ protected:
 
     CTestHttpServer m_server{KORVALO_TEST_DATA "/engine/loader"};
     std::map<std::string, std::string> m_settings;
-    CPassingFactory m_factory;
+    CProtocolFactory<CPassingHandler> m_factory;
     IInternetSession* m_pSession = nullptr;
 };
 

@@ -1,4 +1,6 @@
 #include "support/TestHttpServer.h"
+
+#include "support/ProtocolFactory.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -161,34 +163,6 @@ private:
 
 std::vector<std::string> CTestNamespaceHandler::s_starts;
 std::vector<std::pair<DWORD, DWORD>> CTestNamespaceHandler::s_bindInfo;
-
-// Makes a T for each load urlmon hands to the registered name space.
-template <typename T>
-class CProtocolFactory : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(CreateInstance)(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        *ppv = nullptr;
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        T* p = new T;
-        HRESULT hr = p->QueryInterface(riid, ppv);
-        p->Release();
-        return hr;
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-};
 
 // While it lives, every http load of the process is answered by a T.
 template <typename T>
