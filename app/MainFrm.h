@@ -1337,6 +1337,37 @@ public:
     afx_msg void OnToolsAutoScrollAll();
     afx_msg void OnUpdateToolsAutoScrollAll(CCmdUI* pCmdUI);
     afx_msg void OnToolsAutoScrollPage(UINT nID);
+
+    // ---- automatic page saving (pages/AutoSave.cpp)
+    afx_msg void OnTabAutoSave();
+    afx_msg void OnTabAutoSaveSort();
+    afx_msg void OnFileAutoSaveAll();
+    afx_msg void OnUpdateFileAutoSaveAll(CCmdUI* pCmdUI);
+    afx_msg void OnSortSaveFolder(UINT nID);
+    // Replaces %xx escapes before the first '#' or '?'; FALSE when the
+    // string is empty or has no '%'.
+    static BOOL DecodeUrlEscapes(CString& str);
+
+    // ---- save whole content (tools/SaveWholeContent.cpp)
+    afx_msg void OnFileSaveWholeContent();
+    // Enabled while a tab exists.
+    afx_msg void OnUpdateHavePages(CCmdUI* pCmdUI);
+    // The hand-over from Auto Save: the next Save Whole Content saves this
+    // view's page into m_strSaveFolder without asking.
+    BOOL m_bAutoSaveWholeContent = FALSE;
+    CPellbrookView* m_pAutoSaveView = nullptr;
+    // The file the last Save Whole Content wrote; empty when it wrote none.
+    CString m_strWholeContentFile;
+    // The page of the view as strFile (which must not exist yet), its
+    // resources going to strFile's stem + "_files\" on the worker. FALSE,
+    // with the failure said in the status bar, when the page file was not
+    // written whole.
+    BOOL SaveWholeContentTo(CPellbrookView* pView, const CString& strFile);
+    // The page and its cached parts as one MHTML file strFile (which must
+    // not exist yet); FALSE, with the failure said, when it was not written.
+    BOOL SaveWebArchiveTo(CPellbrookView* pView, const CString& strFile);
+    // Returns once no Save Whole Content worker runs (the frame's close).
+    void WaitForSaveWholeContent();
 };
 
 // Which tab a shared tab command acts on: 0 the active tab, 1 the tab

@@ -233,4 +233,14 @@ private:
     BOOL IsLocked() const;
     BOOL IsProtected() const;
     int GetTabIndex() const;
+
+    // ---- automatic page saving (pages/AutoSave.cpp)
+public:
+    // The automatic file name of the page: strName without and strExt with
+    // its dot (".htm" unless the page is an image or an HTML file).
+    void GetAutoSaveFileName(CString& strName, CString& strExt);
+
+protected:
+    afx_msg void OnFileAutoSave();
+    afx_msg void OnFileAutoSaveSort();
 };

@@ -782,6 +782,28 @@ TRANSLATIONS.update({
     "%d line(s) of the file were not imported.": "文件中有 %d 行未导入。",
 })
 
+# page saving: menus
+TRANSLATIONS.update({
+    "Save &Whole Content...\\tCtrl+E": "保存全部内容(&W)...\\tCtrl+E",
+    "A&uto Save\\tCtrl+B": "自动保存(&U)\\tCtrl+B",
+    "Auto Save (A&ll)": "自动保存全部(&L)",
+    "Auto Save (&Sort)...\\tCtrl+U": "自动分类保存(&S)...\\tCtrl+U",
+    "A&uto Save": "自动保存(&U)",
+    "Auto Sor&t Save...": "自动分类保存(&T)...",
+})
+
+# automatic page saving
+TRANSLATIONS.update({
+})
+
+# save whole content
+TRANSLATIONS.update({
+})
+
+# sorted-save dialog
+TRANSLATIONS.update({
+})
+
 
 def read_ids():
     ids = dict(SYSTEM_IDS)

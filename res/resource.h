@@ -756,3 +756,18 @@
 #define IDS_PROXY_FILE_CREATE_FAILED 61391
 #define IDS_PROXY_CREDENTIALS_HINT 61392
 #define IDS_PROXY_CREDENTIALS_SKIPPED 61393
+
+// ---- page saving: commands
+#define ID_FILE_SAVE_WHOLE_CONTENT 32987
+#define ID_FILE_AUTO_SAVE_ALL 33123
+#define ID_TAB_AUTO_SAVE 33028
+#define ID_TAB_AUTO_SAVE_SORT 33206
+#define ID_FILE_AUTO_SAVE_SORT 33208
+#define ID_SORT_SAVE_FOLDER_FIRST 31488
+#define ID_SORT_SAVE_FOLDER_LAST 31743
+
+// ---- automatic page saving
+
+// ---- save whole content
+
+// ---- sorted-save dialog

@@ -2,16 +2,11 @@
 
 #include "pages/core/InputText.h"
 #include "pages/core/PageRules.h"
+#include "tools/core/SaveNames.h"
 
 #include <cstring>
 
 namespace {
-
-bool IsFileNameChar(unsigned char c)
-{
-    return !(c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-             c == '|' || c == '\r' || c == '\n');
-}
 
 // Position of the first single-byte ch at or after nStart, a trail byte of
 // a two-byte character never counting; -1 when there is none.
@@ -35,19 +30,6 @@ int ReverseFindSingleByte(const CString& text, char ch)
             nFound = (int)(p - begin);
     }
     return nFound;
-}
-
-bool IsDeviceName(CString base)
-{
-    base.TrimRight(' ');
-    base.MakeUpper();
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : kDevices) {
-        if (base == device)
-            return true;
-    }
-    return base.GetLength() == 4 && (base.Left(3) == "COM" || base.Left(3) == "LPT") && base[3] >= '1' &&
-           base[3] <= '9';
 }
 
 } // namespace
@@ -87,44 +69,6 @@ CString JumpTarget(const CString& url)
     return nFirst < 0 ? url : url.Mid(nFirst);
 }
 
-CString ReplaceFileNameChars(const CString& name)
-{
-    CString result;
-    for (LPCTSTR p = name; *p;) {
-        int n = CharByteLength(p);
-        if (n == 1 && !IsFileNameChar((unsigned char)*p))
-            result += '_';
-        else
-            result += CString(p, n);
-        p += n;
-    }
-    return result;
-}
-
-CString SafeFileName(const CString& name)
-{
-    CString result = name;
-    // A trail byte is never '.' or ' ' in a two-byte code page.
-    result.TrimRight(". ");
-    int nDot = FindSingleByte(result, '.');
-    if (IsDeviceName(nDot < 0 ? result : result.Left(nDot)))
-        result = "_" + result;
-    return result;
-}
-
-CString CutToBytes(const CString& text, int nMaxBytes)
-{
-    if (text.GetLength() <= nMaxBytes)
-        return text;
-    if (nMaxBytes <= 0)
-        return CString();
-    LPCTSTR begin = text;
-    LPCTSTR p = begin;
-    while (*p && (p - begin) + CharByteLength(p) <= nMaxBytes)
-        p += CharByteLength(p);
-    return text.Left((int)(p - begin));
-}
-
 CString ProposedSaveTextName(const CString& text)
 {
     // Room for ".txt" and for the '_' a device name gets.
@@ -149,24 +93,5 @@ CString AutoSaveTextName(const CString& title)
 
 CString FreeTextFilePath(const CString& folder, const CString& name, const std::function<bool(const CString&)>& exists)
 {
-    const int kLastNumber = 100000;
-    for (int n = 0; n <= kLastNumber; n++) {
-        CString suffix = ".txt";
-        if (n > 0)
-            suffix.Format("[%d].txt", n);
-        int nRoom = MAX_PATH - 1 - folder.GetLength() - suffix.GetLength();
-        if (nRoom < (name.IsEmpty() ? 0 : 1))
-            return CString();
-        CString cut = name;
-        if (cut.GetLength() > nRoom) {
-            // A cut may leave a device name or dots at the end: make it safe again.
-            cut = SafeFileName(CutToBytes(name, nRoom));
-            if (cut.GetLength() > nRoom)
-                cut = SafeFileName(CutToBytes(name, nRoom - 1));
-        }
-        CString path = folder + cut + suffix;
-        if (!exists(path))
-            return path;
-    }
-    return CString();
+    return FreeNumberedPath(folder, name, ".txt", 0, exists);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/CString.h"
+#include "tools/core/SaveNames.h"
 
 #include <functional>
 
@@ -27,19 +28,6 @@ DraggedLinkAction ChooseDraggedLinkAction(const CString& url, bool bSimuDragLink
 // "http://", "https://", "ftp://" or "file://" at or after position 6, when
 // "://" stands there at all; the link itself otherwise.
 CString JumpTarget(const CString& url);
-
-// Every character that cannot stand in a file name (\ / : * ? " < > | CR LF)
-// turned into '_'; two-byte characters stay whole.
-CString ReplaceFileNameChars(const CString& name);
-
-// A name the file system takes as it is: a device name ("CON", "NUL", "AUX",
-// "PRN", "COM1"-"COM9", "LPT1"-"LPT9", in any case, with or without an
-// extension) gets a '_' in front; trailing dots and blanks, which the file
-// system drops and so would name another file, are dropped.
-CString SafeFileName(const CString& name);
-
-// The most bytes of text, cut before a character rather than inside one.
-CString CutToBytes(const CString& text, int nMaxBytes);
 
 // The name Save Text proposes for the text (see ProposeTextFileName), made
 // safe and short enough that it and ".txt" fit a path.
