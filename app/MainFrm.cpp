@@ -394,6 +394,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND_RANGE(ID_SORT_SAVE_FOLDER_FIRST, ID_SORT_SAVE_FOLDER_LAST, OnSortSaveFolder)
     ON_COMMAND(ID_FILE_SAVE_WHOLE_CONTENT, OnFileSaveWholeContent)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_WHOLE_CONTENT, OnUpdateHavePages)
+    ON_MESSAGE(WM_SAVE_WHOLE_CONTENT_FAILED, OnSaveWholeContentFailed)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -640,6 +641,8 @@ void CMainFrame::OnClose()
         CloseDialUpCounter();
     } catch (...) {
     }
+    // No worker may outlive the frame it reports to.
+    WaitForSaveWholeContent();
 
     // Destroys the frame (and this object) and ends the message loop.
     CMDIFrameWnd::OnClose();

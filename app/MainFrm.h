@@ -1368,6 +1368,17 @@ public:
     BOOL SaveWebArchiveTo(CPellbrookView* pView, const CString& strFile);
     // Returns once no Save Whole Content worker runs (the frame's close).
     void WaitForSaveWholeContent();
+    // The save-file box of Save Whole Content: TRUE and the chosen path on OK.
+    static BOOL (*s_pfnAskWholeContentPath)(CWnd* pOwner, const CString& strProposed, CString& strPath);
+    // A worker's failure, lParam the file it names (a heap CString freed here).
+    afx_msg LRESULT OnSaveWholeContentFailed(WPARAM wParam, LPARAM lParam);
+
+private:
+    // The document as strFile, then the worker filling strFolder.
+    BOOL StartSaveWholeContent(CPellbrookView* pView, const CString& strFile, const CString& strFolder,
+                               BOOL bReplace);
+    // Handles of the workers not yet waited for.
+    std::vector<HANDLE> m_saveWholeContentThreads;
 };
 
 // Which tab a shared tab command acts on: 0 the active tab, 1 the tab

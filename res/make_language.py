@@ -798,6 +798,10 @@ TRANSLATIONS.update({
 
 # save whole content
 TRANSLATIONS.update({
+    "HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*||": "HTML 文件 (*.htm;*.html)|*.htm;*.html|所有文件 (*.*)|*.*||",
+    "The page could not be saved as %s": "无法将网页保存为 %s",
+    "The page's files could not all be saved: %s": "网页的文件未能全部保存：%s",
+    "The web archive could not be saved as %s": "无法将网页存档保存为 %s",
 })
 
 # sorted-save dialog

@@ -769,5 +769,9 @@
 // ---- automatic page saving
 
 // ---- save whole content
+#define IDS_HTML_FILE_FILTER 112
+#define IDS_WHOLE_CONTENT_PAGE_FAILED 61400
+#define IDS_WHOLE_CONTENT_FILES_FAILED 61401
+#define IDS_WEB_ARCHIVE_FAILED 61402
 
 // ---- sorted-save dialog

@@ -259,7 +259,8 @@ void CTestHttpServer::HandleConnection(SOCKET s)
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + ReasonOf(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    out += "Cache-Control: no-cache\r\nConnection: close\r\n";
+    out += response.cacheable ? "Cache-Control: max-age=3600\r\n" : "Cache-Control: no-cache\r\n";
+    out += "Connection: close\r\n";
     for (const auto& h : response.headers)
         out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";
@@ -326,5 +327,6 @@ CTestHttpResponse CTestHttpServer::Answer(const CTestHttpRequest& request)
     CTestHttpResponse ok;
     ok.contentType = ContentTypeOf(rel);
     ok.body = body.str();
+    ok.cacheable = m_filesCacheable;
     return ok;
 }

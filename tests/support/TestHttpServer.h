@@ -34,6 +34,9 @@ struct CTestHttpResponse {
     // A slow answer: the body goes in this many pieces, with a pause before each.
     int pieces = 1;
     unsigned pieceDelayMs = 0;
+    // "Cache-Control: max-age=3600" in place of "no-cache": the engine keeps
+    // the answer in the system's URL cache.
+    bool cacheable = false;
 };
 
 class CTestHttpServer {
@@ -45,6 +48,8 @@ public:
     CTestHttpServer& operator=(const CTestHttpServer&) = delete;
 
     void SetConcurrent(bool bConcurrent) { m_concurrent = bConcurrent; }
+    // Files served from the root are cacheable answers.
+    void SetFilesCacheable(bool bCacheable) { m_filesCacheable = bCacheable; }
     bool Start();  // binds 127.0.0.1 on a port the system picks
     void Stop();
 
@@ -66,6 +71,7 @@ private:
     unsigned short m_port = 0;
     std::thread m_thread;
     bool m_concurrent = false;
+    bool m_filesCacheable = false;
     std::vector<std::thread> m_workers;   // the concurrent server's connections, joined by Stop
     mutable std::mutex m_mutex;
     std::map<std::string, CTestHttpResponse> m_responses;
