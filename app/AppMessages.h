@@ -17,7 +17,7 @@
 #define WM_TRAY_NOTIFY 0x403         // the tray icon's callback
 #define WM_ASK_DIALOG_REQUEST 0x1420  // the next script-dialog request waiting for the user's answer
 #define WM_CHECK_DIALOG_FILTER 0x1421 // a dialog request was refused: is its window already shown?
-#define WM_SAVE_WHOLE_CONTENT_FAILED 0x1430 // lParam: a heap CString naming the file a worker could not write
+#define WM_SAVE_WHOLE_CONTENT_FAILED 0x1440 // lParam: a heap CString naming the file a worker could not write
 
 // ---- child frame (the same number as WM_OPEN_SHARED_URL, another window)
 #define WM_FOCUS_PAGE 0x1400

@@ -160,7 +160,23 @@ protected:
         m_pMain->m_bAutoSaveWholeContent = FALSE;
     }
 
-    std::string StatusText() { return Text(m_pMain->m_wndStatusBar.GetPaneText(0)); }
+    // The last status text the frame was given.
+    std::string StatusText()
+    {
+        for (auto it = m_pMain->m_pageCalls.rbegin(); it != m_pMain->m_pageCalls.rend(); ++it) {
+            if (it->compare(0, 7, "Status ") == 0)
+                return it->substr(7);
+        }
+        return std::string();
+    }
+    bool SaidInStatus(const std::string& part)
+    {
+        for (const std::string& call : m_pMain->m_pageCalls) {
+            if (call.compare(0, 7, "Status ") == 0 && call.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
 
     std::string m_folder;
     BOOL (*m_pfnAsk)(CWnd*, const CString&, CString&) = nullptr;
@@ -283,7 +299,8 @@ TEST_F(SaveWholeContentWindowTest, FailedWritesLeaveNothingAndSaySo)
     const std::string saved = m_folder + "\\copyfail.htm";
     ASSERT_TRUE(m_pMain->SaveWholeContentTo(pView, saved.c_str()));
     const std::string failed = m_folder + "\\copyfail_files\\a.gif";
-    EXPECT_TRUE(PumpUntil([&] { return StatusText().find(failed) != std::string::npos; })) << StatusText();
+    // The page's own status texts follow; the report is among them.
+    EXPECT_TRUE(PumpUntil([&] { return SaidInStatus(failed); })) << StatusText();
     EXPECT_FALSE(Exists(failed));
     EXPECT_NE(std::string::npos, ReadAll(saved).find("<img src=\"a.gif\"><img src=\"copyfail_files/a[1].gif\">"));
 }
