@@ -156,8 +156,8 @@ void CMainFrame::OnFileSaveWholeContent()
         strExt.MakeLower();
         if (strExt != ".htm" && strExt != ".html")
             strExt = ".htm";
-        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kResourceFolderReserve,
-                                           [](const CString& p) { return ::GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES; });
+        auto exists = [](const CString& p) { return ::GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES; };
+        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kResourceFolderReserve, exists);
         if (strFile.IsEmpty()) {
             SayFailed(this, IDS_WHOLE_CONTENT_PAGE_FAILED, m_strSaveFolder + strStem + strExt);
             return;
@@ -171,14 +171,16 @@ void CMainFrame::OnFileSaveWholeContent()
         return;
     CString strFolder;
     int nExtLength = 0;
+    // The user agreed to replace the chosen file, not the one ".htm" makes of it.
+    BOOL bReplace = TRUE;
     if (HasHtmlExtension(strPath, nExtLength)) {
         strFolder = strPath.Left(strPath.GetLength() - nExtLength) + "_files\\";
     } else {
         strFolder = strPath + "_files\\";
         strPath += ".htm";
+        bReplace = FALSE;
     }
-    // The user agreed to replace the chosen file.
-    StartSaveWholeContent(pView, strPath, strFolder, TRUE);
+    StartSaveWholeContent(pView, strPath, strFolder, bReplace);
 }
 
 BOOL CMainFrame::SaveWholeContentTo(CPellbrookView* pView, const CString& strFile)

@@ -231,6 +231,10 @@ TEST_F(SaveWholeContentWindowTest, InteractiveSaveTakesTheChosenName)
     EXPECT_NE(std::string::npos, ReadAll(m_folder + "\\save.txt.htm").find("src=\"save.txt_files/a.gif\""));
     EXPECT_TRUE(Exists(m_folder + "\\save.txt_files\\a.gif"));
     EXPECT_FALSE(Exists(m_folder + "\\save.txt"));
+    // The agreement to replace save.txt is none to replace save.txt.htm.
+    m_pMain->SendMessage(WM_COMMAND, ID_FILE_SAVE_WHOLE_CONTENT);
+    EXPECT_TRUE(m_pMain->m_strWholeContentFile.IsEmpty());
+    EXPECT_NE(std::string::npos, ReadAll(m_folder + "\\save.txt.htm").find("<!--Download from "));
 
     // The user agreed to replace a chosen .html file.
     g_answerPath = m_folder + "\\Mine.HTML";
