@@ -72,6 +72,20 @@ public:
     }
 };
 
+// The worker: it reports a failure to the frame's window by a posted
+// message, the file's name in a heap string the frame frees.
+UINT SaveWholeContentProc(SaveContentJob& job, HWND hReport)
+{
+    CDiskWholeContentFiles files;
+    CString strFailed;
+    if (!RunSaveContentJob(job, files, strFailed)) {
+        CString* pText = new CString(strFailed);
+        if (!::PostMessageA(hReport, WM_SAVE_WHOLE_CONTENT_FAILED, 0, (LPARAM)pText))
+            delete pText;
+    }
+    return 0;
+}
+
 // The pictures of the document and its body's background, as the document
 // gives their addresses.
 void AddDocumentResources(IPageDocument& doc, SaveContentJob& job)
@@ -229,18 +243,8 @@ BOOL CMainFrame::StartSaveWholeContent(CPellbrookView* pView, const CString& str
 
     HWND hFrame = m_hWnd;
     std::shared_ptr<SaveContentJob> pJob(job.release());
-    CWinThread* pThread = AfxBeginThread(
-        [pJob, hFrame]() -> UINT {
-            CDiskWholeContentFiles files;
-            CString strFailed;
-            if (!RunSaveContentJob(*pJob, files, strFailed)) {
-                CString* pText = new CString(strFailed);
-                if (!::PostMessageA(hFrame, WM_SAVE_WHOLE_CONTENT_FAILED, 0, (LPARAM)pText))
-                    delete pText;
-            }
-            return 0;
-        },
-        THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* pThread = AfxBeginThread([pJob, hFrame]() { return SaveWholeContentProc(*pJob, hFrame); },
+                                         THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     HANDLE hThread = nullptr;
     // The thread object goes when the thread ends; a handle of our own stays to wait on.
     if (pThread && !::DuplicateHandle(::GetCurrentProcess(), pThread->m_hThread, ::GetCurrentProcess(), &hThread,
