@@ -13,6 +13,7 @@ namespace {
 struct Fetched {
     DWORD status = 0;
     std::string contentType;
+    std::string cacheControl;
     std::string body;
 };
 
@@ -47,6 +48,10 @@ Fetched Fetch(const std::string& url, const char* verb = "GET", const std::strin
             len = sizeof(type);
             if (HttpQueryInfoA(req, HTTP_QUERY_CONTENT_TYPE, type, &len, nullptr))
                 result.contentType = type;
+            char cache[256] = "";
+            len = sizeof(cache);
+            if (HttpQueryInfoA(req, HTTP_QUERY_CACHE_CONTROL, cache, &len, nullptr))
+                result.cacheControl = cache;
             char buf[4096];
             DWORD got;
             while (InternetReadFile(req, buf, sizeof(buf), &got) && got)
@@ -153,6 +158,32 @@ TEST_F(TestHttpServerTest, CannedResponsesAndRecordedRequests)
     EXPECT_EQ(requests[0].body, "name=a%20b&x=2");
     EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].headers["user-agent"], "KorvaloTest");
+}
+
+TEST_F(TestHttpServerTest, OnlyAnswersMadeCacheableMayBeKept)
+{
+    CTestHttpResponse kept;
+    kept.cacheable = true;
+    kept.body = "kept";
+    server.SetResponse("/kept", kept);
+    CTestHttpResponse fresh;
+    fresh.body = "fresh";
+    server.SetResponse("/fresh", fresh);
+
+    struct {
+        bool filesCacheable;
+        const char* path;
+        const char* cacheControl;
+    } const cases[] = {
+        {false, "/kept", "max-age=3600"},  {false, "/fresh", "no-cache"}, {false, "/sub/note.txt", "no-cache"},
+        {true, "/sub/note.txt", "max-age=3600"}, {true, "/fresh", "no-cache"},
+    };
+    for (const auto& c : cases) {
+        server.SetFilesCacheable(c.filesCacheable);
+        Fetched f = Fetch(server.Url(c.path));
+        EXPECT_EQ(f.status, 200u) << c.path;
+        EXPECT_EQ(f.cacheControl, c.cacheControl) << c.path << " files cacheable " << c.filesCacheable;
+    }
 }
 
 TEST_F(TestHttpServerTest, AnswersAsAProxyByThePathAndKeepsTheTargetAsSent)
