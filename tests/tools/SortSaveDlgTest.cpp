@@ -286,6 +286,9 @@ TEST_F(SortSaveDlgTest, AMissingRootIsMadeAndAFullOneListsItsFirst511Folders)
             CModalScript::Click(m_hDlg, IDCANCEL);
         });
     });
+    // By name: a walk of each empty folder would cost seconds under Wine.
+    for (const std::string& name : names)
+        ::RemoveDirectoryA((m_root + "\\" + name).c_str());
 }
 
 TEST_F(SortSaveDlgTest, AutoSaveEndsWithNoCategoryAndSortByDateChoosesTheDateFolder)
