@@ -805,7 +805,21 @@ TRANSLATIONS.update({
 })
 
 # sorted-save dialog
+DIALOG_SECTIONS["IDD_SORT_SAVE"] = "DialogSortSave"
 TRANSLATIONS.update({
+    "Auto Sort Save": "自动分类保存",
+    "Select Directory:": "选择目录：",
+    "&New...": "新建(&N)...",
+    "&Rename...": "重命名(&R)...",
+    "O&pen": "打开(&P)",
+    "Sort By &Date": "按日期分类(&D)",
+    "&Auto Save": "自动保存(&A)",
+    "Show Auto Sort Save Dialog": "显示自动分类保存对话框",
+    "Name By Page Title": "以网页标题命名",
+    "File Name:": "文件名：",
+    "New Directory Name:": "新目录名：",
+    "Can not rename the folder %s.": "无法重命名文件夹 %s。",
+    "Can not create the folder %s.": "无法创建文件夹 %s。",
 })
 
 

@@ -6,6 +6,9 @@
 
 #include "base/CString.h"
 #include "win/Dialog.h"
+#include "win/ListCtrl.h"
+
+#include <vector>
 
 class CSortSaveDlg : public CDialog {
     DECLARE_DYNAMIC(CSortSaveDlg)
@@ -26,4 +29,35 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+    afx_msg void OnAutoSave();
+    afx_msg void OnNew();
+    afx_msg void OnRename();
+    afx_msg void OnOpen();
+    afx_msg void OnSortByDate();
+    afx_msg void OnListClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnNameByTitle();
+    afx_msg void OnShowDialog();
+
+    // Selects the row of the name, appending it and making its folder when
+    // no row matches; FALSE (the user told) when the folder cannot be made.
+    BOOL AddFolder(CString strName);
+    void NameFromUrl();
+    void NameFromTitle();
+
+private:
+    CListCtrl m_wndList;
+    // The file-name stem of m_strUrl, made on the first rebuild from the address.
+    CString m_strUrlStem;
+    BOOL m_bUrlIsStem = FALSE;
+
+    CString Root() const;
+    std::vector<CString> RowTexts() const;
+    int SelectedRow() const;
+    void SelectRow(int nRow);
+    // The typed name made fit for a folder; FALSE when cancelled or nothing is left.
+    BOOL AskFolderName(const CString& strPreset, CString& strName);
+    void EndWithCategory(const CString& strCategory);
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -56,6 +56,7 @@ const struct {
     {"DialogExternal", IDD_EXTERNAL},
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
+    {"DialogSortSave", IDD_SORT_SAVE},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

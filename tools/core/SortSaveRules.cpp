@@ -1,0 +1,136 @@
+#include "tools/core/SortSaveRules.h"
+
+#include "base/CharModel.h"
+#include "pages/core/InputText.h"
+#include "tools/core/SaveNames.h"
+
+namespace {
+
+// Byte positions of the single-byte character ch at or after nFrom, by
+// characters of the code page: a trail byte that looks like ch is no match.
+int FindFirst(const CString& text, char ch, int nFrom)
+{
+    LPCTSTR begin = text;
+    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
+        if ((int)(p - begin) >= nFrom && *p == ch && CharByteLength(p) == 1)
+            return (int)(p - begin);
+    }
+    return -1;
+}
+
+int FindLast(const CString& text, char ch)
+{
+    int nFound = -1;
+    LPCTSTR begin = text;
+    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
+        if (*p == ch && CharByteLength(p) == 1)
+            nFound = (int)(p - begin);
+    }
+    return nFound;
+}
+
+CString ReplaceChar(const CString& text, char from, char to)
+{
+    CString result;
+    for (LPCTSTR p = text; *p;) {
+        int n = CharByteLength(p);
+        if (n == 1 && *p == from)
+            result += to;
+        else
+            result += CString(p, n);
+        p += n;
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<CString> SortSaveRows(const std::vector<SortSaveEntry>& listing)
+{
+    std::vector<CString> rows;
+    for (const SortSaveEntry& entry : listing) {
+        if ((int)rows.size() >= kMaxSortSaveRows)
+            break;
+        if (!entry.bFolder || entry.strName == "." || entry.strName == "..")
+            continue;
+        rows.push_back(entry.strName);
+    }
+    return rows;
+}
+
+int SortSaveRowToSelect(const std::vector<CString>& rows, const CString& strCategory)
+{
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (rows[i] == strCategory)
+            return (int)i;
+    }
+    return rows.empty() ? -1 : 0;
+}
+
+int MatchFolderRow(const std::vector<CString>& rows, CString& strName)
+{
+    if (rows.empty())
+        return -1;
+    strName.MakeLower();
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (rows[i].CompareNoCase(strName) == 0)
+            return (int)i;
+    }
+    return -1;
+}
+
+CString SortSaveFolderName(const CString& strAnswer, int nRootLength)
+{
+    CString strName = SafeFileName(ReplaceFileNameChars(strAnswer));
+    int nRoom = MAX_PATH - 1 - nRootLength - 1 - kSortSaveFileRoom;
+    if (nRoom <= 0)
+        return CString();
+    if (strName.GetLength() > nRoom) {
+        // The cut may leave a device name or dots at the end again.
+        strName = SafeFileName(CutToBytes(strName, nRoom));
+        if (strName.GetLength() > nRoom)
+            strName = SafeFileName(CutToBytes(strName, nRoom - 1));
+        if (strName.GetLength() > nRoom)
+            return CString();
+    }
+    return strName;
+}
+
+void SplitFileExtension(const CString& strFileName, CString& strStem, CString& strExt)
+{
+    int nDot = FindLast(strFileName, '.');
+    if (nDot > 0) {
+        strStem = strFileName.Left(nDot);
+        strExt = strFileName.Mid(nDot);
+    } else {
+        strStem = strFileName;
+        strExt.Empty();
+    }
+}
+
+CString UrlFileStem(const CString& strUrl)
+{
+    CString strStem = ReplaceChar(strUrl, '/', '\\');
+    int nLast = FindLast(strStem, '\\');
+    if (nLast >= 0 && nLast == strStem.GetLength() - 1) {
+        strStem = strStem.Left(nLast);
+        nLast = FindLast(strStem, '\\');
+    }
+    if (nLast >= 0)
+        strStem = strStem.Mid(nLast + 1);
+    strStem = ReplaceChar(strStem, ':', '_');
+    int nQuery = FindFirst(strStem, '?', 1);
+    if (nQuery > 0)
+        strStem = strStem.Left(nQuery);
+    int nDot = FindLast(strStem, '.');
+    if (nDot > 0)
+        strStem = strStem.Left(nDot);
+    return strStem;
+}
+
+CString TitleFileName(const CString& strTitle, const CString& strExt)
+{
+    if (IsInputAddress(strTitle))
+        return strTitle;
+    return strTitle + strExt;
+}
