@@ -97,3 +97,20 @@ CString FreeNumberedPath(const CString& folder, const CString& name, const CStri
     }
     return CString();
 }
+
+void SplitFileExtension(const CString& strName, CString& strStem, CString& strExt)
+{
+    int nDot = -1;
+    LPCTSTR begin = strName;
+    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
+        if (*p == '.' && CharByteLength(p) == 1)
+            nDot = (int)(p - begin);
+    }
+    if (nDot > 0) {
+        strStem = strName.Left(nDot);
+        strExt = strName.Mid(nDot);
+    } else {
+        strStem = strName;
+        strExt.Empty();
+    }
+}

@@ -28,3 +28,7 @@ CString CutToBytes(const CString& text, int nMaxBytes);
 // leaves no room or no free name is found.
 CString FreeNumberedPath(const CString& folder, const CString& name, const CString& ext, int nReserve,
                          const std::function<bool(const CString&)>& exists);
+
+// A file name split at its last dot (not a dot in first place): the stem
+// and the extension with its dot; no dot, no extension.
+void SplitFileExtension(const CString& strName, CString& strStem, CString& strExt);

@@ -96,18 +96,6 @@ CString SortSaveFolderName(const CString& strAnswer, int nRootLength)
     return strName;
 }
 
-void SplitFileExtension(const CString& strFileName, CString& strStem, CString& strExt)
-{
-    int nDot = FindLast(strFileName, '.');
-    if (nDot > 0) {
-        strStem = strFileName.Left(nDot);
-        strExt = strFileName.Mid(nDot);
-    } else {
-        strStem = strFileName;
-        strExt.Empty();
-    }
-}
-
 CString UrlFileStem(const CString& strUrl)
 {
     CString strStem = ReplaceChar(strUrl, '/', '\\');

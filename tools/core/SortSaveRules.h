@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/CString.h"
+#include "tools/core/SaveNames.h"
 
 #include <vector>
 
@@ -39,9 +40,6 @@ int MatchFolderRow(const std::vector<CString>& rows, CString& strName);
 // bytes below MAX_PATH. Empty when nothing usable is left.
 CString SortSaveFolderName(const CString& strAnswer, int nRootLength);
 
-// The file name split at its last '.' after the first position: the stem
-// and the extension with its dot ("" when there is none).
-void SplitFileExtension(const CString& strFileName, CString& strStem, CString& strExt);
 
 // The stem the page address gives: '/' read as '\', one trailing '\'
 // dropped, the part after the last '\', ':' turned into '_', cut at a '?'

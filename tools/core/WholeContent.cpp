@@ -226,18 +226,6 @@ CString WholeContentBaseName(const CString& strUrl)
     return name;
 }
 
-void SplitFileExtension(const CString& strName, CString& strStem, CString& strExt)
-{
-    int nDot = strName.ReverseFind('.');
-    if (nDot > 0) {
-        strStem = strName.Left(nDot);
-        strExt = strName.Mid(nDot);
-    } else {
-        strStem = strName;
-        strExt.Empty();
-    }
-}
-
 // ---- CHtmlTagScanner
 
 void CHtmlTagScanner::Open(const std::string& text, BOOL bWriteBack)
@@ -419,7 +407,11 @@ BOOL SaveContentJob::AddResource(const CString& strUrl)
 
 std::string WholeContentHeader(const CString& strBaseUrl)
 {
-    return "<!--Download from " + std::string((LPCTSTR)strBaseUrl) + " -->\r\n";
+    // "--" in the address would end the comment and let the rest of it
+    // stand in the saved page as markup.
+    CString strUrl = strBaseUrl;
+    strUrl.Replace("--", "%2D%2D");
+    return "<!--Download from " + std::string((LPCTSTR)strUrl) + " -->\r\n";
 }
 
 void CollectReferences(const std::string& text, SaveContentJob& job)

@@ -6,6 +6,7 @@
 
 #include "base/Collections.h"
 #include "base/CString.h"
+#include "tools/core/SaveNames.h"
 
 #include <initializer_list>
 #include <string>
@@ -27,8 +28,6 @@ CString WholeContentSiteRoot(const CString& strBaseUrl);
 // The file name an address proposes: its last part, ':' as '_', cut at a
 // '?' after the first character. Not yet a safe name.
 CString WholeContentBaseName(const CString& strUrl);
-// Splits a name at its last '.' after the first character; ext keeps the dot.
-void SplitFileExtension(const CString& strName, CString& strStem, CString& strExt);
 
 // Walks the tags of an HTML text, optionally building the text anew with
 // changed attributes. Comments are passed over whole and copied unchanged.

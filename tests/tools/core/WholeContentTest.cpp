@@ -72,6 +72,14 @@ TEST(WholeContentNamesTest, BaseUrlRootAndName)
     }
 }
 
+// An address cannot close the header's comment and put markup into the page.
+TEST(WholeContentNamesTest, HeaderKeepsTheAddressInsideItsComment)
+{
+    EXPECT_EQ(WholeContentHeader("http://host/dir/"), "<!--Download from http://host/dir/ -->\r\n");
+    std::string header = WholeContentHeader("http://host/--><script>x()</script>---/");
+    EXPECT_EQ(header.find("--", 4), header.size() - 5) << header;
+}
+
 // Every tag of the text with the value of one attribute, "name:value;".
 std::string ScanAll(const std::string& text, const char* attr)
 {
