@@ -441,3 +441,30 @@ TEST_F(AutoSaveWindowTest, ASaveThatCannotBeWrittenLeavesNothingAndSaysWhichFile
     EXPECT_EQ(Output(), "<missing>") << "no line for a page not saved";
     EXPECT_EQ(Listing(m_root), (std::set<std::string>{"blocker", "save\\", "sort\\"}));
 }
+
+TEST_F(AutoSaveWindowTest, TheTabMenuSavesTheTabItWasOpenedOn)
+{
+    CPellbrookView* pBack = OpenPath("/second.html", FALSE);
+    ASSERT_NE(pBack, nullptr);
+    CPellbrookView* pFront = OpenPath("/start.html");
+    ASSERT_NE(pFront, nullptr);
+    int nBack = m_pMain->FindTab(pBack->GetChildFrame());
+    ASSERT_GE(nBack, 0);
+
+    // As the tab menu leaves it for the command it posts.
+    g_nTabCommandTarget = 1;
+    m_pMain->m_nClickedTab = nBack;
+    m_pMain->SendMessage(WM_COMMAND, ID_TAB_AUTO_SAVE);
+    EXPECT_EQ(Listing(m_save), (std::set<std::string>{"second.html"}));
+    EXPECT_EQ(pBack->m_nTabImage, TAB_IMAGE_SAVED);
+    EXPECT_NE(pFront->m_nTabImage, TAB_IMAGE_SAVED);
+
+    // The sorted variant comes posted, and asks.
+    g_answer.nResult = IDOK;
+    g_answer.strCategory = "news";
+    m_pMain->SendMessage(WM_COMMAND, ID_TAB_AUTO_SAVE_SORT);
+    ASSERT_TRUE(PumpUntil([&] { return g_answer.nAsked == 1; }));
+    EXPECT_EQ(Text(g_answer.strShownUrl), Url("/second.html"));
+    EXPECT_EQ(FileText(m_sort + "news\\second.html"), Fixture("second.html"));
+    g_nTabCommandTarget = 0;
+}

@@ -58,7 +58,8 @@ CString SafeComponent(const CString& name) { return SafeFileName(ReplaceFileName
 // device name can make it unsafe, without one its end counts too.
 CString SafeBaseName(const CString& name, const CString& ext)
 {
-    CString whole = SafeComponent(name + ext);
+    // A lead byte ending the name would swallow the extension's dot.
+    CString whole = SafeComponent(ReplaceFileNameChars(name) + ext);
     return whole.Left(whole.GetLength() - ext.GetLength());
 }
 

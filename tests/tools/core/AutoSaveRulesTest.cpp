@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -349,6 +350,47 @@ TEST(AutoSaveRulesTest, AnyCategoryStaysOneFolderInsideTheRoot)
             EXPECT_NE(step.back(), '.');
             EXPECT_NE(step.back(), ' ');
             EXPECT_NE(step, "..");
+        }
+    }
+}
+
+// Whatever bytes the address and the title hold, the automatic name is one
+// safe file name that ends with its extension as a whole character run.
+TEST(AutoSaveRulesTest, AnyAddressAndTitleGiveOneSafeFileName)
+{
+    std::mt19937 random(7);
+    const char kNasty[] = "\\/:*?\"<>|\r\n. %#\x95\xE9\x81" "conAUXhttp://www.gif";
+    auto Noise = [&](int nMax) {
+        std::string text;
+        int n = (int)(random() % (unsigned)nMax);
+        for (int k = 0; k < n; k++)
+            text += random() % 4 ? kNasty[random() % (sizeof(kNasty) - 1)] : (char)(1 + random() % 255);
+        return text;
+    };
+    for (int nCodePage = 0; nCodePage < 2; nCodePage++) {
+        for (int i = 0; i < 3000; i++) {
+            std::string url = "http://host/" + Noise(30);
+            std::string title = i % 3 ? Noise(300) : std::string();
+            CString name, ext;
+            std::unique_ptr<CodePage932> cp932;
+            std::unique_ptr<CodePage1252> cp1252;
+            if (nCodePage == 0)
+                cp932 = std::make_unique<CodePage932>();
+            else
+                cp1252 = std::make_unique<CodePage1252>();
+            AutoSaveFileName(url.c_str(), i % 2 == 0, title.c_str(), name, ext);
+            SCOPED_TRACE(url + " | " + title);
+            CString whole = name + ext;
+            if (whole.IsEmpty())
+                continue;
+            EXPECT_TRUE(IsSafeFolderName(whole)) << Text(whole);
+            EXPECT_LE(name.GetLength(), 221);
+            // The name's last character ends where the extension starts.
+            const char* p = whole;
+            const char* pEnd = p + name.GetLength();
+            while (p < pEnd)
+                p += CharByteLength(p);
+            EXPECT_EQ(p, pEnd) << Text(whole);
         }
     }
 }
