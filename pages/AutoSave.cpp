@@ -303,7 +303,7 @@ void CMainFrame::OnUpdateFileAutoSaveAll(CCmdUI* pCmdUI)
     std::vector<CString> folders = SortSaveMenuFolders(SubFolders(theApp.m_strDefaultDirSort));
     for (size_t i = 0; i < folders.size(); i++)
         AppendOwnerDrawItem(pSave, 0, ID_SORT_SAVE_FOLDER_FIRST + i, SortSaveMenuText((int)i + 1, folders[i]));
-    SplitLongMenu(pSave, 0);
+    SplitLongMenu(pSave, nFirst);
 }
 
 void CMainFrame::OnSortSaveFolder(UINT nID)

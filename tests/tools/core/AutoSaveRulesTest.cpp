@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -393,6 +394,38 @@ TEST(AutoSaveRulesTest, AnyAddressAndTitleGiveOneSafeFileName)
             EXPECT_EQ(p, pEnd) << Text(whole);
         }
     }
+}
+
+TEST(AutoSaveRulesTest, LongNamesLeaveRoomForTheNumberAndTheResourceFolder)
+{
+    CodePage932 cp;
+    CString folder = ("C:\\" + std::string(150, 'f') + "\\").c_str();
+    std::string name;
+    for (int i = 0; i < 100; i++)
+        name += "\x95\x41";
+    struct Case {
+        int nReserve;
+        int nTaken;  // names already there
+        const char* tail;
+    } cases[] = {
+        {0, 0, ".htm"}, {20, 0, ".htm"}, {20, 1, "[1].htm"}, {20, 12, "[12].htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        int nCalls = 0;
+        CString path = FreeNumberedPath(folder, name.c_str(), ".htm", c.nReserve,
+                                        [&](const CString&) { return nCalls++ < c.nTaken; });
+        ASSERT_FALSE(path.IsEmpty());
+        EXPECT_LE(path.GetLength() + c.nReserve, MAX_PATH - 1);
+        // At most one byte short: a character is never split.
+        EXPECT_GE(path.GetLength() + c.nReserve, MAX_PATH - 2);
+        EXPECT_EQ(Text(path.Right((int)strlen(c.tail))), c.tail);
+        CString cutName = path.Mid(folder.GetLength(), path.GetLength() - folder.GetLength() - (int)strlen(c.tail));
+        EXPECT_EQ(cutName.GetLength() % 2, 0) << "the cut split a character";
+    }
+    // A folder that leaves no room for a name gives no file.
+    CString deep = ("C:\\" + std::string(240, 'd') + "\\").c_str();
+    EXPECT_TRUE(FreeNumberedPath(deep, "name", ".htm", 20, [](const CString&) { return false; }).IsEmpty());
 }
 
 TEST(AutoSaveRulesTest, TheFileSaveFolderList)
