@@ -255,8 +255,9 @@ TEST_F(AutoSaveWindowTest, EachFormatWritesItsOwnFileIntoTheChosenFolders)
         Save(pView);
         std::string text = FileText(path);
         EXPECT_NE(text.find(c.inside), std::string::npos) << text;
-        if (c.notInside)
+        if (c.notInside) {
             EXPECT_EQ(text.find(c.notInside), std::string::npos) << text;
+        }
         EXPECT_EQ(m_pMain->m_strSaveFolder, c.bSite ? m_save + site + "\\" : m_save);
         EXPECT_EQ(m_pMain->m_nAutoSave, c.nFormat) << "the stored value is not rewritten";
     }
