@@ -166,6 +166,7 @@ protected:
         PageTestSuite::TearDown();
         CSortSaveDlg::s_pfnAnswer = nullptr;
         g_pfnFindUrlCacheFile = m_pfnOldCache;
+        g_nTabCommandTarget = 0;
         theApp.m_strDefaultDir = m_oldDefaultDir;
         theApp.m_strDefaultDirSort = m_oldDefaultDirSort;
         theApp.m_strUserDir = m_oldUserDir;
@@ -467,5 +468,4 @@ TEST_F(AutoSaveWindowTest, TheTabMenuSavesTheTabItWasOpenedOn)
     ASSERT_TRUE(PumpUntil([&] { return g_answer.nAsked == 1; }));
     EXPECT_EQ(Text(g_answer.strShownUrl), Url("/second.html"));
     EXPECT_EQ(FileText(m_sort + "news\\second.html"), Fixture("second.html"));
-    g_nTabCommandTarget = 0;
 }
