@@ -853,9 +853,21 @@ public:
                 serialized = m_pDoc->Serialize();
                 pBytes = &serialized;
             }
-            HANDLE h = ::CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h == INVALID_HANDLE_VALUE)
+            // The bytes go to a new file in the target's folder, which takes
+            // the target's name only once complete: a failed write leaves
+            // whatever had the name before as it was.
+            std::string folder = fileName;
+            size_t sep = folder.find_last_of("\\/");
+            folder = sep == std::string::npos ? std::string(".") : folder.substr(0, sep + 1);
+            char temp[MAX_PATH + 1] = {0};
+            if (!::GetTempFileNameA(folder.c_str(), "kv", 0, temp))
                 return HRESULT_FROM_WIN32(::GetLastError());
+            HANDLE h = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                DWORD err = ::GetLastError();
+                ::DeleteFileA(temp);
+                return HRESULT_FROM_WIN32(err);
+            }
             size_t done = 0;
             BOOL ok = TRUE;
             while (ok && done < pBytes->size()) {
@@ -865,9 +877,14 @@ public:
                 done += written;
             }
             DWORD err = ok ? 0 : ::GetLastError();
-            ::CloseHandle(h);
+            ok = ::FlushFileBuffers(h) && ok;
+            ok = ::CloseHandle(h) && ok;
+            if (ok && !::MoveFileExA(temp, fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                ok = FALSE;
+                err = ::GetLastError();
+            }
             if (!ok) {
-                ::DeleteFileA(fileName);
+                ::DeleteFileA(temp);
                 return err ? HRESULT_FROM_WIN32(err) : E_FAIL;
             }
             return S_OK;

@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
 #include "app/Utility.h"
+#include "app/WholeFile.h"
 #include "app/core/FileUtil.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/DraggedItemRules.h"
@@ -79,21 +80,10 @@ void CMainFrame::OpenJumpUrl(CString strUrl)
 
 BOOL CMainFrame::WriteDraggedText(const CString& strPath)
 {
-    BOOL bWritten = FALSE;
-    if (!strPath.IsEmpty()) {
-        HANDLE hFile = ::CreateFileA(strPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile != INVALID_HANDLE_VALUE) {
-            DWORD dwWritten = 0;
-            DWORD dwLength = (DWORD)g_strDragText.GetLength();
-            bWritten = dwLength == 0 ||
-                       (::WriteFile(hFile, (LPCTSTR)g_strDragText, dwLength, &dwWritten, nullptr) && dwWritten == dwLength);
-            bWritten = ::CloseHandle(hFile) && bWritten;
-            // Half a text is no saved text.
-            if (!bWritten)
-                ::DeleteFileA(strPath);
-        }
-    }
+    // Whole or not at all; the user chose and confirmed the file, so it may
+    // replace one (Auto Save Text's free name never does).
+    BOOL bWritten = !strPath.IsEmpty() &&
+                    WriteWholeFile(strPath, (LPCTSTR)g_strDragText, (size_t)g_strDragText.GetLength(), TRUE);
     if (!bWritten) {
         CString strMessage;
         LoadLngString(strMessage, IDS_SAVE_TEXT_FAILED);

@@ -237,7 +237,8 @@ private:
     // ---- automatic page saving (pages/AutoSave.cpp)
 public:
     // The automatic file name of the page: strName without and strExt with
-    // its dot (".htm" unless the page is an image or an HTML file).
+    // its dot (".htm" unless the page is an image or an HTML file; empty
+    // when the address names no extension).
     void GetAutoSaveFileName(CString& strName, CString& strExt);
 
 protected:

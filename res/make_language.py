@@ -794,6 +794,8 @@ TRANSLATIONS.update({
 
 # automatic page saving
 TRANSLATIONS.update({
+    "Page Saved => ": "页面已保存 => ",
+    "Could not save %s.": "无法保存 %s。",
 })
 
 # save whole content

@@ -767,6 +767,8 @@
 #define ID_SORT_SAVE_FOLDER_LAST 31743
 
 // ---- automatic page saving
+#define IDS_PAGE_SAVED 789
+#define IDS_AUTOSAVE_FAILED 61394
 
 // ---- save whole content
 #define IDS_HTML_FILE_FILTER 112

@@ -962,6 +962,30 @@ TEST_F(BuiltinEngineTest, SaveAsWritesTheDocumentAsItCame)
     EXPECT_EQ(ReadFile(std::string(kPages) + "/form.html"), ReadFile(file));
     ::DeleteFileA(file);
     EXPECT_TRUE(FAILED(m_engine.GetDocument()->Save("Z:\\no\\such\\folder\\x.htm")));
+
+    // Over a file that is there: replaced whole, through no name but its own.
+    std::string folder = std::string(dir) + "kv-engine-save";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    std::string target = folder + "\\page.htm";
+    HANDLE h = ::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    ::WriteFile(h, "an older and much longer text than the page itself, long enough to show a tail", 79, &n, nullptr);
+    ::CloseHandle(h);
+    EXPECT_EQ(S_OK, m_engine.GetDocument()->Save(target.c_str()));
+    EXPECT_EQ(ReadFile(std::string(kPages) + "/form.html"), ReadFile(target.c_str()));
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data = {};
+    HANDLE hFind = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(data.cFileName);
+        } while (::FindNextFileA(hFind, &data));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"page.htm"});
+    ::DeleteFileA(target.c_str());
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(BuiltinEngineTest, SelectAllAndCopyPutThePageTextOnTheClipboard)

@@ -40,7 +40,9 @@ CString ReplaceFileNameChars(const CString& name)
     CString result;
     for (LPCTSTR p = name; *p;) {
         int n = CharByteLength(p);
-        if (n == 1 && !IsFileNameChar((unsigned char)*p))
+        // A lead byte that ends the text would take whatever follows the
+        // name (a dot, a separator) as its second byte.
+        if (n == 1 && (!IsFileNameChar((unsigned char)*p) || IsLeadByteChar((unsigned char)*p)))
             result += '_';
         else
             result += CString(p, n);
@@ -52,8 +54,11 @@ CString ReplaceFileNameChars(const CString& name)
 CString SafeFileName(const CString& name)
 {
     CString result = name;
-    // A trail byte is never '.' or ' ' in a two-byte code page.
-    result.TrimRight(". ");
+    // The file system drops trailing dots and blanks, so the name would be
+    // another's ("a." is "a", ".." the parent): they become '_'. A trail
+    // byte is never '.' or ' ' in a two-byte code page.
+    for (int i = result.GetLength() - 1; i >= 0 && (result[i] == '.' || result[i] == ' '); i--)
+        result.SetAt(i, '_');
     int nDot = FindSingleByte(result, '.');
     if (IsDeviceName(nDot < 0 ? result : result.Left(nDot)))
         result = "_" + result;

@@ -9,13 +9,14 @@
 #include <functional>
 
 // Every character that cannot stand in a file name (\ / : * ? " < > | CR LF)
-// turned into '_'; two-byte characters stay whole.
+// turned into '_', and so is a lead byte that ends the text; two-byte
+// characters stay whole.
 CString ReplaceFileNameChars(const CString& name);
 
 // A name the file system takes as it is: a device name ("CON", "NUL", "AUX",
 // "PRN", "COM1"-"COM9", "LPT1"-"LPT9", in any case, with or without an
 // extension) gets a '_' in front; trailing dots and blanks, which the file
-// system drops and so would name another file, are dropped.
+// system drops and so would name another file, become '_'.
 CString SafeFileName(const CString& name);
 
 // The most bytes of text, cut before a character rather than inside one.

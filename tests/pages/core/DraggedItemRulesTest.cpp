@@ -146,9 +146,10 @@ TEST(SaveNames, ProposedNameCutsAtTheFirstBadCharacterAndIsSafe)
         {"console", "console"},
         {"com10", "com10"},
         {"com0", "com0"},
-        {"ends with dots...", "ends with dots"},
-        {"ends with blank. . ", "ends with blank"},
-        {"con. ", "_con"},
+        {"ends with dots...", "ends with dots___"},
+        {"ends with blank. . ", "ends with blank____"},
+        // The file system would take "con. " for the device; "con__" it keeps.
+        {"con. ", "con__"},
         {"a.b", "a.b"},
     };
     for (const Case& c : cases) {
@@ -182,7 +183,7 @@ TEST(SaveNames, AutoSaveNameFromTheTitle)
         // A title that only looks like a path is cut nowhere.
         {"Not http://an/address", "Not http___an_address"},
         {"AUX", "_AUX"},
-        {"Title...", "Title"},
+        {"Title...", "Title___"},
         {"http://host/con.htm", "_con.htm"},
     };
     for (const Case& c : cases) {
@@ -256,11 +257,11 @@ TEST_F(FreeTextFilePathTest, LongNamesAreCutToFitThePath)
     EXPECT_EQ(next.GetLength(), MAX_PATH - 1);
     EXPECT_EQ(std::string(next.Right(7)), "[1].txt");
 
-    // A cut that ends in a dot drops it.
+    // A cut that ends in a dot turns it into '_'.
     int nRoom = MAX_PATH - 1 - m_folder.GetLength() - 4;
     std::string dotted = std::string(nRoom - 1, 'd') + ".tail";
     CString cut = Free(dotted.c_str());
-    EXPECT_EQ(std::string(cut), std::string(m_folder) + std::string(nRoom - 1, 'd') + ".txt");
+    EXPECT_EQ(std::string(cut), std::string(m_folder) + std::string(nRoom - 1, 'd') + "_.txt");
 
     // A folder that leaves no room gives no file at all.
     std::string deep(MAX_PATH, 'f');
