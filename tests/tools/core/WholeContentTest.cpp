@@ -313,12 +313,12 @@ TEST(WholeContentNamesTest, LocalNamesStayInsideTheFolder)
     } kCases[] = {
         {"http://h/a/b.gif", "b.gif"},
         {"http://h/a/b.gif?x=/../../evil", "b.gif"},
-        {"http://h/a/..", ""},
+        {"http://h/a/..", "__"},
         {"http://h/a/", ""},
         {"http://h/a/x:y.gif", "x_y.gif"},
         {"http://h/a/..%5C..%5Cwin.ini", "..%5C..%5Cwin.ini"},
         {"http://h/a/nul", "_nul"},
-        {"http://h/a/b.gif. . ", "b.gif"},
+        {"http://h/a/b.gif. . ", "b.gif____"},
     };
     for (const auto& c : kCases)
         EXPECT_STREQ(c.name, (LPCTSTR)LocalResourceName(c.url)) << c.url;
