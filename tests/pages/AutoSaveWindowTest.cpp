@@ -469,3 +469,73 @@ TEST_F(AutoSaveWindowTest, TheTabMenuSavesTheTabItWasOpenedOn)
     EXPECT_EQ(Text(g_answer.strShownUrl), Url("/second.html"));
     EXPECT_EQ(FileText(m_sort + "news\\second.html"), Fixture("second.html"));
 }
+
+namespace {
+
+// The cache for the whole-page formats: the picture of picture.html only.
+std::string g_cachedPictureUrl;
+BOOL PictureCache(const CString& strUrl, CString& strLocal)
+{
+    if (g_cachedPictureUrl != (LPCTSTR)strUrl)
+        return FALSE;
+    strLocal = KORVALO_TEST_DATA "/pages/pic.gif";
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(AutoSaveWindowTest, TheWholePageFormatsWriteThePageWithItsPicturesOrOneArchive)
+{
+    g_cachedPictureUrl = Url("/pic.gif");
+    g_pfnFindUrlCacheFile = PictureCache;
+    CPellbrookView* pView = OpenPath("/picture.html");
+    ASSERT_NE(pView, nullptr);
+    const std::string reference = "<img src=\"picture_files/pic.gif\" width=10 height=10>";
+
+    // The whole page: the document beside its folder of pictures, the
+    // reference pointing there.
+    m_pMain->m_nAutoSave = AUTOSAVE_WHOLE_PAGE;
+    Save(pView);
+    m_pMain->WaitForSaveWholeContent();
+    EXPECT_EQ(FileText(m_save + "picture_files\\pic.gif"), Fixture("pic.gif"));
+    std::string page = FileText(m_save + "picture.html");
+    EXPECT_EQ(page.rfind("<!--Download from " + Url("/") + " -->", 0), 0u) << page;
+    EXPECT_NE(page.find(reference), std::string::npos) << page;
+    EXPECT_EQ(pView->m_nTabImage, TAB_IMAGE_SAVED);
+
+    // Save Whole Content by Auto Save: named by the address, numbered.
+    m_pMain->m_nAutoSave = AUTOSAVE_WHOLE_CONTENT;
+    Save(pView);
+    m_pMain->WaitForSaveWholeContent();
+    EXPECT_EQ(FileText(m_save + "picture[1]_files\\pic.gif"), Fixture("pic.gif"));
+    EXPECT_NE(FileText(m_save + "picture[1].html").find("<img src=\"picture[1]_files/pic.gif\""), std::string::npos)
+        << FileText(m_save + "picture[1].html");
+    EXPECT_FALSE(m_pMain->m_bAutoSaveWholeContent) << "the hand-over stays set";
+
+    // The archive: one file, the page and its picture as parts.
+    m_pMain->m_nAutoSave = AUTOSAVE_WEB_ARCHIVE;
+    Save(pView);
+    std::string archive = FileText(m_save + "picture.mht");
+    EXPECT_NE(archive.find("Content-Type: multipart/related"), std::string::npos) << archive.substr(0, 400);
+    EXPECT_NE(archive.find("Content-Location: " + Url("/picture.html")), std::string::npos) << archive.substr(0, 400);
+    EXPECT_NE(archive.find("Content-Location: " + Url("/pic.gif")), std::string::npos);
+
+    EXPECT_EQ(Listing(m_save), (std::set<std::string>{"picture.html", "picture_files\\", "picture[1].html",
+                                                       "picture[1]_files\\", "picture.mht"}));
+    EXPECT_EQ(Output(), Line(m_save, Url("/picture.html")) + Line(m_save, Url("/picture.html")) +
+                            Line(m_save, Url("/picture.html")));
+}
+
+TEST_F(AutoSaveWindowTest, WholeContentOfAFilePageIsTheWholePage)
+{
+    CString file = KORVALO_TEST_DATA "/pages/local.html";
+    file.Replace('/', '\\');
+    CPellbrookView* pView = Open(std::string("file:///") + Text(file));
+    ASSERT_NE(pView, nullptr);
+    m_pMain->m_nAutoSave = AUTOSAVE_WHOLE_CONTENT;
+    Save(pView);
+    m_pMain->WaitForSaveWholeContent();
+    EXPECT_EQ(FileText(m_save + "local.html"), Fixture("local.html")) << "a page without pictures stays as it is";
+    EXPECT_EQ(Listing(m_save), (std::set<std::string>{"local.html"}));
+    EXPECT_EQ(pView->m_nTabImage, TAB_IMAGE_SAVED);
+}
