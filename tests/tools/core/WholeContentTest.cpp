@@ -126,8 +126,9 @@ TEST(HtmlTagScannerTest, WriteBackChangesOnlyTheAttributeSet)
     while (scanner.FindNextTag({"img"})) {
         CString value;
         scanner.GetAttribute(value, "src");
-        if (value == "a.gif")
+        if (value == "a.gif") {
             EXPECT_TRUE(scanner.SetAttribute("src", "f/a.gif"));
+        }
         EXPECT_FALSE(scanner.SetAttribute("width", "1"));
     }
     EXPECT_EQ("<!--head--><html><!-- <img src=a.gif> -->\r\n<IMG lowsrc=l.gif SRC = \"f/a.gif\" alt=\"A\">"
@@ -288,8 +289,9 @@ TEST_F(SaveContentJobTest, FailuresNameTheFile)
         EXPECT_STREQ(c.failed, (LPCTSTR)failed) << c.what;
         const std::string after = f.files[(LPCTSTR)fresh.m_strSavedFile];
         EXPECT_EQ(c.pageRewritten, after != before) << c.what;
-        if (c.pageRewritten)  // the failed copy's reference is left pointing at the site
+        if (c.pageRewritten) {  // the failed copy's reference is left pointing at the site
             EXPECT_NE(std::string::npos, after.find("<script src=\"/js/app.js\">")) << c.what;
+        }
     }
 }
 
