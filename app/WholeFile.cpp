@@ -105,5 +105,14 @@ BOOL WriteWholeFile(const CString& strPath, const void* pData, size_t nSize, BOO
 BOOL CopyWholeFile(const CString& strSource, const CString& strPath, BOOL bReplace, DWORD* pdwError)
 {
     return WriteWholeFileWith(
-        strPath, bReplace, [&](const CString& strTemp) { return ::CopyFileA(strSource, strTemp, FALSE); }, pdwError);
+        strPath, bReplace,
+        [&](const CString& strTemp) {
+            if (!::CopyFileA(strSource, strTemp, FALSE))
+                return FALSE;
+            // Not the source's attributes: a read-only copy could be neither
+            // replaced by the next save nor removed after a failed rename.
+            ::SetFileAttributesA(strTemp, FILE_ATTRIBUTE_NORMAL);
+            return TRUE;
+        },
+        pdwError);
 }

@@ -20,12 +20,16 @@
 #include "tools/UrlCache.h"
 #include "tools/core/AutoSaveRules.h"
 #include "tools/core/SaveNames.h"
+#include "tools/core/WholeContent.h"
 
 #include <vector>
 
 namespace {
 
 bool PathTaken(const CString& strPath) { return ::GetFileAttributesA(strPath) != INVALID_FILE_ATTRIBUTES; }
+
+// A whole page's name is free only with its resource folder.
+bool WholePageTaken(const CString& strPath) { return WholePageNameTaken(strPath, PathTaken); }
 
 void SayNotSaved(CMainFrame* pMain, const CString& strFile)
 {
@@ -221,7 +225,8 @@ void CPellbrookView::OnFileAutoSave()
         CString strFileExt = AutoSaveExtension(nFormat, strExt);
         // A whole page's resources go to a folder named after the file + "_files\".
         int nReserve = nFormat == AUTOSAVE_WHOLE_PAGE ? 20 : 0;
-        CString strFile = FreeNumberedPath(strFolder, strName, strFileExt, nReserve, PathTaken);
+        CString strFile = FreeNumberedPath(strFolder, strName, strFileExt, nReserve,
+                                           nFormat == AUTOSAVE_WHOLE_PAGE ? WholePageTaken : PathTaken);
         if (strFile.IsEmpty()) {
             SayNotSaved(pMain, strFolder + strName + strFileExt);
             return;

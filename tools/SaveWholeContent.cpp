@@ -170,8 +170,10 @@ void CMainFrame::OnFileSaveWholeContent()
         strExt.MakeLower();
         if (strExt != ".htm" && strExt != ".html")
             strExt = ".htm";
-        auto exists = [](const CString& p) { return ::GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES; };
-        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kResourceFolderReserve, exists);
+        auto taken = [](const CString& p) {
+            return WholePageNameTaken(p, [](const CString& q) { return ::GetFileAttributesA(q) != INVALID_FILE_ATTRIBUTES; });
+        };
+        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kResourceFolderReserve, taken);
         if (strFile.IsEmpty()) {
             SayFailed(this, IDS_WHOLE_CONTENT_PAGE_FAILED, m_strSaveFolder + strStem + strExt);
             return;
@@ -202,10 +204,7 @@ BOOL CMainFrame::SaveWholeContentTo(CPellbrookView* pView, const CString& strFil
     m_strWholeContentFile.Empty();
     if (!pView)
         return FALSE;
-    CString strStem, strExt;
-    int nSlash = strFile.ReverseFind('\\');
-    SplitFileExtension(strFile.Mid(nSlash + 1), strStem, strExt);
-    return StartSaveWholeContent(pView, strFile, strFile.Left(nSlash + 1) + strStem + "_files\\", FALSE);
+    return StartSaveWholeContent(pView, strFile, WholePageResourceFolder(strFile), FALSE);
 }
 
 BOOL CMainFrame::StartSaveWholeContent(CPellbrookView* pView, const CString& strFile, const CString& strFolder,

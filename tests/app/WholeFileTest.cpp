@@ -144,6 +144,15 @@ TEST_F(WholeFileTest, CopiesAndCommitsKeepTheTargetWholeOrUntouched)
     // No folder to put the temporary file in: nothing is written.
     EXPECT_FALSE(Write("no such folder\\x.txt", "x", FALSE));
     EXPECT_EQ(Names(), (std::set<std::string>{"copy.gif", "source.gif"}));
+
+    // A read-only source (a cache's file may be one) gives a copy that the
+    // next save can replace.
+    ASSERT_TRUE(::SetFileAttributesA(Path("source.gif"), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CopyWholeFile(Path("source.gif"), Path("copy.gif"), TRUE));
+    EXPECT_EQ(::GetFileAttributesA(Path("copy.gif")) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_TRUE(CopyWholeFile(Path("source.gif"), Path("copy.gif"), TRUE)) << "the copy could not be replaced";
+    ::SetFileAttributesA(Path("source.gif"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Names(), (std::set<std::string>{"copy.gif", "source.gif"}));
 }
 
 } // namespace

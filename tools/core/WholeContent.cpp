@@ -2,6 +2,7 @@
 
 #include "tools/core/SaveNames.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -230,6 +231,7 @@ CString WholeContentBaseName(const CString& strUrl)
 
 void CHtmlTagScanner::Open(const std::string& text, BOOL bWriteBack)
 {
+    m_nNoCommentEndFrom = std::string::npos;
     m_strText = text;
     m_bWriteBack = bWriteBack;
     m_nPos = 0;
@@ -249,7 +251,10 @@ void CHtmlTagScanner::Close()
 
 void CHtmlTagScanner::InsertAtStart(const std::string& text)
 {
-    m_strText.insert(0, text);
+    // A UTF-8 page's byte-order mark must stay its first bytes.
+    size_t nAt = m_strText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    m_strText.insert(nAt, text);
+    m_nNoCommentEndFrom = std::string::npos;
 }
 
 void CHtmlTagScanner::FlushTag()
@@ -275,7 +280,11 @@ BOOL CHtmlTagScanner::FindNextTag(std::initializer_list<const char*> names)
         if (m_bWriteBack)
             m_strOut.append(m_strText, m_nPos, nLt - m_nPos);
         if (m_strText.compare(nLt + 1, 2, "!-") == 0) {
-            size_t nEnd = m_strText.find("-->", nLt + 3);
+            // Once no "-->" follows, none follows a later "<!-" either: no
+            // search again (a page of many "<!-" would cost their square).
+            size_t nEnd = nLt + 3 >= m_nNoCommentEndFrom ? std::string::npos : m_strText.find("-->", nLt + 3);
+            if (nEnd == std::string::npos)
+                m_nNoCommentEndFrom = std::min(m_nNoCommentEndFrom, nLt + 3);
             size_t nNext = nEnd == std::string::npos ? nLt + 3 : nEnd + 3;
             if (m_bWriteBack)
                 m_strOut.append(m_strText, nLt, nNext - nLt);
@@ -403,6 +412,25 @@ BOOL SaveContentJob::AddResource(const CString& strUrl)
     m_resources.SetAt(strUrl, "");
     m_order.push_back(strUrl);
     return TRUE;
+}
+
+CString WholePageResourceFolder(const CString& strFile)
+{
+    int nSlash = -1;
+    LPCTSTR begin = strFile;
+    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
+        if (*p == '\\' && CharByteLength(p) == 1)
+            nSlash = (int)(p - begin);
+    }
+    CString strStem, strExt;
+    SplitFileExtension(strFile.Mid(nSlash + 1), strStem, strExt);
+    return strFile.Left(nSlash + 1) + strStem + "_files\\";
+}
+
+bool WholePageNameTaken(const CString& strFile, const std::function<bool(const CString&)>& exists)
+{
+    CString strFolder = WholePageResourceFolder(strFile);
+    return exists(strFile) || exists(strFolder.Left(strFolder.GetLength() - 1));
 }
 
 std::string WholeContentHeader(const CString& strBaseUrl)

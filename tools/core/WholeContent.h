@@ -8,6 +8,7 @@
 #include "base/CString.h"
 #include "tools/core/SaveNames.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ private:
     std::string m_strTag;
     std::string m_strText;
     size_t m_nPos = 0;
+    // Where the search for a comment's end last found none.
+    size_t m_nNoCommentEndFrom = std::string::npos;
     BOOL m_bWriteBack = FALSE;
     BOOL m_bTagPending = FALSE;
     CString m_strTagName;
@@ -94,6 +97,13 @@ public:
     virtual BOOL CopyFile(const CString& strSource, const CString& strTarget) = 0;
     virtual BOOL WriteFile(const CString& strPath, const std::string& bytes) = 0;
 };
+
+// The folder a whole page saved as strFile keeps its resources in: the
+// path without its extension + "_files\".
+CString WholePageResourceFolder(const CString& strFile);
+// A whole page cannot take a name whose file or resource folder exists: a
+// second page would write its resources over the first one's.
+bool WholePageNameTaken(const CString& strFile, const std::function<bool(const CString&)>& exists);
 
 // The first line of a saved page.
 std::string WholeContentHeader(const CString& strBaseUrl);

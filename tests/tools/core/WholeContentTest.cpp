@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -114,6 +115,51 @@ TEST(HtmlTagScannerTest, AttributesAreReadByWholeName)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.seen, ScanAll(c.text, "src")) << c.text;
+}
+
+// Comments without an end: each "<!-" is passed over alone, the tags after
+// it still count; a page made of them is scanned in one pass, not in their
+// square (a megabyte of them would hold the worker, and the close, for hours).
+TEST(HtmlTagScannerTest, UnendedCommentsAreScannedOnce)
+{
+    EXPECT_EQ("img:a.gif;img:b.gif;", ScanAll("<!- <img src=a.gif> <!- x <img src=b.gif> <!-", "src"));
+    EXPECT_EQ("img:c.gif;", ScanAll("<!- <!-- <img src=no.gif> --> <img src=c.gif>", "src"));
+    std::string text;
+    for (int i = 0; i < 200000; i++)
+        text += "<!-";
+    text += "<img src=last.gif>";
+    CHtmlTagScanner scanner;
+    scanner.Open(text, TRUE);
+    ASSERT_TRUE(scanner.FindNextTag({"img"}));
+    EXPECT_TRUE(scanner.SetAttribute("src", "f/last.gif"));
+    EXPECT_FALSE(scanner.FindNextTag({"img"}));
+    EXPECT_EQ(scanner.Result(), text.substr(0, 600000) + "<img src=\"f/last.gif\">");
+}
+
+// The header goes after a UTF-8 page's byte-order mark, which must lead.
+TEST(HtmlTagScannerTest, TheHeaderFollowsAByteOrderMark)
+{
+    for (const std::string& bom : {std::string("\xEF\xBB\xBF"), std::string()}) {
+        CHtmlTagScanner scanner;
+        scanner.Open(bom + "<p>x</p>", TRUE);
+        scanner.InsertAtStart("<!--h-->");
+        EXPECT_FALSE(scanner.FindNextTag({"img"}));
+        EXPECT_EQ(scanner.Result(), bom + "<!--h--><p>x</p>");
+    }
+}
+
+// A whole page's name is taken by its file or by its resource folder, so
+// that a second page never writes its pictures into the first one's.
+TEST(WholeContentNamesTest, AWholePageNeedsItsFileAndItsFolderFree)
+{
+    EXPECT_STREQ("C:\\s\\x_files\\", (LPCTSTR)WholePageResourceFolder("C:\\s\\x.htm"));
+    EXPECT_STREQ("C:\\s.d\\x.y_files\\", (LPCTSTR)WholePageResourceFolder("C:\\s.d\\x.y.html"));
+    EXPECT_STREQ("C:\\s\\x_files\\", (LPCTSTR)WholePageResourceFolder("C:\\s\\x"));
+    std::set<std::string> disk = {"C:\\s\\x.html", "C:\\s\\x_files", "C:\\s\\x[1]_files"};
+    auto exists = [&](const CString& p) { return disk.count((LPCTSTR)p) != 0; };
+    auto taken = [&](const CString& p) { return WholePageNameTaken(p, exists); };
+    EXPECT_STREQ("C:\\s\\x[2].htm", (LPCTSTR)FreeNumberedPath("C:\\s\\", "x", ".htm", 20, taken));
+    EXPECT_STREQ("C:\\s\\y.htm", (LPCTSTR)FreeNumberedPath("C:\\s\\", "y", ".htm", 20, taken));
 }
 
 TEST(HtmlTagScannerTest, WriteBackChangesOnlyTheAttributeSet)
