@@ -1324,9 +1324,10 @@ public:
     CString m_strSaveFolder;
     // File / New / From Clipboard.
     void OnFileNewClipboard();
-    // Writes g_strDragText whole into the file; a file that could not be
-    // written whole is removed and the user told. TRUE when written.
-    BOOL WriteDraggedText(const CString& strPath);
+    // Writes g_strDragText whole into the file, over an existing one only
+    // with bReplace; a file that could not be written whole is removed and
+    // the user told. TRUE when written.
+    BOOL WriteDraggedText(const CString& strPath, BOOL bReplace = TRUE);
     // The save-file box of Save Text: TRUE and the chosen path on OK.
     static BOOL (*s_pfnAskSaveTextPath)(CWnd* pOwner, const CString& strProposed, CString& strPath);
 
@@ -1344,6 +1345,11 @@ public:
     afx_msg void OnFileAutoSaveAll();
     afx_msg void OnUpdateFileAutoSaveAll(CCmdUI* pCmdUI);
     afx_msg void OnSortSaveFolder(UINT nID);
+    // The folders of the File / Save list last built, for its commands.
+    std::vector<CString> m_arrSortSaveMenuFolders;
+    // The sorted save under way goes straight into m_strSortSaveFolder
+    // unless Alt is held (a folder chosen from File / Save).
+    BOOL m_bSortSaveStraight = FALSE;
     // Replaces %xx escapes before the first '#' or '?'; FALSE when the
     // string is empty or has no '%'.
     static BOOL DecodeUrlEscapes(CString& str);

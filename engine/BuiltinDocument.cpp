@@ -856,8 +856,15 @@ public:
             // The bytes go to a new file in the target's folder, which takes
             // the target's name only once complete: a failed write leaves
             // whatever had the name before as it was.
+            // By characters: a two-byte character's second byte may be '\\'.
             std::string folder = fileName;
-            size_t sep = folder.find_last_of("\\/");
+            size_t sep = std::string::npos;
+            for (size_t i = 0; i < folder.size(); i++) {
+                if (folder[i] == '\\' || folder[i] == '/')
+                    sep = i;
+                else if (::IsDBCSLeadByte((BYTE)folder[i]) && i + 1 < folder.size())
+                    i++;
+            }
             folder = sep == std::string::npos ? std::string(".") : folder.substr(0, sep + 1);
             char temp[MAX_PATH + 1] = {0};
             if (!::GetTempFileNameA(folder.c_str(), "kv", 0, temp))

@@ -68,7 +68,23 @@ BOOL CopyPicture(const CString& strUrl, const CString& strFile)
     return CopyWholeFile(strSource, strFile, FALSE);
 }
 
-// The File / Save sub-menu of the main menu: the one holding Auto Save (Sort).
+// Where the folder list of a Save sub-menu starts: after the separator that
+// follows Auto Save (Sort); -1 when the menu does not hold that item.
+int FirstFolderPosition(CMenu* pMenu)
+{
+    int nCount = pMenu ? (int)pMenu->GetMenuItemCount() : 0;
+    for (int k = 0; k < nCount; k++) {
+        if (pMenu->GetMenuItemID(k) != ID_FILE_AUTO_SAVE_SORT)
+            continue;
+        int nFirst = k + 1;
+        while (nFirst < nCount && pMenu->GetMenuItemID(nFirst) != 0)
+            nFirst++;
+        return nFirst < nCount ? nFirst + 1 : nCount;
+    }
+    return -1;
+}
+
+// The File / Save sub-menu of the main menu.
 CMenu* FindSaveMenu(CMainFrame* pMain, int* pnFirstFolder)
 {
     CMenu* pMainMenu = pMain->GetMainMenu();
@@ -77,17 +93,9 @@ CMenu* FindSaveMenu(CMainFrame* pMain, int* pnFirstFolder)
         return nullptr;
     for (int i = 0; i < (int)pFile->GetMenuItemCount(); i++) {
         CMenu* pSub = pFile->GetSubMenu(i);
-        if (!pSub)
-            continue;
-        int nCount = (int)pSub->GetMenuItemCount();
-        for (int k = 0; k < nCount; k++) {
-            if (pSub->GetMenuItemID(k) != ID_FILE_AUTO_SAVE_SORT)
-                continue;
-            // The folders follow the separator after it.
-            int nFirst = k + 1;
-            while (nFirst < nCount && pSub->GetMenuItemID(nFirst) != 0)
-                nFirst++;
-            *pnFirstFolder = nFirst < nCount ? nFirst + 1 : nCount;
+        int nFirst = FirstFolderPosition(pSub);
+        if (nFirst >= 0) {
+            *pnFirstFolder = nFirst;
             return pSub;
         }
     }
@@ -127,7 +135,7 @@ CPellbrookView* ViewOfTab(CMainFrame* pMain, int nTab)
 // The tab a tab-menu command acts on: the one the menu was opened on.
 CPellbrookView* TabCommandView(CMainFrame* pMain)
 {
-    if (g_nTabCommandTarget != 0)
+    if (g_nTabCommandTarget == 1)
         return ViewOfTab(pMain, pMain->m_nClickedTab);
     CChildFrame* pFrame = pMain->GetActiveChildFrame();
     return pFrame ? pFrame->m_pView : nullptr;
@@ -169,9 +177,12 @@ void CPellbrookView::OnFileAutoSave()
     GetAutoSaveFileName(strName, strExt);
 
     CString strCategory;
+    BOOL bStraight = pMain->m_bSortSaveStraight;
+    pMain->m_bSortSaveStraight = FALSE;
     if (bSortSave) {
         BOOL bAlt = ::GetKeyState(VK_MENU) < 0;
-        if (SortSaveAsks(pMain->m_bShowSortSaveDlg != FALSE, bAlt != FALSE, pMain->m_strSortSaveFolder)) {
+        BOOL bShow = bStraight ? FALSE : pMain->m_bShowSortSaveDlg;
+        if (SortSaveAsks(bShow != FALSE, bAlt != FALSE, pMain->m_strSortSaveFolder)) {
             CChildFrame* pFrame = GetChildFrame();
             CSortSaveDlg dlg(pMain);
             dlg.m_strUrl = strUrl;
@@ -224,7 +235,7 @@ void CPellbrookView::OnFileAutoSave()
     } else {
         CString strFileExt = AutoSaveExtension(nFormat, strExt);
         // A whole page's resources go to a folder named after the file + "_files\".
-        int nReserve = nFormat == AUTOSAVE_WHOLE_PAGE ? 20 : 0;
+        int nReserve = nFormat == AUTOSAVE_WHOLE_PAGE ? kWholePageFolderReserve : 0;
         CString strFile = FreeNumberedPath(strFolder, strName, strFileExt, nReserve,
                                            nFormat == AUTOSAVE_WHOLE_PAGE ? WholePageTaken : PathTaken);
         if (strFile.IsEmpty()) {
@@ -295,19 +306,23 @@ void CMainFrame::OnFileAutoSaveAll()
 void CMainFrame::OnUpdateFileAutoSaveAll(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_nTabCount != 0);
-    // The folder list is read only for the menu, not for every bar update.
+    // The folder list is read only for a menu, not for every bar update;
+    // the menu shown may be the main menu's or a copy (the chevron's).
     if (!pCmdUI->m_pMenu)
         return;
-    int nFirst = 0;
-    CMenu* pSave = FindSaveMenu(this, &nFirst);
+    CMenu* pSave = pCmdUI->m_pMenu;
+    int nFirst = FirstFolderPosition(pSave);
+    if (nFirst < 0)
+        pSave = FindSaveMenu(this, &nFirst);
     if (!pSave)
         return;
     FreeOwnerDrawData(pSave->m_hMenu, nFirst);
     while ((int)pSave->GetMenuItemCount() > nFirst)
         pSave->DeleteMenu((UINT)nFirst, MF_BYPOSITION);
-    std::vector<CString> folders = SortSaveMenuFolders(SubFolders(theApp.m_strDefaultDirSort));
-    for (size_t i = 0; i < folders.size(); i++)
-        AppendOwnerDrawItem(pSave, 0, ID_SORT_SAVE_FOLDER_FIRST + i, SortSaveMenuText((int)i + 1, folders[i]));
+    m_arrSortSaveMenuFolders = SortSaveMenuFolders(SubFolders(theApp.m_strDefaultDirSort));
+    for (size_t i = 0; i < m_arrSortSaveMenuFolders.size(); i++)
+        AppendOwnerDrawItem(pSave, 0, ID_SORT_SAVE_FOLDER_FIRST + i,
+                            SortSaveMenuText((int)i + 1, m_arrSortSaveMenuFolders[i]));
     SplitLongMenu(pSave, nFirst);
 }
 
@@ -315,24 +330,16 @@ void CMainFrame::OnSortSaveFolder(UINT nID)
 {
     CChildFrame* pFrame = GetActiveChildFrame();
     CPellbrookView* pView = pFrame ? pFrame->m_pView : nullptr;
-    int nFirst = 0;
-    CMenu* pSave = FindSaveMenu(this, &nFirst);
-    if (!pView || !pSave)
+    size_t nIndex = nID - ID_SORT_SAVE_FOLDER_FIRST;
+    // The folder of the list the item was chosen from, whichever menu showed it.
+    if (!pView || nIndex >= m_arrSortSaveMenuFolders.size())
         return;
-    MENUITEMINFOA info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = MIIM_DATA;
-    if (!::GetMenuItemInfoA(pSave->m_hMenu, nID, FALSE, &info) || !info.dwItemData)
-        return;
-    const COwnerDrawItem* pItem = reinterpret_cast<const COwnerDrawItem*>(info.dwItemData);
-    if (!pItem->m_pszText)
-        return;
-    m_strSortSaveFolder = FolderOfSortSaveMenuText(pItem->m_pszText);
-    // Straight into that folder, unless Alt asks for the dialog.
-    BOOL bShow = m_bShowSortSaveDlg;
-    m_bShowSortSaveDlg = FALSE;
+    m_strSortSaveFolder = m_arrSortSaveMenuFolders[nIndex];
+    // Straight into that folder, unless Alt asks for the dialog; the
+    // "show the dialog" setting itself stays as it is.
+    m_bSortSaveStraight = TRUE;
     pView->SendMessage(WM_COMMAND, ID_FILE_AUTO_SAVE_SORT);
-    m_bShowSortSaveDlg = bShow;
+    m_bSortSaveStraight = FALSE;
 }
 
 BOOL CMainFrame::DecodeUrlEscapes(CString& str) { return DecodeUrlEscapesText(str) ? TRUE : FALSE; }

@@ -13,6 +13,7 @@
 #include "pages/core/DraggedItemRules.h"
 #include "pages/core/PageRules.h"
 #include "res/resource.h"
+#include "tools/core/AutoSaveRules.h"
 #include "win/CommonDialogs.h"
 
 namespace {
@@ -78,12 +79,11 @@ void CMainFrame::OpenJumpUrl(CString strUrl)
     OpenUrl(OPENURL_NAVIGATE, PAGE_KIND_URL, JumpTarget(strUrl), nullptr, FALSE);
 }
 
-BOOL CMainFrame::WriteDraggedText(const CString& strPath)
+BOOL CMainFrame::WriteDraggedText(const CString& strPath, BOOL bReplace)
 {
-    // Whole or not at all; the user chose and confirmed the file, so it may
-    // replace one (Auto Save Text's free name never does).
+    // Whole or not at all.
     BOOL bWritten = !strPath.IsEmpty() &&
-                    WriteWholeFile(strPath, (LPCTSTR)g_strDragText, (size_t)g_strDragText.GetLength(), TRUE);
+                    WriteWholeFile(strPath, (LPCTSTR)g_strDragText, (size_t)g_strDragText.GetLength(), bReplace);
     if (!bWritten) {
         CString strMessage;
         LoadLngString(strMessage, IDS_SAVE_TEXT_FAILED);
@@ -109,19 +109,21 @@ void CMainFrame::OnDragAutoSaveText()
     if (!pView)
         return;
 
-    m_strSaveFolder = theApp.m_strDefaultDir;
+    // The site folder by the one name rule, as Auto Save makes it.
+    CString strSite;
     if (m_bCateWithSite) {
-        CString strSite;
         pView->GetLocationURL(strSite);
         UrlToSiteFolder(strSite);
-        m_strSaveFolder += strSite + "\\";
     }
-    CreateDirectoryPath(m_strSaveFolder);
+    m_strSaveFolder = AutoSaveFolder(theApp.m_strDefaultDir, CString(), CString(), strSite);
+    if (!m_strSaveFolder.IsEmpty())
+        CreateDirectoryPath(m_strSaveFolder);
 
     CString strPath = FreeTextFilePath(m_strSaveFolder, AutoSaveTextName(pFrame->m_strTitle), [](const CString& path) {
         return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
     });
-    if (!WriteDraggedText(strPath))
+    // The name was free a moment ago: should another file take it meanwhile, it stays.
+    if (!WriteDraggedText(strPath, FALSE))
         return;
     CString strLine;
     LoadLngString(strLine, IDS_TEXT_SAVED);

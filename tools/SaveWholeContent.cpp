@@ -131,9 +131,6 @@ BOOL HasHtmlExtension(const CString& strPath, int& nExtLength)
     return FALSE;
 }
 
-// What a folder named after a page file needs beside the file's own path:
-// "_files\" and a short resource name.
-const int kResourceFolderReserve = 7 + 24;
 
 // One fixed boundary: quoted-printable and base64 text never holds "=_",
 // so no part can contain it.
@@ -173,7 +170,7 @@ void CMainFrame::OnFileSaveWholeContent()
         auto taken = [](const CString& p) {
             return WholePageNameTaken(p, [](const CString& q) { return ::GetFileAttributesA(q) != INVALID_FILE_ATTRIBUTES; });
         };
-        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kResourceFolderReserve, taken);
+        CString strFile = FreeNumberedPath(m_strSaveFolder, strStem, strExt, kWholePageFolderReserve, taken);
         if (strFile.IsEmpty()) {
             SayFailed(this, IDS_WHOLE_CONTENT_PAGE_FAILED, m_strSaveFolder + strStem + strExt);
             return;

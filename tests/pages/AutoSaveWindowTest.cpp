@@ -9,6 +9,7 @@
 #include "app/ChildFrm.h"
 #include "app/PellbrookApp.h"
 #include "chrome/OwnerDrawMenu.h"
+#include "pages/HeldKey.h"
 #include "pages/PellbrookView.h"
 #include "pages/core/PageRules.h"
 #include "res/resource.h"
@@ -90,6 +91,7 @@ struct SortAnswer {
     CString strCategory;
     CString strFileName;
     int nAsked = 0;
+    BOOL bShownSetting = FALSE;  // the frame's "show the dialog" while it was open
     CString strShownName;
     CString strShownCategory;
     CString strShownUrl;
@@ -99,6 +101,7 @@ SortAnswer g_answer;
 INT_PTR AnswerSortSave(CSortSaveDlg& dlg)
 {
     g_answer.nAsked++;
+    g_answer.bShownSetting = g_pMainFrame ? g_pMainFrame->m_bShowSortSaveDlg : -1;
     g_answer.strShownName = dlg.m_strFileName;
     g_answer.strShownCategory = dlg.m_strCategory;
     g_answer.strShownUrl = dlg.m_strUrl;
@@ -468,6 +471,14 @@ TEST_F(AutoSaveWindowTest, TheTabMenuSavesTheTabItWasOpenedOn)
     ASSERT_TRUE(PumpUntil([&] { return g_answer.nAsked == 1; }));
     EXPECT_EQ(Text(g_answer.strShownUrl), Url("/second.html"));
     EXPECT_EQ(FileText(m_sort + "news\\second.html"), Fixture("second.html"));
+
+    // The drag menu holds the command too: it saves the page in front,
+    // whatever tab a tab menu was last opened on.
+    g_nTabCommandTarget = 2;
+    m_pMain->m_nClickedTab = nBack;
+    m_pMain->SendMessage(WM_COMMAND, ID_TAB_AUTO_SAVE);
+    EXPECT_EQ(Listing(m_save), (std::set<std::string>{"second.html", "start.html"}));
+    EXPECT_EQ(pFront->m_nTabImage, TAB_IMAGE_SAVED);
 }
 
 namespace {
@@ -538,4 +549,52 @@ TEST_F(AutoSaveWindowTest, WholeContentOfAFilePageIsTheWholePage)
     EXPECT_EQ(FileText(m_save + "local.html"), Fixture("local.html")) << "a page without pictures stays as it is";
     EXPECT_EQ(Listing(m_save), (std::set<std::string>{"local.html"}));
     EXPECT_EQ(pView->m_nTabImage, TAB_IMAGE_SAVED);
+}
+
+// A copy of File / Save (as the chevron shows) gets its own list, and its
+// items save into the folders it shows; Alt asks with the setting shown as it is.
+TEST_F(AutoSaveWindowTest, ACopyOfTheSaveMenuListsAndSavesItsOwnFolders)
+{
+    ::CreateDirectoryA(m_sort + "beta", nullptr);
+    CPellbrookView* pView = OpenPath("/start.html");
+    ASSERT_NE(pView, nullptr);
+    CMenu copy;
+    ASSERT_TRUE(copy.CreatePopupMenu());
+    copy.AppendMenu(MF_STRING, ID_FILE_AUTO_SAVE, "Auto Save");
+    copy.AppendMenu(MF_STRING, ID_FILE_AUTO_SAVE_ALL, "Auto Save (All)");
+    copy.AppendMenu(MF_STRING, ID_FILE_AUTO_SAVE_SORT, "Auto Save (Sort)...");
+    copy.AppendMenu(MF_SEPARATOR, 0, (LPCTSTR)nullptr);
+    auto update = [&] {
+        CCmdUI state;
+        state.m_nID = ID_FILE_AUTO_SAVE_ALL;
+        state.m_pMenu = &copy;
+        state.m_nIndex = 1;
+        m_pMain->OnCmdMsg(ID_FILE_AUTO_SAVE_ALL, (int)CN_UPDATE_COMMAND_UI, &state, nullptr);
+    };
+    update();
+    ASSERT_EQ(copy.GetMenuItemCount(), 5u);
+    // A folder made meanwhile joins the list at the next opening, and the
+    // first item then means it.
+    ::CreateDirectoryA(m_sort + "aaa", nullptr);
+    update();
+    ASSERT_EQ(copy.GetMenuItemCount(), 6u);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfoA(copy.m_hMenu, ID_SORT_SAVE_FOLDER_FIRST, FALSE, &info));
+    std::string first = reinterpret_cast<COwnerDrawItem*>(info.dwItemData)->m_pszText + 3;
+    m_pMain->SendMessage(WM_COMMAND, ID_SORT_SAVE_FOLDER_FIRST);
+    EXPECT_EQ(FileText(m_sort + first.c_str() + "\\start.html"), Fixture("start.html")) << first;
+    EXPECT_EQ(g_answer.nAsked, 0);
+
+    // With Alt the dialog asks, and the setting it shows is the user's.
+    {
+        HeldKey alt(VK_MENU);
+        m_pMain->SendMessage(WM_COMMAND, ID_SORT_SAVE_FOLDER_FIRST);
+    }
+    EXPECT_EQ(g_answer.nAsked, 1);
+    EXPECT_TRUE(g_answer.bShownSetting);
+    EXPECT_TRUE(m_pMain->m_bShowSortSaveDlg);
+    FreeOwnerDrawData(copy.m_hMenu, 4);
+    copy.DestroyMenu();
 }

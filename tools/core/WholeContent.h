@@ -98,6 +98,9 @@ public:
     virtual BOOL WriteFile(const CString& strPath, const std::string& bytes) = 0;
 };
 
+// What a folder named after a page file needs beside the file's own path:
+// "_files\" and a short resource name.
+const int kWholePageFolderReserve = 7 + 24;
 // The folder a whole page saved as strFile keeps its resources in: the
 // path without its extension + "_files\".
 CString WholePageResourceFolder(const CString& strFile);
