@@ -4,8 +4,9 @@
 // - a reference without a scheme resolves to an address of the base's
 //   scheme whose path holds no dot segments;
 // - a write-back scan that changes nothing gives the text back unchanged;
-// - rewriting puts the header first and keeps every byte of the text that
-//   lies outside tags (the text with its tags taken out is the same).
+// - rewriting puts the header first (after a UTF-8 byte-order mark) and
+//   keeps every byte of the text that lies outside tags (the text with its
+//   tags taken out is the same).
 #include "tools/core/WholeContent.h"
 
 #include <cstdint>
@@ -101,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         job.m_resources.SetAt(url, "x y%.gif");
     std::string rewritten = RewriteReferences(page, job);
     std::string header = WholeContentHeader(job.m_strBaseUrl);
-    Check(rewritten.compare(0, header.size(), header) == 0, "the header first");
-    Check(OutsideTags(rewritten.substr(header.size())) == OutsideTags(page), "text outside tags kept");
+    // After a UTF-8 byte-order mark, which stays the page's first bytes.
+    const size_t nBom = page.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    Check(rewritten.compare(0, nBom, page, 0, nBom) == 0 && rewritten.compare(nBom, header.size(), header) == 0,
+          "the header first");
+    Check(OutsideTags(rewritten.substr(0, nBom) + rewritten.substr(nBom + header.size())) == OutsideTags(page),
+          "text outside tags kept");
     return 0;
 }
