@@ -10,46 +10,9 @@ namespace {
 // A title longer than this is cut and marked with a trailing '_'.
 const int kTitleBytes = 220;
 
-// Positions of single-byte characters, walking by characters so that a
-// trail byte that equals the character is never taken for it.
-int FindLastChar(const CString& text, char ch)
-{
-    int nLast = -1;
-    LPCTSTR begin = text;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == ch && CharByteLength(p) == 1)
-            nLast = (int)(p - begin);
-    }
-    return nLast;
-}
-
-int FindFirstChar(const CString& text, char ch, int nFrom)
-{
-    LPCTSTR begin = text;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == ch && CharByteLength(p) == 1 && (int)(p - begin) >= nFrom)
-            return (int)(p - begin);
-    }
-    return -1;
-}
-
 bool EndsWithChar(const CString& text, char ch)
 {
-    return !text.IsEmpty() && FindLastChar(text, ch) == text.GetLength() - 1;
-}
-
-CString ReplaceChar(const CString& text, char from, char to)
-{
-    CString result;
-    for (LPCTSTR p = text; *p;) {
-        int n = CharByteLength(p);
-        if (n == 1 && *p == from)
-            result += to;
-        else
-            result += CString(p, n);
-        p += n;
-    }
-    return result;
+    return !text.IsEmpty() && text.ReverseFind(ch) == text.GetLength() - 1;
 }
 
 CString SafeComponent(const CString& name) { return SafeFileName(ReplaceFileNameChars(name)); }
@@ -72,15 +35,16 @@ bool IsPageExtension(const CString& ext)
 // '?' after the first position.
 CString LastUrlStep(const CString& url)
 {
-    CString name = ReplaceChar(url, '/', '\\');
+    CString name = url;
+    name.Replace('/', '\\');
     if (EndsWithChar(name, '\\'))
         name = name.Left(name.GetLength() - 1);
-    // A trail byte 0x5C ends no step: FindLastChar walks by characters.
-    int nSep = FindLastChar(name, '\\');
+    // A trail byte 0x5C ends no step: ReverseFind walks by characters.
+    int nSep = name.ReverseFind('\\');
     if (nSep >= 0)
         name = name.Mid(nSep + 1);
-    name = ReplaceChar(name, ':', '_');
-    int nQuery = FindFirstChar(name, '?', 1);
+    name.Replace(':', '_');
+    int nQuery = name.Find('?', 1);
     if (nQuery > 0)
         name = name.Left(nQuery);
     return name;
@@ -90,9 +54,9 @@ CString TitleName(const CString& title)
 {
     CString name = title;
     if (IsInputAddress(title)) {
-        int nSep = FindLastChar(title, '/');
+        int nSep = title.ReverseFind('/');
         if (nSep < 0)
-            nSep = FindLastChar(title, '\\');
+            nSep = title.ReverseFind('\\');
         if (nSep >= 0 && nSep + 1 < title.GetLength())
             name = title.Mid(nSep + 1);
     }
@@ -131,7 +95,7 @@ void AutoSaveFileName(const CString& strUrl, bool bNameByTitle, const CString& s
 {
     strName = LastUrlStep(strUrl);
     strExt.Empty();
-    int nDot = FindLastChar(strName, '.');
+    int nDot = strName.ReverseFind('.');
     if (nDot > 0) {
         strExt = strName.Mid(nDot);
         strExt.MakeLower();
@@ -152,7 +116,7 @@ void SplitTypedFileName(const CString& strFileName, CString& strName, CString& s
     // Safe as a whole first, so that no extension ends in a dot or a blank.
     strName = SafeComponent(strFileName);
     strExt.Empty();
-    int nDot = FindLastChar(strName, '.');
+    int nDot = strName.ReverseFind('.');
     if (nDot > 0) {
         strExt = strName.Mid(nDot);
         strExt.MakeLower();

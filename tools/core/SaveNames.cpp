@@ -10,16 +10,6 @@ bool IsFileNameChar(unsigned char c)
              c == '|' || c == '\r' || c == '\n');
 }
 
-int FindSingleByte(const CString& text, char ch)
-{
-    LPCTSTR begin = text;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == ch && CharByteLength(p) == 1)
-            return (int)(p - begin);
-    }
-    return -1;
-}
-
 bool IsDeviceName(CString base)
 {
     base.TrimRight(' ');
@@ -59,7 +49,7 @@ CString SafeFileName(const CString& name)
     // byte is never '.' or ' ' in a two-byte code page.
     for (int i = result.GetLength() - 1; i >= 0 && (result[i] == '.' || result[i] == ' '); i--)
         result.SetAt(i, '_');
-    int nDot = FindSingleByte(result, '.');
+    int nDot = result.Find('.');
     if (IsDeviceName(nDot < 0 ? result : result.Left(nDot)))
         result = "_" + result;
     return result;
@@ -105,12 +95,7 @@ CString FreeNumberedPath(const CString& folder, const CString& name, const CStri
 
 void SplitFileExtension(const CString& strName, CString& strStem, CString& strExt)
 {
-    int nDot = -1;
-    LPCTSTR begin = strName;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == '.' && CharByteLength(p) == 1)
-            nDot = (int)(p - begin);
-    }
+    int nDot = strName.ReverseFind('.');
     if (nDot > 0) {
         strStem = strName.Left(nDot);
         strExt = strName.Mid(nDot);

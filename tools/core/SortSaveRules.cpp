@@ -1,49 +1,7 @@
 #include "tools/core/SortSaveRules.h"
 
-#include "base/CharModel.h"
 #include "pages/core/InputText.h"
 #include "tools/core/SaveNames.h"
-
-namespace {
-
-// Byte positions of the single-byte character ch at or after nFrom, by
-// characters of the code page: a trail byte that looks like ch is no match.
-int FindFirst(const CString& text, char ch, int nFrom)
-{
-    LPCTSTR begin = text;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if ((int)(p - begin) >= nFrom && *p == ch && CharByteLength(p) == 1)
-            return (int)(p - begin);
-    }
-    return -1;
-}
-
-int FindLast(const CString& text, char ch)
-{
-    int nFound = -1;
-    LPCTSTR begin = text;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == ch && CharByteLength(p) == 1)
-            nFound = (int)(p - begin);
-    }
-    return nFound;
-}
-
-CString ReplaceChar(const CString& text, char from, char to)
-{
-    CString result;
-    for (LPCTSTR p = text; *p;) {
-        int n = CharByteLength(p);
-        if (n == 1 && *p == from)
-            result += to;
-        else
-            result += CString(p, n);
-        p += n;
-    }
-    return result;
-}
-
-} // namespace
 
 std::vector<CString> SortSaveRows(const std::vector<SortSaveEntry>& listing)
 {
@@ -98,19 +56,20 @@ CString SortSaveFolderName(const CString& strAnswer, int nRootLength)
 
 CString UrlFileStem(const CString& strUrl)
 {
-    CString strStem = ReplaceChar(strUrl, '/', '\\');
-    int nLast = FindLast(strStem, '\\');
+    CString strStem = strUrl;
+    strStem.Replace('/', '\\');
+    int nLast = strStem.ReverseFind('\\');
     if (nLast >= 0 && nLast == strStem.GetLength() - 1) {
         strStem = strStem.Left(nLast);
-        nLast = FindLast(strStem, '\\');
+        nLast = strStem.ReverseFind('\\');
     }
     if (nLast >= 0)
         strStem = strStem.Mid(nLast + 1);
-    strStem = ReplaceChar(strStem, ':', '_');
-    int nQuery = FindFirst(strStem, '?', 1);
+    strStem.Replace(':', '_');
+    int nQuery = strStem.Find('?', 1);
     if (nQuery > 0)
         strStem = strStem.Left(nQuery);
-    int nDot = FindLast(strStem, '.');
+    int nDot = strStem.ReverseFind('.');
     if (nDot > 0)
         strStem = strStem.Left(nDot);
     return strStem;

@@ -416,12 +416,7 @@ BOOL SaveContentJob::AddResource(const CString& strUrl)
 
 CString WholePageResourceFolder(const CString& strFile)
 {
-    int nSlash = -1;
-    LPCTSTR begin = strFile;
-    for (LPCTSTR p = begin; *p; p += CharByteLength(p)) {
-        if (*p == '\\' && CharByteLength(p) == 1)
-            nSlash = (int)(p - begin);
-    }
+    int nSlash = strFile.ReverseFind('\\');
     CString strStem, strExt;
     SplitFileExtension(strFile.Mid(nSlash + 1), strStem, strExt);
     return strFile.Left(nSlash + 1) + strStem + "_files\\";
