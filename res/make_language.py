@@ -824,6 +824,72 @@ TRANSLATIONS.update({
     "Can not create the folder %s.": "无法创建文件夹 %s。",
 })
 
+# options dialog: the menu items and the page captions
+DIALOG_SECTIONS.update({
+    "IDD_OPTIONS": "DialogOptions",
+    "IDD_GENERAL_PROP": "DialogGeneralProp",
+    "IDD_CONFIRM_PROP": "DialogConfirmProp",
+    "IDD_START_PROP": "DialogStartProp",
+    "IDD_DELETE_PROP": "DialogDeleteProp",
+    "IDD_WINDOW_PROP": "DialogWindowProp",
+    "IDD_MENU_PROP": "DialogMenuProp",
+    "IDD_TOOLBAR_PROP": "DialogToolbarProp",
+    "IDD_STATUSBAR_PROP": "DialogStatusBarProp",
+    "IDD_COLLECTOR_PROP": "DialogCollectorProp",
+    "IDD_TAB_PROP": "DialogTabProp",
+    "IDD_TABSTYLE_PROP": "DialogTabStyleProp",
+    "IDD_SAVE_PROP": "DialogSaveProp",
+    "IDD_DOWN_PROP": "DialogDownProp",
+    "IDD_FTP_PROP": "DialogFtpProp",
+    "IDD_GESTURE_PROP": "DialogMouseProp",
+    "IDD_MOUSE_PROP": "DialogMouseDragProp",
+    "IDD_POPUP_FILTER": "DialogPopupFilter",
+    "IDD_CONTENT_FILTER": "DialogContentFilter",
+    "IDD_OTHER_PROP": "DialogOtherProp",
+})
+TRANSLATIONS.update({
+    "&Korvalo Options...": "Korvalo 选项(&K)...",
+    "Set Ad Filter...": "设置广告过滤...",
+    "General": "常规",
+    "Confirm": "确认",
+    "Start/Close": "启动/关闭",
+    "Delete": "删除",
+    "Window": "窗口",
+    "Menu": "菜单",
+    "Toolbars": "工具栏",
+    "Status Bar": "状态栏",
+    "Collector": "收集器",
+    "Tab": "标签",
+    "Tab Style": "标签样式",
+    "Download": "下载",
+    "Ftp URL": "Ftp 地址",
+    "Mouse": "鼠标",
+    "Mouse Drag": "鼠标拖动",
+    "Popup Filter": "弹出窗口过滤",
+    "Content Filter": "内容过滤",
+    "Else": "其他",
+})
+
+# options dialog: the host and its messages
+TRANSLATIONS.update({
+})
+
+# options: the General, Confirm, Start/Close and Delete pages
+TRANSLATIONS.update({
+})
+
+# options: the Window, Menu, Toolbars, Status Bar and Collector pages
+TRANSLATIONS.update({
+})
+
+# options: the Popup Filter and Content Filter pages
+TRANSLATIONS.update({
+})
+
+# options: the pages the next steps fill
+TRANSLATIONS.update({
+})
+
 
 def read_ids():
     ids = dict(SYSTEM_IDS)

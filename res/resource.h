@@ -792,3 +792,58 @@
 #define IDS_SORTSAVE_NEW_DIRECTORY 61363
 #define IDS_SORTSAVE_RENAME_FAILED 61410
 #define IDS_SORTSAVE_CREATE_FAILED 61411
+
+// ---- options dialog: the host, the page templates and the page captions
+#define IDD_OPTIONS 306
+#define IDC_OPTIONS_TREE 1323
+#define IDC_OPTIONS_FRAME 1324
+#define IDD_GENERAL_PROP 106
+#define IDD_CONFIRM_PROP 312
+#define IDD_START_PROP 309
+#define IDD_DELETE_PROP 310
+#define IDD_WINDOW_PROP 205
+#define IDD_MENU_PROP 308
+#define IDD_TOOLBAR_PROP 302
+#define IDD_STATUSBAR_PROP 311
+#define IDD_COLLECTOR_PROP 313
+#define IDD_TAB_PROP 206
+#define IDD_TABSTYLE_PROP 314
+#define IDD_SAVE_PROP 213
+#define IDD_DOWN_PROP 208
+#define IDD_FTP_PROP 316
+#define IDD_GESTURE_PROP 269
+#define IDD_MOUSE_PROP 228
+#define IDD_POPUP_FILTER 141
+#define IDD_CONTENT_FILTER 107
+#define IDD_OTHER_PROP 209
+#define IDS_OPTIONS_GENERAL 61221
+#define IDS_OPTIONS_CONFIRM 61344
+#define IDS_OPTIONS_START 61342
+#define IDS_OPTIONS_DELETE 61343
+#define IDS_OPTIONS_WINDOW 61222
+#define IDS_OPTIONS_MENU 61341
+#define IDS_OPTIONS_TOOLBARS 61271
+#define IDS_OPTIONS_STATUS_BAR 61345
+#define IDS_OPTIONS_COLLECTOR 61347
+#define IDS_OPTIONS_TAB 61223
+#define IDS_OPTIONS_TAB_STYLE 61281
+#define IDS_OPTIONS_DOWNLOAD 61224
+#define IDS_OPTIONS_FTP_URL 118
+#define IDS_OPTIONS_MOUSE 61225
+#define IDS_OPTIONS_MOUSE_DRAG 119
+#define IDS_OPTIONS_POPUP_FILTER 61374
+#define IDS_OPTIONS_CONTENT_FILTER 61375
+#define IDS_OPTIONS_ELSE 61227
+#define ID_TOOLS_ADFILTER_SET 32819
+// (the Save page's caption is IDS_SAVE, 61308)
+
+// ---- options dialog: the host's own messages
+
+// ---- options: the General, Confirm, Start/Close and Delete pages
+#define IDS_INPUT_KEYWORD 61346
+
+// ---- options: the Window, Menu, Toolbars, Status Bar and Collector pages
+
+// ---- options: the Popup Filter and Content Filter pages
+
+// ---- options: the pages the next steps fill (empty templates for now)
