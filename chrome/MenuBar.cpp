@@ -407,7 +407,12 @@ void CMenuBar::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CMenuBar::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (m_nTrackingState == 1 && (point.x != m_xLast || point.y != m_yLast)) {
+    // A move message where the pointer already rested (the system sends one
+    // when a popup closes) is no move: the control's own hot tracking would
+    // take the keyboard's hot button to the button under the pointer.
+    if (m_nTrackingState == 1 && point.x == m_xLast && point.y == m_yLast)
+        return;
+    if (m_nTrackingState == 1) {
         int nButton = HitTestButton(point);
         if (nButton >= 0 && nButton < m_nButtonCount) {
             m_xLast = point.x;
