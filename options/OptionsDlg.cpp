@@ -6,6 +6,8 @@
 #include "res/resource.h"
 #include "win/DataExchange.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 namespace {
@@ -25,6 +27,23 @@ CString WindowText(HWND hWnd)
     int nGot = ::GetWindowTextA(hWnd, pBuffer, nLength + 1);
     strText.ReleaseBuffer(nGot);
     return strText;
+}
+
+// Controls for which Esc and Enter end something of their own: the edit a
+// list or tree opens over an item to rename it, and a combo box with its list
+// dropped. The keys must not reach the dialog there.
+bool KeepsDialogKeys(HWND hWnd)
+{
+    if (!hWnd)
+        return false;
+    HWND hWndParent = ::GetParent(hWnd);
+    if (IsClass(hWnd, "Edit") && hWndParent) {
+        if (IsClass(hWndParent, WC_LISTVIEWA) || IsClass(hWndParent, WC_TREEVIEWA))
+            return true;
+        if (IsClass(hWndParent, "ComboBox"))
+            hWnd = hWndParent;
+    }
+    return IsClass(hWnd, "ComboBox") && ::SendMessageA(hWnd, CB_GETDROPPEDSTATE, 0, 0);
 }
 
 bool IsCheckOrRadio(HWND hWnd)
@@ -135,7 +154,8 @@ COptionsDlg* CSAPrefsSubDlg::GetHost() const
 
 BOOL CSAPrefsSubDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+    if (pMsg->message == WM_KEYDOWN && m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) &&
+        !KeepsDialogKeys(::GetFocus())) {
         if (pMsg->wParam == VK_ESCAPE) {
             if (COptionsDlg* pHost = GetHost())
                 return pHost->PreTranslateMessage(pMsg);
@@ -486,7 +506,7 @@ void COptionsDlg::OnCancel()
 BOOL COptionsDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_hWnd &&
-        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && !KeepsDialogKeys(::GetFocus())) {
         OnCancel();
         return TRUE;
     }

@@ -29,6 +29,8 @@ public:
 
     // Esc goes to the host (it cancels the whole dialog); Enter in a
     // want-return edit becomes a new line; other keys are left to the host.
+    // Both keys stay with a list's or tree's label edit and with a dropped
+    // combo box, which they end.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // End the page with IDOK / IDCANCEL; the host has exchanged the data.
     void OnOK() override;

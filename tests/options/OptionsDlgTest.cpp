@@ -3,6 +3,8 @@
 // any page's OK handler, refusals that name page and field, and the keys.
 #include "options/OptionsDlg.h"
 
+#include "app/PellbrookApp.h"
+
 #include "options/OptionsDlgTestRes.h"
 #include "pages/ModalScript.h"
 #include "res/resource.h"
@@ -13,6 +15,7 @@
 
 #include <commctrl.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -376,6 +379,82 @@ TEST_F(OptionsDlgTest, AStartPageOutsideThePagesShowsNoneAndThePickedPageWorks)
         EXPECT_EQ(o.log, (Log{"save Tab Style", "validate Tab Style", "ok Tab Style"}));
         EXPECT_EQ(o.host.GetCurrentPage(), 3);
     }
+}
+
+TEST_F(OptionsDlgTest, EscAndEnterEndALabelEditOrADroppedListAndLeaveTheDialogOpen)
+{
+    const struct {
+        bool bCombo;  // else a list's label edit
+        WPARAM key;
+    } cases[] = {{false, VK_ESCAPE}, {false, VK_RETURN}, {true, VK_ESCAPE}, {true, VK_RETURN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bCombo ? "combo " : "label ") << c.key);
+        script.Reset();
+        CTestOptions o;
+        HWND hTarget = nullptr;
+        std::function<bool()> ended;
+        script.Then(Shown(o), [&] {
+            if (c.bCombo) {
+                hTarget = o.window.Item(IDC_OPTTEST_COMBO);
+                for (const char* text : {"Blank", "Home"})
+                    ::SendMessageA(hTarget, CB_ADDSTRING, 0, (LPARAM)text);
+                ::SetFocus(hTarget);
+                ::SendMessageA(hTarget, CB_SHOWDROPDOWN, TRUE, 0);
+                EXPECT_TRUE(::SendMessageA(hTarget, CB_GETDROPPEDSTATE, 0, 0));
+                ended = [&] { return !::SendMessageA(hTarget, CB_GETDROPPEDSTATE, 0, 0); };
+            } else {
+                HWND hList = o.window.Item(IDC_OPTTEST_LIST);
+                LVITEMA item = {};
+                item.mask = LVIF_TEXT;
+                item.pszText = (LPSTR) "ads.example";
+                ::SendMessageA(hList, LVM_INSERTITEMA, 0, (LPARAM)&item);
+                ::SetFocus(hList);
+                hTarget = (HWND)::SendMessageA(hList, LVM_EDITLABELA, 0, 0);
+                EXPECT_NE(hTarget, nullptr);
+                ended = [&] { return !::IsWindow(hTarget) || !::IsWindowVisible(hTarget); };
+            }
+            EXPECT_EQ(::GetFocus(), hTarget);
+            ::PostMessageA(hTarget, WM_KEYDOWN, c.key, 1);
+        });
+        script.Then([&] { return ended(); }, [&] {
+            EXPECT_TRUE(::IsWindowVisible(o.host.m_hWnd));
+            EXPECT_TRUE(o.log.empty()) << "neither OK nor Cancel";
+            CModalScript::Click(o.host.m_hWnd, IDCANCEL);
+        });
+        EXPECT_EQ(Run(o), IDCANCEL);
+    }
+}
+
+TEST_F(OptionsDlgTest, TheHostAndItsRefusalsSpeakTheActiveLanguageFile)
+{
+    char temp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof temp, temp);
+    std::string path = std::string(temp) + "KorvaloOptionsLang" + std::to_string(::GetCurrentProcessId()) + ".ini";
+    std::ofstream(path, std::ios::binary) << "[Information]\r\nLanguage=Other\r\n[StringTable]\r\n"
+                                          << "61420=%3 (%2, %1)\r\n[DialogOptions]\r\nCaption=Choices\r\n";
+    BOOL bOldUse = theApp.m_bUseLngFile;
+    CString strOldFile = theApp.m_strLngFile;
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+
+    CTestOptions o;
+    o.window.validate = [](CTestPage& page) { return page.RefuseField(IDC_OPTTEST_CHECK, "No."); };
+    std::string caption;
+    script.Then(Shown(o), [&] {
+        caption = WindowText(o.host.m_hWnd);
+        CModalScript::Click(o.host.m_hWnd, IDOK);
+    });
+    script.Then([&] { return !app.prompts.empty(); }, [&] { CModalScript::Click(o.host.m_hWnd, IDCANCEL); });
+    INT_PTR nResult = Run(o);
+
+    theApp.m_bUseLngFile = bOldUse;
+    theApp.m_strLngFile = strOldFile;
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    ::DeleteFileA(path.c_str());
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(caption, "Choices");
+    EXPECT_EQ(app.prompts, (std::vector<std::string>{"No. (Keep one page, Window)"}));
 }
 
 // ---- naming a field ---------------------------------------------------------------------
