@@ -348,10 +348,12 @@ TEST_F(OptionsDlgTest, EscCancelsTheWholeDialogAndEnterPressesOkExceptInANoteTha
         }
         INT_PTR nResult = Run(o);
         EXPECT_EQ(nResult, c.nResult ? c.nResult : IDCANCEL);
-        if (c.nResult == IDOK)
+        if (c.nResult == IDOK) {
             EXPECT_EQ(o.window.strName, "ab");
-        if (c.nResult == IDCANCEL)
+        }
+        if (c.nResult == IDCANCEL) {
             EXPECT_EQ(o.log, (Log{"cancel Window"}));
+        }
         EXPECT_TRUE(app.prompts.empty());
     }
 }

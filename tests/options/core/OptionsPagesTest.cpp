@@ -23,8 +23,9 @@ TEST(OptionsPagesTest, EveryRowIsItsNumberAndAParentComesBeforeItsChildren)
         EXPECT_EQ(row.nPage, i);
         EXPECT_LT(row.nParent, i);
         EXPECT_GE(row.nParent, -1);
-        if (row.nParent >= 0)
+        if (row.nParent >= 0) {
             EXPECT_EQ(pTable[row.nParent].nParent, -1) << "the tree is two levels deep";
+        }
         ASSERT_NE(row.pszClass, nullptr);
         EXPECT_TRUE(classes.insert(row.pszClass).second) << row.pszClass;
         EXPECT_TRUE(templates.insert(row.nIDTemplate).second) << row.nIDTemplate;
