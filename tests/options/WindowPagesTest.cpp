@@ -302,6 +302,34 @@ TEST_F(WindowPagesTest, MenuToolbarsStatusBarAndCollectorPagesExchangeEveryContr
     }
 }
 
+TEST_F(WindowPagesTest, PagesAreBorderlessChildrenWithinThePageArea)
+{
+    CWindowProp window;
+    CMenuProp menu;
+    CToolbarProp toolbar;
+    CStatusBarProp status;
+    CCollectorProp collector;
+    for (CSAPrefsSubDlg* pPage : std::vector<CSAPrefsSubDlg*>{&window, &menu, &toolbar, &status, &collector}) {
+        Open(*pPage);
+        LONG_PTR nStyle = ::GetWindowLongPtrA(pPage->m_hWnd, GWL_STYLE);
+        EXPECT_TRUE(nStyle & WS_CHILD) << pPage->GetTemplateID();
+        EXPECT_FALSE(nStyle & (WS_CAPTION | WS_BORDER | WS_THICKFRAME)) << pPage->GetTemplateID();
+        RECT rcLimit = {0, 0, 270, 250};
+        ::MapDialogRect(pPage->m_hWnd, &rcLimit);
+        RECT rcPage;
+        ::GetWindowRect(pPage->m_hWnd, &rcPage);
+        EXPECT_LE(rcPage.right - rcPage.left, rcLimit.right) << pPage->GetTemplateID();
+        EXPECT_LE(rcPage.bottom - rcPage.top, rcLimit.bottom) << pPage->GetTemplateID();
+        for (HWND h = ::GetWindow(pPage->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            RECT rc;
+            ::GetWindowRect(h, &rc);
+            EXPECT_TRUE(rc.left >= rcPage.left && rc.top >= rcPage.top && rc.right <= rcPage.right &&
+                        rc.bottom <= rcPage.bottom)
+                << pPage->GetTemplateID() << " control " << ::GetDlgCtrlID(h) << " lies outside its page";
+        }
+    }
+}
+
 TEST_F(WindowPagesTest, ToolbarsPageShowsTheMasksAndRebuildsOnlyTheirTenBoxBits)
 {
     CToolbarProp page;
