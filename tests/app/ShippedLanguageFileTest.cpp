@@ -62,6 +62,7 @@ const struct {
     {"DialogToolbarProp", IDD_TOOLBAR_PROP},
     {"DialogStatusBarProp", IDD_STATUSBAR_PROP},
     {"DialogCollectorProp", IDD_COLLECTOR_PROP},
+    {"DialogOptions", IDD_OPTIONS},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
