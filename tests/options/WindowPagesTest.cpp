@@ -7,12 +7,15 @@
 
 #include "app/HostFrameTest.h"
 #include "app/PellbrookApp.h"
+#include "pages/ModalScript.h"
 #include "res/resource.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <fstream>
 #include <iterator>
@@ -376,10 +379,11 @@ TEST_F(WindowPagesTest, ClipboardBoxKeepsAnyTextWhileStillChecked)
         {0, 0, false, 0},
         {0, 1, false, 1},
     };
+    CWindowProp page;
+    Open(page);
     for (const auto& c : cases) {
-        CWindowProp page;
         page.m_nBlankMonitorClip = c.nFilled;
-        Open(page);
+        page.UpdateData(FALSE);
         HWND hBox = Item(page, IDC_WINDOW_BLANK_MONITOR_CLIP);
         EXPECT_EQ(::SendMessageA(hBox, BM_GETCHECK, 0, 0), c.bShown ? BST_CHECKED : BST_UNCHECKED) << c.nFilled;
         if (c.nClick)
@@ -457,11 +461,13 @@ TEST_F(WindowPagesTest, RefusedInputKeepsThePageOpenOnTheField)
         {IDC_WINDOW_INTERVAL, "2s", "Please enter an integer"},
         {IDC_WINDOW_MAX_WINS, "", "Please enter an integer"},
     };
+    CWindowProp page;
+    Open(page);
     for (const auto& c : cases) {
-        CWindowProp page;
+        page.m_nInterval = page.m_nMaxWins = 0;
         page.m_nCollectorTrans = 255;
         page.m_nMonitorTrans = 180;
-        Open(page);
+        page.UpdateData(FALSE);
         ::SetWindowTextA(Item(page, c.nIDC), c.text);
         std::vector<std::string> prompts;
         BOOL bSaved = Save(page, &prompts);
@@ -490,9 +496,9 @@ TEST_F(WindowPagesTest, SeparatorAsNewWindowIsRefusedNamingTheReason)
     CString strWhy;
     strWhy.LoadString(IDS_WINDOW_NEW_WINDOW_SEPARATOR);
     ASSERT_FALSE(strWhy.IsEmpty());
+    CWindowProp page;
+    Open(page);
     for (int nPosition : {0, 1, 2, 4, 7, 10}) {
-        CWindowProp page;
-        Open(page);
         ::SendMessageA(Item(page, IDC_WINDOW_NEW_WINDOW), CB_SETCURSEL, (WPARAM)nPosition, 0);
         ASSERT_TRUE(Save(page));
         EXPECT_EQ(page.m_nNewWindow, nPosition);
@@ -586,6 +592,71 @@ TEST_F(WindowPagesTest, ShippedTranslationKeepsTheSeparatorsOfTheNewWindowList)
     EXPECT_NE(items[0], "Blank Page");
     EXPECT_EQ(ComboItems(Item(page, IDC_WINDOW_NEW_SEQUENCE)).size(), 3u);
     EXPECT_EQ(::SendMessageA(Item(page, IDC_WINDOW_NEW_WINDOW), CB_GETCURSEL, 0, 0), 8);
+}
+
+// The five pages in the host as the options command registers them.
+struct CWindowOptions {
+    CWindowProp window;
+    CMenuProp menu;
+    CToolbarProp toolbar;
+    CStatusBarProp status;
+    CCollectorProp collector;
+    COptionsDlg host;
+    CWindowOptions()
+    {
+        host.AddPage(window, "Window");
+        host.AddPage(menu, "Menu", &window);
+        host.AddPage(toolbar, "Toolbars", &window);
+        host.AddPage(status, "Status Bar", &window);
+        host.AddPage(collector, "Collector", &window);
+    }
+    bool Showing(CWnd& page) const { return page.m_hWnd && ::IsWindowVisible(page.m_hWnd); }
+};
+
+TEST_F(WindowPagesTest, HostRefusesTheRangeAndTheSeparatorNamingPageAndFieldThenCommits)
+{
+    CString strWhy;
+    strWhy.LoadString(IDS_WINDOW_NEW_WINDOW_SEPARATOR);
+    CWindowOptions o;
+    o.window.m_nCollectorTrans = 200;
+    o.window.m_nNewWindow = 0;
+    o.toolbar.m_dwFullScreenShow = 588 | 0x800;
+    o.host.SetStartPage(2);  // Toolbars, then Window
+    CBoxAnswerer boxes;
+    CModalScript script;
+    script.Then([&] { return o.Showing(o.toolbar); }, [&] { o.host.ShowPageWnd(&o.window); });
+    script.Then([&] { return o.Showing(o.window); }, [&] {
+        ::SetWindowTextA(Item(o.window, IDC_WINDOW_COLLECTOR_TRANS), "4");
+        ::SendMessageA(Item(o.window, IDC_WINDOW_NEW_WINDOW), CB_SETCURSEL, 4, 0);
+        o.host.ShowPageWnd(&o.toolbar);
+    });
+    script.Then([&] { return o.Showing(o.toolbar); }, [&] { CModalScript::Click(o.host.m_hWnd, IDOK); });
+    script.Then([&] { return boxes.texts.size() == 1; }, [&] {
+        EXPECT_EQ(boxes.texts[0], "Window / Collector: Please enter an integer between 5 and 255.");
+        EXPECT_TRUE(o.Showing(o.window));
+        EXPECT_EQ(::GetFocus(), Item(o.window, IDC_WINDOW_COLLECTOR_TRANS));
+        ::SetWindowTextA(Item(o.window, IDC_WINDOW_COLLECTOR_TRANS), "5");
+        CModalScript::Click(o.host.m_hWnd, IDOK);
+    });
+    script.Then([&] { return boxes.texts.size() == 2; }, [&] {
+        EXPECT_EQ(boxes.texts[1], std::string("Window / Ctrl+N, New Button: ") + (LPCTSTR)strWhy);
+        EXPECT_EQ(::GetFocus(), Item(o.window, IDC_WINDOW_NEW_WINDOW));
+        EXPECT_EQ(o.toolbar.m_dwFullScreenShow, (DWORD)(588 | 0x800)) << "no page was committed";
+        ::SendMessageA(Item(o.window, IDC_WINDOW_NEW_WINDOW), CB_SETCURSEL, 2, 0);
+        ::SendMessageA(Item(o.toolbar, IDC_TOOLBAR_FULL_SCREEN_MENU), BM_CLICK, 0, 0);
+        CModalScript::Click(o.host.m_hWnd, IDOK);
+    });
+    script.Start();
+    INT_PTR nResult = o.host.DoModal();
+    script.Stop();
+    EXPECT_FALSE(script.TimedOut()) << "stuck after step " << script.StepsRun();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(o.window.m_nCollectorTrans, 5);
+    EXPECT_EQ(o.window.m_nNewWindow, 2);
+    EXPECT_EQ(o.toolbar.m_dwFullScreenShow, (DWORD)(588 | 0x100 | 0x800));
+    EXPECT_EQ(o.menu.m_hWnd, nullptr) << "a page never shown is never made";
 }
 
 } // namespace
