@@ -5,6 +5,9 @@
 
 #include "options/OptionsDlg.h"
 
+// A list value without an entry (a hand-edited file) shows no selection
+// and is kept as read; a separator of the New Window list is
+// refused on OK, since Ctrl+N would then open nothing.
 class CWindowProp : public CSAPrefsSubDlg {
 public:
     CWindowProp();
@@ -29,7 +32,8 @@ public:
     BOOL m_bReloadUnShownImage = FALSE;
     BOOL m_bAutoRefreshActive = FALSE;
     BOOL m_bKeepOnePage = FALSE;
-    int m_nBlankMonitorClip = 0;       // "BlankMonitorClip" (the box shows 0 or not 0)
+    int m_nBlankMonitorClip = 0;       // "BlankMonitorClip" 0..2: the box shows 0 or not 0, and 2 stays
+                                       // 2 while the box stays checked
     BOOL m_bUseTargetFrameName = FALSE;
 
 protected:
@@ -67,7 +71,8 @@ public:
     DWORD m_dwFullScreenShow = 0;      // bits 0..9, one box each
     DWORD m_dwAutoHideShow = 0;
 
-    // Rebuilds both masks from the boxes, then ends the page.
+    // Rebuilds bits 0..9 of both masks from the boxes (the bits above have
+    // no box and are kept), then ends the page.
     void OnOK() override;
 
 protected:
@@ -92,7 +97,7 @@ public:
 
     // [Collector]
     BOOL m_bOutputSaveTime = FALSE;
-    int m_nCollectorAddtoBottom = 0;   // radio: top 0, bottom 1
+    int m_nCollectorAddtoBottom = 0;   // radio: top 0, bottom 1; another value is kept as read
     BOOL m_bOutputSaveFilter = FALSE;
     BOOL m_bOutputSaveUrlFilter = FALSE;
     BOOL m_bOutputSavePage = FALSE;

@@ -57,6 +57,11 @@ const struct {
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
+    {"DialogWindowProp", IDD_WINDOW_PROP},
+    {"DialogMenuProp", IDD_MENU_PROP},
+    {"DialogToolbarProp", IDD_TOOLBAR_PROP},
+    {"DialogStatusBarProp", IDD_STATUSBAR_PROP},
+    {"DialogCollectorProp", IDD_COLLECTOR_PROP},
     {"DialogOptions", IDD_OPTIONS},
 };
 
@@ -125,8 +130,10 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
 
     // Dialogs: the caption and the controls of their templates.
     std::set<std::string> standardIds;
+    // The option pages are child templates, which need a parent window.
+    HWND hParent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (const auto& d : kDialogs) {
-        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), nullptr, NoDialogProc, 0);
+        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), hParent, NoDialogProc, 0);
         ASSERT_NE(hDlg, nullptr) << d.section;
         std::set<std::string> controls = {"Caption"};
         for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
@@ -145,6 +152,7 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
         for (const auto& kv : sections[d.section])
             EXPECT_EQ(controls.count(kv.first), 1u) << "[" << d.section << "] " << kv.first << " names no control";
     }
+    ::DestroyWindow(hParent);
     for (const auto& kv : sections["StringGeneral"])
         EXPECT_EQ(standardIds.count(kv.first), 1u) << "[StringGeneral] " << kv.first << " is in no dialog";
 
