@@ -891,7 +891,7 @@ TRANSLATIONS.update({
     "UnFilter List Popup Ad Window (can use *):": "不过滤的弹出窗口列表（可用 *）：",
     "I&nsert": "插入(&N)",
     "De&lete": "删除(&L)",
-    "E&dit": "编辑(&D)",
+    "Edi&t": "编辑(&T)",
     "Don't Show Confirm Dialog of Filter Auto Popup Ad Window": "过滤自动弹出广告窗口时不显示确认对话框",
     "Play Sound When Filter Popup Ad Window": "过滤弹出广告窗口时播放声音",
     "Filter Auto Popup Ad Window When Refresh Page": "刷新网页时过滤自动弹出广告窗口",

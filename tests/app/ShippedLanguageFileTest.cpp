@@ -57,6 +57,7 @@ const struct {
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
+    {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
@@ -125,7 +126,9 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
     // Dialogs: the caption and the controls of their templates.
     std::set<std::string> standardIds;
     for (const auto& d : kDialogs) {
-        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), nullptr, NoDialogProc, 0);
+        // The options pages are child templates: they need a parent to be made.
+        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), ::GetDesktopWindow(),
+                                         NoDialogProc, 0);
         ASSERT_NE(hDlg, nullptr) << d.section;
         std::set<std::string> controls = {"Caption"};
         for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
