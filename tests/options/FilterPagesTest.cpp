@@ -93,6 +93,20 @@ void PressKey(WORD vk)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+// Some list controls end a label edit on Esc as a cancel that still hands
+// over the edited text: the edit here does so, to show that the page keeps
+// the old text by the key alone.
+WNDPROC g_pfnEditProc = nullptr;
+LRESULT CALLBACK TextOnEscEditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+        if (message == WM_KEYDOWN)
+            ::SendMessage(::GetParent(hWnd), LVM_CANCELEDITLABEL, 0, 0);
+        return 0;
+    }
+    return ::CallWindowProcA(g_pfnEditProc, hWnd, message, wParam, lParam);
+}
+
 bool IsEnabled(CWnd& page, int nID)
 {
     return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, nID)) != FALSE;
@@ -314,12 +328,15 @@ TEST_F(FilterPagesTest, EnterCommitsALabelEditAndEscKeepsTheOldTextInsideTheDial
         CListCtrl* pList;
         int nItem;
         WORD vk;
+        bool bTextOnEsc;
         const char* expected;
     } cases[] = {
-        {"popup Enter", &popup.m_wndFilterList, 1, VK_RETURN, "http://typed.com/"},
-        {"popup Esc", &popup.m_wndUnFilterList, 0, VK_ESCAPE, "*keep*"},
-        {"content Esc", &content.m_wndFilterList, 2, VK_ESCAPE, "*/banner/*"},
-        {"content Enter", &content.m_wndUnFilterList, 1, VK_RETURN, "http://typed.com/"},
+        {"popup Enter", &popup.m_wndFilterList, 1, VK_RETURN, false, "http://typed.com/"},
+        {"popup Esc", &popup.m_wndUnFilterList, 0, VK_ESCAPE, false, "*keep*"},
+        {"popup Esc handing over the text", &popup.m_wndFilterList, 2, VK_ESCAPE, true, "*popup*"},
+        {"content Esc", &content.m_wndFilterList, 2, VK_ESCAPE, false, "*/banner/*"},
+        {"content Esc handing over the text", &content.m_wndUnFilterList, 0, VK_ESCAPE, true, "*/good/*"},
+        {"content Enter", &content.m_wndUnFilterList, 1, VK_RETURN, false, "http://typed.com/"},
     };
     for (const auto& c : cases) {
         HWND hList = c.pList->m_hWnd;
@@ -334,6 +351,8 @@ TEST_F(FilterPagesTest, EnterCommitsALabelEditAndEscKeepsTheOldTextInsideTheDial
         HWND hEdit = ListView_GetEditControl(hList);
         ASSERT_NE(hEdit, nullptr) << c.name;
         ::SetWindowTextA(hEdit, "http://typed.com/");
+        if (c.bTextOnEsc)
+            g_pfnEditProc = (WNDPROC)::SetWindowLongPtrA(hEdit, GWLP_WNDPROC, (LONG_PTR)TextOnEscEditProc);
         ASSERT_TRUE(HtmlViewTestHost::PumpUntil([&] { return ::GetFocus() == hEdit; }, 2000)) << c.name;
         PressKey(c.vk);
         EXPECT_TRUE(HtmlViewTestHost::PumpUntil([&] { return ListView_GetEditControl(hList) == nullptr; }, 3000))
