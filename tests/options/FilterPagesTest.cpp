@@ -34,10 +34,22 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-// Stands in for the options dialog: it would take Esc as Cancel and Enter
-// as OK, so it notes every such key that reaches it and keeps it.
-class CPageHostWnd : public CWnd {
+// Stands in for the options dialog: a dialog around the pages, so that the
+// pages leave their keys to it, which would take Esc as Cancel and Enter as
+// OK. It notes every such key that reaches it and keeps it.
+class CPageHostDlg : public CDialog {
 public:
+    BOOL Create()
+    {
+        struct alignas(4) {
+            DLGTEMPLATE dlg;
+            WORD wMenu, wClass, wTitle;
+        } tmpl = {};
+        tmpl.dlg.style = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+        tmpl.dlg.cx = 420;
+        tmpl.dlg.cy = 360;
+        return CreateIndirect(&tmpl.dlg, nullptr);
+    }
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
         if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN) &&
@@ -45,7 +57,7 @@ public:
             m_keys.push_back((unsigned)pMsg->wParam);
             return TRUE;
         }
-        return FALSE;
+        return CDialog::PreTranslateMessage(pMsg);
     }
     std::vector<unsigned> m_keys;
 };
@@ -137,8 +149,7 @@ protected:
         FillFilterList(m_pFrame->m_listPopUnFilter, {"*keep*", "http://friend.com/*"});
         FillFilterList(m_pFrame->m_arrUrlFilter, {"*.gif", "http://ads.com/*", "*/banner/*"});
         FillFilterList(m_pFrame->m_arrUrlUnFilter, {"*/good/*", "http://mine.com/*"});
-        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "options", WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                                    CRect(40, 40, 640, 560), nullptr, 0));
+        ASSERT_TRUE(m_host.Create());
     }
     void TearDown() override
     {
@@ -211,7 +222,7 @@ protected:
     std::string m_folder;
     CString m_strOldUserDir;
     std::vector<CString> m_oldPop, m_oldPopUn, m_oldUrl, m_oldUrlUn;
-    CPageHostWnd m_host;
+    CPageHostDlg m_host;
     std::unique_ptr<CPopupDlg> m_pPopup;
     std::unique_ptr<CUrlFilterProp> m_pContent;
 };
