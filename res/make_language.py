@@ -897,7 +897,7 @@ TRANSLATIONS.update({
     "Filter Auto Popup Ad Window When Refresh Page": "刷新网页时过滤自动弹出广告窗口",
     "Disable Filter Dialog Window When Click Page": "单击网页时不过滤对话框窗口",
     "Auto Popup Filter Level:": "自动弹出过滤级别：",
-    "Strict\\n\\n\\nNormal\\n\\n\\nLoose": "严格\\n\\n\\n普通\\n\\n\\n宽松",
+    "Strict\\n\\nNormal\\n\\nLoose": "严格\\n\\n普通\\n\\n宽松",
     "Enable Filter List Ad Content (Can use *)": "启用列表广告内容过滤（可用 *）",
     "UnFilter List Ad Content (Can use *):": "不过滤的广告内容列表（可用 *）：",
     "Kill Blank Ad Content As:": "将广告内容替换为：",
