@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "options/FilterPages.h"
+#include "pages/ModalScript.h"
 #include "pages/core/FilterLists.h"
 #include "res/resource.h"
 #include "support/TempFolder.h"
@@ -586,6 +587,73 @@ TEST_F(FilterPagesTest, TheOptionBoxesCarryTheirMembersBothWays)
     ASSERT_TRUE(content.UpdateData(TRUE));
     EXPECT_STREQ(content.m_strBlankContent, "blank.gif");
     EXPECT_TRUE(content.m_bUseUrlFilter);
+}
+
+TEST_F(FilterPagesTest, InTheOptionsDialogEscKeepsAnEditOpenAndOnlyOkStoresTheLists)
+{
+    const std::vector<std::string> kUrlFilter = {"*.gif", "http://ads.com/*", "*/banner/*"};
+    for (int nButton : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(nButton == IDOK ? "OK" : "Cancel");
+        CPopupDlg popup;
+        CUrlFilterProp content;
+        content.m_bUseUrlFilter = TRUE;
+        COptionsDlg host;
+        host.AddPage(popup, "Popup Filter");
+        host.AddPage(content, "Content Filter", &popup);
+        host.SetStartPage(1);
+        HWND hList = nullptr;
+        auto editEnded = [&] { return ListView_GetEditControl(hList) == nullptr; };
+        // Starts the edit of an item with a button and ends it by a real key.
+        auto editBy = [&](int nButton, int nItem, WORD vk) {
+            Select(hList, nItem);
+            Click(content, nButton);
+            HWND hEdit = ListView_GetEditControl(hList);
+            ASSERT_NE(hEdit, nullptr);
+            ASSERT_EQ(::GetFocus(), hEdit);
+            ::SetWindowTextA(hEdit, "C:\\ads\\x.gif");
+            PressKey(vk);
+        };
+        CModalScript script;
+        script.Then([&] {
+            if (!content.m_hWnd || !::IsWindowVisible(content.m_hWnd))
+                return false;
+            if (::GetForegroundWindow() == host.m_hWnd)
+                return true;
+            ::SetForegroundWindow(host.m_hWnd);
+            return false;
+        }, [&] {
+            hList = content.m_wndFilterList.m_hWnd;
+            editBy(IDC_CONTFILTER_EDIT, 0, VK_ESCAPE);
+        });
+        script.Then(editEnded, [&] {
+            EXPECT_TRUE(::IsWindowVisible(host.m_hWnd)) << "Esc closed the dialog";
+            EXPECT_EQ(ListTexts(hList), kUrlFilter);
+            editBy(IDC_CONTFILTER_INSERT, -1, VK_RETURN);
+        });
+        script.Then(editEnded, [&] {
+            EXPECT_TRUE(::IsWindowVisible(host.m_hWnd)) << "Enter closed the dialog";
+            EXPECT_EQ(ListTexts(hList).back(), "C:\\ads\\x.gif");
+            CModalScript::Click(host.m_hWnd, nButton);
+        });
+        script.Start();
+        EXPECT_EQ(host.DoModal(), nButton);
+        script.Stop();
+        EXPECT_TRUE(script.Finished()) << script.StepsRun();
+        // The popup page was never shown: its lists are not touched either way.
+        EXPECT_EQ(Strings(FilterListCopy(m_pFrame->m_listPopFilter)),
+                  (std::vector<std::string>{"http://pop.com/*", "http://exact.com/", "*popup*"}));
+        std::vector<std::string> expected = kUrlFilter;
+        if (nButton == IDOK)
+            expected.push_back("file:///C:/ads/x.gif");
+        EXPECT_EQ(Strings(FilterListCopy(m_pFrame->m_arrUrlFilter)), expected);
+        if (nButton == IDCANCEL) {
+            EXPECT_EQ(::GetFileAttributesA(FilterIni().c_str()), INVALID_FILE_ATTRIBUTES);
+        } else {
+            std::string bytes = WaitForFile("url4=file:///C:/ads/x.gif");
+            EXPECT_NE(bytes.find("url4=file:///C:/ads/x.gif"), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("[PopFilter]"), std::string::npos) << bytes;
+        }
+    }
 }
 
 } // namespace
