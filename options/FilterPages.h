@@ -5,7 +5,35 @@
 #pragma once
 
 #include "options/OptionsDlg.h"
+#include "options/core/LabelEditEnding.h"
 #include "win/ListCtrl.h"
+
+#include <vector>
+
+// The list editing both pages share: Insert, Edit and Delete on one list,
+// and the label edit of either list, whose Esc keeps the item's old text.
+class CFilterListEditing {
+public:
+    // A new "http://www." item at the end, its label edit started.
+    static void Insert(CListCtrl& list);
+    // The label edit of the selected item, if there is one.
+    static void Edit(CListCtrl& list);
+    // The selected item goes; the one that takes its place is selected.
+    static void Delete(CListCtrl& list);
+
+    static void Fill(CListCtrl& list, const std::vector<CString>& entries);
+    // The items' texts in list order.
+    static std::vector<CString> Texts(const CListCtrl& list);
+
+    void OnBeginLabelEdit(LRESULT* pResult);
+    void OnEndLabelEdit(CListCtrl& list, NMHDR* pNMHDR, LRESULT* pResult);
+    // TRUE when the message was a key for the active label edit of one of
+    // the lists and has been handed to it.
+    BOOL PreTranslateMessage(MSG* pMsg, const CListCtrl& list1, const CListCtrl& list2);
+
+private:
+    CLabelEditEnding m_ending;
+};
 
 class CPopupDlg : public CSAPrefsSubDlg {
 public:
@@ -24,10 +52,36 @@ public:
     BOOL m_bNotFilterClickDialog = FALSE;
 
     void OnOK() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+
+    // Check boxes 1222, 1127 and 1000, then the lists as box 1000 shows.
+    void EnablePopupOptions(BOOL bEnable);
+    // Both lists, their buttons and the exception list's label.
+    void EnableListControls(BOOL bEnable);
+
+    afx_msg void OnInsertFilter();
+    afx_msg void OnEditFilter();
+    afx_msg void OnDeleteFilter();
+    afx_msg void OnInsertUnFilter();
+    afx_msg void OnEditUnFilter();
+    afx_msg void OnDeleteUnFilter();
+    afx_msg void OnDblClkFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClkUnFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnEndLabelEditFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnEndLabelEditUnFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnKillPop();
+    afx_msg void OnKillListWin();
+    afx_msg LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
+
+    CFilterListEditing m_editing;
+    // The slider shows 80..160 only: a value read outside that range stays
+    // as it was unless the user moves the slider.
+    BOOL m_bBoundMoved = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
@@ -43,10 +97,28 @@ public:
     BOOL m_bKillBlank = FALSE;         // [Filter] "KillBlank"
 
     void OnOK() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+
+    void EnableListControls(BOOL bEnable);
+
+    afx_msg void OnInsertFilter();
+    afx_msg void OnEditFilter();
+    afx_msg void OnDeleteFilter();
+    afx_msg void OnInsertUnFilter();
+    afx_msg void OnEditUnFilter();
+    afx_msg void OnDeleteUnFilter();
+    afx_msg void OnDblClkFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClkUnFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnEndLabelEditFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnEndLabelEditUnFilter(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnUseUrlFilter();
+
+    CFilterListEditing m_editing;
 
     DECLARE_MESSAGE_MAP()
 };

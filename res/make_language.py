@@ -974,6 +974,23 @@ TRANSLATIONS.update({
 
 # options: the Popup Filter and Content Filter pages
 TRANSLATIONS.update({
+    "Enable Filter Popup Ad Window": "启用弹出广告窗口过滤",
+    "Enable Filter Auto Popup Ad Window": "启用自动弹出广告窗口过滤",
+    "Enable Filter Duplicate Popup Ad Window": "启用重复弹出广告窗口过滤",
+    "Enable Filter List Popup Ad Window (can use *)": "启用列表弹出广告窗口过滤（可用 *）",
+    "UnFilter List Popup Ad Window (can use *):": "不过滤的弹出窗口列表（可用 *）：",
+    "I&nsert": "插入(&N)",
+    "De&lete": "删除(&L)",
+    "Edi&t": "编辑(&T)",
+    "Don't Show Confirm Dialog of Filter Auto Popup Ad Window": "过滤自动弹出广告窗口时不显示确认对话框",
+    "Play Sound When Filter Popup Ad Window": "过滤弹出广告窗口时播放声音",
+    "Filter Auto Popup Ad Window When Refresh Page": "刷新网页时过滤自动弹出广告窗口",
+    "Disable Filter Dialog Window When Click Page": "单击网页时不过滤对话框窗口",
+    "Auto Popup Filter Level:": "自动弹出过滤级别：",
+    "Strict\\n\\nNormal\\n\\nLoose": "严格\\n\\n普通\\n\\n宽松",
+    "Enable Filter List Ad Content (Can use *)": "启用列表广告内容过滤（可用 *）",
+    "UnFilter List Ad Content (Can use *):": "不过滤的广告内容列表（可用 *）：",
+    "Kill Blank Ad Content As:": "将广告内容替换为：",
 })
 
 # options: the pages the next steps fill

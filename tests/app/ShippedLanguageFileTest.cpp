@@ -63,6 +63,7 @@ const struct {
     {"DialogStatusBarProp", IDD_STATUSBAR_PROP},
     {"DialogCollectorProp", IDD_COLLECTOR_PROP},
     {"DialogOptions", IDD_OPTIONS},
+    {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
