@@ -57,6 +57,8 @@ const struct {
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
+    {"DialogGeneralProp", IDD_GENERAL_PROP}, {"DialogConfirmProp", IDD_CONFIRM_PROP},
+    {"DialogStartProp", IDD_START_PROP}, {"DialogDeleteProp", IDD_DELETE_PROP},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
@@ -123,9 +125,11 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
     }
 
     // Dialogs: the caption and the controls of their templates.
+    // The option pages are child templates: they need a parent to be made.
     std::set<std::string> standardIds;
+    HWND hParent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (const auto& d : kDialogs) {
-        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), nullptr, NoDialogProc, 0);
+        HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), hParent, NoDialogProc, 0);
         ASSERT_NE(hDlg, nullptr) << d.section;
         std::set<std::string> controls = {"Caption"};
         for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
@@ -144,6 +148,7 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
         for (const auto& kv : sections[d.section])
             EXPECT_EQ(controls.count(kv.first), 1u) << "[" << d.section << "] " << kv.first << " names no control";
     }
+    ::DestroyWindow(hParent);
     for (const auto& kv : sections["StringGeneral"])
         EXPECT_EQ(standardIds.count(kv.first), 1u) << "[StringGeneral] " << kv.first << " is in no dialog";
 
