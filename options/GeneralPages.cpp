@@ -29,6 +29,17 @@ void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value)
         value = nCheck == BST_CHECKED;
 }
 
+// A folder edit limited to kMaxPathChars. A longer folder as it was read
+// passes unchanged: only a text the user changed must fit.
+void DDX_PathText(CDataExchange* pDX, int nIDC, CString& value)
+{
+    CString strText = value;
+    DDX_Text(pDX, nIDC, strText);
+    if (!pDX->m_bSaveAndValidate || strText != value)
+        DDV_MaxChars(pDX, strText, kMaxPathChars);
+    value = strText;
+}
+
 void TranslatePage(CWnd* pPage, const char* pszSection)
 {
     if (theApp.m_bUseLngFile)
@@ -89,16 +100,12 @@ void CGeneralProp::DoDataExchange(CDataExchange* pDX)
     DDX_CheckSetting(pDX, IDC_GENERAL_LOCK_HOMEPAGE, m_bLockHomepage);
     DDX_CheckSetting(pDX, IDC_GENERAL_FORBID_MULT, m_bForbidMult);
     DDX_CheckSetting(pDX, IDC_GENERAL_FORBID_MAIN_TITLE, m_bForbidMainTitle);
-    DDX_Text(pDX, IDC_GENERAL_SKIN_PATH, m_strSkinPath);
-    DDV_MaxChars(pDX, m_strSkinPath, kMaxPathChars);
-    DDX_Text(pDX, IDC_GENERAL_GROUP_PATH, m_strGroupPath);
-    DDV_MaxChars(pDX, m_strGroupPath, kMaxPathChars);
+    DDX_PathText(pDX, IDC_GENERAL_SKIN_PATH, m_strSkinPath);
+    DDX_PathText(pDX, IDC_GENERAL_GROUP_PATH, m_strGroupPath);
     DDX_CheckSetting(pDX, IDC_GENERAL_USE_IE_FAV, m_bUseDefaultFavPath);
-    DDX_Text(pDX, IDC_GENERAL_FAV_PATH, m_strFavPath);
-    DDV_MaxChars(pDX, m_strFavPath, kMaxPathChars);
+    DDX_PathText(pDX, IDC_GENERAL_FAV_PATH, m_strFavPath);
     DDX_CheckSetting(pDX, IDC_GENERAL_USE_DEFAULT_LINK, m_bUseDefaultLinkPath);
-    DDX_Text(pDX, IDC_GENERAL_LINK_PATH, m_strLinkPath);
-    DDV_MaxChars(pDX, m_strLinkPath, kMaxPathChars);
+    DDX_PathText(pDX, IDC_GENERAL_LINK_PATH, m_strLinkPath);
     DDX_CheckSetting(pDX, IDC_GENERAL_AUTO_RUN, m_bAutoRun);
 }
 

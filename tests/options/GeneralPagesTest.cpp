@@ -184,6 +184,50 @@ TEST_F(GeneralPagesTest, PathEditsExchangeAndTakeAtMost255Characters)
         EXPECT_EQ(Text(page.*(f.pMember)), ".\\out" + std::to_string(f.nIDC));
 }
 
+// The first visible top-level dialog box of the thread, or none.
+HWND AnyBox()
+{
+    HWND hFound = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            char szClass[16] = "";
+            ::GetClassNameA(hWnd, szClass, sizeof szClass);
+            if (lstrcmpA(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd) ||
+                (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+                return TRUE;
+            *(HWND*)lParam = hWnd;
+            return FALSE;
+        },
+        (LPARAM)&hFound);
+    return hFound;
+}
+
+TEST_F(GeneralPagesTest, AFolderLongerThanTheLimitPassesAsReadButNotWhenTyped)
+{
+    const std::string longPath = "C:\\" + std::string(296, 'p') + "\\";
+    CGeneralProp page;
+    page.m_strGroupPath = longPath.c_str();
+    Open(page);
+    EXPECT_EQ(ItemText(page, IDC_GENERAL_GROUP_PATH), longPath) << "shown whole";
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(Text(page.m_strGroupPath), longPath);
+
+    page.SetDlgItemText(IDC_GENERAL_GROUP_PATH, longPath.substr(0, 256).c_str());
+    CModalScript script;
+    bool bBox = false;
+    script.Then([] { return AnyBox() != nullptr; },
+                [&] {
+                    bBox = true;
+                    ::PostMessageA(AnyBox(), WM_COMMAND, IDOK, 0);
+                });
+    script.Start(5000);
+    EXPECT_FALSE(page.UpdateData(TRUE)) << "a typed text over 255 characters is refused";
+    script.Stop();
+    EXPECT_TRUE(bBox);
+    EXPECT_EQ(Text(page.m_strGroupPath), longPath);
+}
+
 TEST_F(GeneralPagesTest, StartModeFollowsTheRadioOrderAndAnUnknownModeStays)
 {
     const int buttons[] = {IDC_START_BLANK,     IDC_START_HOME,  IDC_START_LAST_VISITED, IDC_START_LAST_VISITED_DIRECT,
