@@ -184,22 +184,21 @@ TEST_F(GeneralPagesTest, PathEditsExchangeAndTakeAtMost255Characters)
         EXPECT_EQ(Text(page.*(f.pMember)), ".\\out" + std::to_string(f.nIDC));
 }
 
+BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    char szClass[16] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (lstrcmpA(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd) || (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        return TRUE;
+    *(HWND*)lParam = hWnd;
+    return FALSE;
+}
+
 // The first visible top-level dialog box of the thread, or none.
 HWND AnyBox()
 {
     HWND hFound = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            char szClass[16] = "";
-            ::GetClassNameA(hWnd, szClass, sizeof szClass);
-            if (lstrcmpA(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd) ||
-                (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
-                return TRUE;
-            *(HWND*)lParam = hWnd;
-            return FALSE;
-        },
-        (LPARAM)&hFound);
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindBox, (LPARAM)&hFound);
     return hFound;
 }
 
@@ -401,6 +400,52 @@ TEST_F(GeneralPagesTest, AFolderWithACharacterNoFolderMayHoldIsRefusedOnItsField
             EXPECT_EQ(text, "") << "no box";
         }
     }
+}
+
+TEST_F(GeneralPagesTest, EachPageTranslatesItselfFromItsSectionBeforeItIsFilled)
+{
+    std::string folder;
+    ASSERT_TRUE(MakeTempFolder("kvpagelang", folder));
+    const std::string path = folder + "\\test.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[Information]\r\nLanguage=Testish\r\n"
+               "[DialogGeneralProp]\r\n1079=No script tips\r\n1063=from the file\r\n"
+               "[DialogConfirmProp]\r\n1066=Ask on exit\r\n"
+               "[DialogStartProp]\r\n1105=Empty page\r\n"
+               "[DialogDeleteProp]\r\n1004=Remove ticked\r\n";
+    }
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+
+    CGeneralProp general;
+    general.m_strSkinPath = "C:\\skins\\";
+    CConfirmProp confirm;
+    CStartProp start;
+    CDeleteProp del;
+    const struct {
+        CSAPrefsSubDlg* pPage;
+        int nID;
+        const char* text;
+    } cases[] = {
+        {&general, IDC_GENERAL_SILENT, "No script tips"},
+        {&general, IDC_GENERAL_SKIN_PATH, "C:\\skins\\"},   // the member, filled after the translation
+        {&confirm, IDC_CONFIRM_EXIT, "Ask on exit"},
+        {&start, IDC_START_BLANK, "Empty page"},
+        {&del, IDC_DELETE_SELECTED_ADDRESS, "Remove ticked"},
+    };
+    for (const auto& c : cases) {
+        if (!c.pPage->m_hWnd)
+            Open(*c.pPage);
+        EXPECT_EQ(ItemText(*c.pPage, c.nID), c.text);
+    }
+
+    theApp.m_bUseLngFile = FALSE;
+    theApp.m_strLngFile.Empty();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    ::DeleteFileA(path.c_str());
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 // ---- the Delete page against the test frame's boxes
