@@ -59,6 +59,7 @@ const struct {
     {"DialogSortSave", IDD_SORT_SAVE},
     {"DialogGeneralProp", IDD_GENERAL_PROP}, {"DialogConfirmProp", IDD_CONFIRM_PROP},
     {"DialogStartProp", IDD_START_PROP}, {"DialogDeleteProp", IDD_DELETE_PROP},
+    {"DialogOptions", IDD_OPTIONS},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
