@@ -12,6 +12,7 @@
 #include "base/IniProfile.h"
 #include "chrome/AddressBar.h"
 #include "options/GeneralPages.h"
+#include "options/OptionsDlg.h"
 #include "pages/ModalScript.h"
 #include "res/resource.h"
 #include "support/CStringText.h"
@@ -159,6 +160,44 @@ TEST_F(GeneralPagesTest, AStoredNumberOtherThanOneStaysUnlessItsBoxChanges)
     EXPECT_EQ(page.m_bConfirmCloseLock, 0);
 }
 
+struct BoxSearch {
+    HWND hExcept;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    BoxSearch* pSearch = (BoxSearch*)lParam;
+    char szClass[16] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (hWnd == pSearch->hExcept || lstrcmpA(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd) ||
+        (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        return TRUE;
+    pSearch->hFound = hWnd;
+    return FALSE;
+}
+
+// The first visible top-level dialog box of the thread but hExcept, or none.
+HWND AnyBox(HWND hExcept = nullptr)
+{
+    BoxSearch search = {hExcept, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindBox, (LPARAM)&search);
+    return search.hFound;
+}
+
+// Every child's text of the box, each followed by "|".
+std::string BoxText(HWND hBox)
+{
+    std::string text;
+    for (HWND h = ::GetWindow(hBox, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char sz[512] = "";
+        ::GetWindowTextA(h, sz, sizeof sz);
+        text += sz;
+        text += "|";
+    }
+    return text;
+}
+
 TEST_F(GeneralPagesTest, PathEditsExchangeAndTakeAtMost255Characters)
 {
     struct Field {
@@ -182,24 +221,6 @@ TEST_F(GeneralPagesTest, PathEditsExchangeAndTakeAtMost255Characters)
     ASSERT_TRUE(page.UpdateData(TRUE));
     for (const Field& f : fields)
         EXPECT_EQ(Text(page.*(f.pMember)), ".\\out" + std::to_string(f.nIDC));
-}
-
-BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
-{
-    char szClass[16] = "";
-    ::GetClassNameA(hWnd, szClass, sizeof szClass);
-    if (lstrcmpA(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd) || (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
-        return TRUE;
-    *(HWND*)lParam = hWnd;
-    return FALSE;
-}
-
-// The first visible top-level dialog box of the thread, or none.
-HWND AnyBox()
-{
-    HWND hFound = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindBox, (LPARAM)&hFound);
-    return hFound;
 }
 
 TEST_F(GeneralPagesTest, AFolderLongerThanTheLimitPassesAsReadButNotWhenTyped)
@@ -344,20 +365,14 @@ TEST_F(GeneralPagesTest, EachBrowseButtonPutsThePickedFolderInItsEditAndMember)
 }
 
 // Answers the one message box a refusal shows and keeps its text.
-std::string RefusalText(CWnd& owner, const std::function<BOOL()>& validate, BOOL& bResult)
+std::string RefusalText(const std::function<BOOL()>& validate, BOOL& bResult)
 {
     std::string text;
     CModalScript script;
-    HWND hOwner = owner.m_hWnd;
-    script.Then([&] { return CModalScript::FindOwnedBox(hOwner) != nullptr; },
+    script.Then([&] { return AnyBox() != nullptr; },
                 [&] {
-                    HWND hBox = CModalScript::FindOwnedBox(hOwner);
-                    for (HWND h = ::GetWindow(hBox, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-                        char sz[512] = "";
-                        ::GetWindowTextA(h, sz, sizeof sz);
-                        text += sz;
-                        text += "|";
-                    }
+                    HWND hBox = AnyBox();
+                    text = BoxText(hBox);
                     ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
                 });
     script.Start(5000);
@@ -391,7 +406,7 @@ TEST_F(GeneralPagesTest, AFolderWithACharacterNoFolderMayHoldIsRefusedOnItsField
         ASSERT_TRUE(page.UpdateData(TRUE));
         BOOL bValid = TRUE;
         CSAPrefsSubDlg& base = page;
-        std::string text = RefusalText(m_owner, [&] { return base.ValidatePage(); }, bValid);
+        std::string text = RefusalText([&] { return base.ValidatePage(); }, bValid);
         EXPECT_EQ(bValid, !c.bRefused) << c.nEdit;
         if (c.bRefused) {
             EXPECT_NE(text.find("* ? \" < > |"), std::string::npos) << text;
@@ -740,6 +755,58 @@ TEST_F(DeletePageTest, CancelAfterChangesAndAnUnchangedOkLeaveBoxesAndStoresAlon
     EXPECT_EQ(ComboItems(m_pMain->m_pAddressCombo).size(), 3u);
     EXPECT_EQ(Profile(), "") << "no list written";
     EXPECT_TRUE(TypedUrls().empty());
+}
+
+// The four pages in the options host: a refused folder on the General page
+// keeps the Delete page's changes from the boxes until OK passes.
+TEST_F(DeletePageTest, InTheHostARefusedFolderCommitsNothingAndTheNextOkCommitsTheDeletePage)
+{
+    m_page.DestroyWindow();
+    CGeneralProp general;
+    general.m_strSkinPath = ".\\skin\\";
+    CConfirmProp confirm;
+    CStartProp start;
+    CDeleteProp del;
+    COptionsDlg host;
+    host.AddPage(general, "General");
+    host.AddPage(confirm, "Confirm", &general);
+    host.AddPage(start, "Start/Close", &general);
+    host.AddPage(del, "Delete", &general);
+    host.SetStartPage(3);
+
+    auto showing = [](CWnd& page) { return page.m_hWnd && ::IsWindowVisible(page.m_hWnd); };
+    std::string refusal;
+    CModalScript script;
+    script.Then([&] { return showing(del); }, [&] {
+        Click(del, IDC_DELETE_ALL_KEYWORD);
+        EXPECT_TRUE(host.ShowPageWnd(&general));
+    });
+    script.Then([&] { return showing(general); }, [&] {
+        general.SetDlgItemText(IDC_GENERAL_SKIN_PATH, "C:\\sk|n");
+        CModalScript::Click(host.m_hWnd, IDOK);
+    });
+    script.Then([&] { return AnyBox(host.m_hWnd) != nullptr; }, [&] {
+        HWND hBox = AnyBox(host.m_hWnd);
+        refusal = BoxText(hBox);
+        ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+    });
+    script.Then([&] { return !AnyBox(host.m_hWnd); }, [&] {
+        EXPECT_TRUE(showing(general));
+        EXPECT_EQ(Keywords(m_pMain), (std::vector<std::string>{"alpha", "beta", "gamma"})) << "nothing committed";
+        EXPECT_EQ(m_pMain->m_pSearchCombo->GetCount(), 3);
+        general.SetDlgItemText(IDC_GENERAL_SKIN_PATH, "C:\\skin\\");
+        CModalScript::Click(host.m_hWnd, IDOK);
+    });
+    script.Start(10000);
+    EXPECT_EQ(host.DoModal(), IDOK);
+    script.Stop();
+    EXPECT_FALSE(script.TimedOut()) << "stuck after step " << script.StepsRun();
+    EXPECT_NE(refusal.find("General"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("* ? \" < > |"), std::string::npos) << refusal;
+    EXPECT_EQ(Text(general.m_strSkinPath), "C:\\skin\\");
+    EXPECT_TRUE(Keywords(m_pMain).empty());
+    EXPECT_EQ(m_pMain->m_pSearchCombo->GetCount(), 0);
+    EXPECT_EQ(ComboItems(m_pMain->m_pAddressCombo).size(), 3u) << "the unchanged list stays";
 }
 
 } // namespace
