@@ -111,9 +111,7 @@ HWND ClipboardOwner()
     return AfxGetSafeHwnd(AfxGetMainWnd());
 }
 
-} // namespace
-
-BOOL BrowseForFolder(CWnd* owner, CString& folder)
+BOOL ShellBrowseForFolder(CWnd* owner, CString& folder)
 {
     CString title;
     LoadLngString(title, kStringSelectPath);
@@ -131,6 +129,15 @@ BOOL BrowseForFolder(CWnd* owner, CString& folder)
         return FALSE;
     folder = path;
     return TRUE;
+}
+
+} // namespace
+
+BOOL (*g_pfnBrowseForFolder)(CWnd* owner, CString& folder) = ShellBrowseForFolder;
+
+BOOL BrowseForFolder(CWnd* owner, CString& folder)
+{
+    return g_pfnBrowseForFolder(owner, folder);
 }
 
 DWORD RegGetDword(HKEY root, LPCTSTR subKey, LPCTSTR value)

@@ -19,6 +19,8 @@ class CWnd;
 // none). TRUE with the chosen path in folder; FALSE when cancelled or when
 // the choice has no file-system path.
 BOOL BrowseForFolder(CWnd* owner, CString& folder);
+// The picker BrowseForFolder shows; tests put their own answer here.
+extern BOOL (*g_pfnBrowseForFolder)(CWnd* owner, CString& folder);
 
 // Internet Explorer's main settings under HKEY_CURRENT_USER.
 inline constexpr char kIEMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "options/OptionsDlg.h"
+#include "options/core/DeleteList.h"
 #include "win/ListCtrl.h"
 
 class CGeneralProp : public CSAPrefsSubDlg {
@@ -37,6 +38,10 @@ protected:
     afx_msg void OnBrowseGroupPath();
     afx_msg void OnBrowseFavPath();
     afx_msg void OnBrowseLinkPath();
+
+private:
+    // The picker on strPath; a chosen folder goes to the member and the edit.
+    void BrowseInto(int nIDEdit, CString& strPath);
 
     DECLARE_MESSAGE_MAP()
 };
@@ -102,6 +107,19 @@ protected:
 
     CListCtrl m_wndAddressList;
     CListCtrl m_wndKeywordList;
+    // The rows the lists show, whole; the boxes are refilled from these.
+    CDeleteList m_rowsAddress;
+    CDeleteList m_rowsKeyword;
+
+private:
+    // The control takes the rows (checks and selection too), or gives the
+    // user's check marks and selection back to them.
+    static void ShowRows(CListCtrl& list, const CDeleteList& rows);
+    static void ReadRows(const CListCtrl& list, CDeleteList& rows);
+    void DeleteSelected(CListCtrl& list, CDeleteList& rows);
+    void DeleteCurrent(CListCtrl& list, CDeleteList& rows);
+    void DeleteAll(CListCtrl& list, CDeleteList& rows);
+    void EditRow(CListCtrl& list, CDeleteList& rows, UINT nPrompt);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -62,6 +62,8 @@ const struct {
     {"DialogToolbarProp", IDD_TOOLBAR_PROP},
     {"DialogStatusBarProp", IDD_STATUSBAR_PROP},
     {"DialogCollectorProp", IDD_COLLECTOR_PROP},
+    {"DialogGeneralProp", IDD_GENERAL_PROP}, {"DialogConfirmProp", IDD_CONFIRM_PROP},
+    {"DialogStartProp", IDD_START_PROP}, {"DialogDeleteProp", IDD_DELETE_PROP},
     {"DialogOptions", IDD_OPTIONS},
     {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
 };
@@ -130,8 +132,8 @@ TEST(ShippedLanguageFileTest, EveryKeyNamesATextOfTheProgram)
     }
 
     // Dialogs: the caption and the controls of their templates.
+    // The option pages are child templates: they need a parent to be made.
     std::set<std::string> standardIds;
-    // The option pages are child templates, which need a parent window.
     HWND hParent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (const auto& d : kDialogs) {
         HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.nDialog), hParent, NoDialogProc, 0);

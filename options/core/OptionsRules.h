@@ -1,0 +1,14 @@
+// Rules of the options dialog that need no window: what a folder field may
+// hold, the tab widths, and the forms a folder text takes on its way to the
+// settings.
+#pragma once
+
+#include "base/CString.h"
+
+// FALSE when the text holds a character no folder name may hold:
+// * ? " < > | (walked by characters, so a trail byte never counts). An empty
+// text is acceptable: it stands for the default folder.
+bool IsAcceptableFolderText(const CString& strFolder);
+
+// FALSE when the minimum tab width is above the maximum.
+bool IsAcceptableTabWidths(int nMinTabWidth, int nMaxTabWidth);
