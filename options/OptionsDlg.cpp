@@ -242,6 +242,14 @@ public:
         m_pHost->BringPageForward(m_nPage);
         strPrompt = pPage->RefusalText(hWndCtrl, strPrompt);
     }
+    // The framework's prompts in the active language file's words.
+    CString PromptFormat(UINT nIDPrompt, const CString& strDefault) override
+    {
+        CString strText;
+        if (theApp.m_bUseLngFile && LoadLngString(strText, nIDPrompt) && !strText.IsEmpty())
+            return strText;
+        return strDefault;
+    }
 
 private:
     COptionsDlg* m_pHost;

@@ -872,6 +872,10 @@ TRANSLATIONS.update({
 
 # options dialog: the host and its messages
 TRANSLATIONS.update({
+    "Please enter an integer.": "请输入一个整数。",
+    "Please enter an integer between %1 and %2.": "请输入 %1 到 %2 之间的整数。",
+    "Please enter no more than %1 characters.": "请输入不超过 %1 个字符。",
+    "Please enter a positive integer.": "请输入一个正整数。",
     "Korvalo Options": "Korvalo 选项",
     "%1 / %2: %3": "%1 / %2：%3",
     "%1: %2": "%1：%2",

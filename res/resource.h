@@ -838,6 +838,11 @@
 // (the Save page's caption is IDS_SAVE, 61308)
 
 // ---- options dialog: the host's own messages
+// the data exchange's prompts (framework/win/DataExchange.h), so that language files translate them
+#define IDS_PROMPT_PARSE_INT 61712
+#define IDS_PROMPT_PARSE_INT_RANGE 61714
+#define IDS_PROMPT_PARSE_STRING_SIZE 61717
+#define IDS_PROMPT_PARSE_UINT 61723
 #define IDS_OPTIONS_FIELD_REFUSED 61420
 #define IDS_OPTIONS_PAGE_REFUSED 61421
 

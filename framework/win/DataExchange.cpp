@@ -64,8 +64,11 @@ CString Prompt(UINT nIDPrompt, LPCTSTR lpszBuiltIn)
 [[noreturn]] void FailWithPrompt(CDataExchange* pDX, UINT nIDPrompt, LPCTSTR lpszBuiltIn, LPCTSTR const* rglpsz,
                                  int nString)
 {
+    CString strFormat = Prompt(nIDPrompt, lpszBuiltIn);
+    if (t_pFailHook)
+        strFormat = t_pFailHook->PromptFormat(nIDPrompt, strFormat);
     CString strText;
-    AfxFormatStrings(strText, Prompt(nIDPrompt, lpszBuiltIn), rglpsz, nString);
+    AfxFormatStrings(strText, strFormat, rglpsz, nString);
     if (t_pFailHook)
         t_pFailHook->OnFieldFailed(pDX, pDX->m_hWndLastControl, strText);
     AfxMessageBox(strText, MB_ICONEXCLAMATION, nIDPrompt);

@@ -50,6 +50,14 @@ class CDataExchangeFailHook {
 public:
     virtual ~CDataExchangeFailHook() = default;
     virtual void OnFieldFailed(CDataExchange* pDX, HWND hWndCtrl, CString& strPrompt) = 0;
+    // The prompt's text before its %1, %2 are filled in: strDefault is the
+    // string table's (or built-in) text of nIDPrompt; a translation may
+    // take its place.
+    virtual CString PromptFormat(UINT nIDPrompt, const CString& strDefault)
+    {
+        (void)nIDPrompt;
+        return strDefault;
+    }
 };
 
 // Installs a hook on the calling thread for the scope's life; the one

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -459,6 +460,36 @@ TEST_F(OptionsDlgTest, TheHostAndItsRefusalsSpeakTheActiveLanguageFile)
     EXPECT_EQ(app.prompts, (std::vector<std::string>{"No. (Keep one page, Window)"}));
 }
 
+// The exchange's own prompts come from the language file too.
+TEST_F(OptionsDlgTest, ARefusedNumberIsToldInTheActiveLanguageFile)
+{
+    char temp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof temp, temp);
+    std::string path = std::string(temp) + "KorvaloOptionsPrompt" + std::to_string(::GetCurrentProcessId()) + ".ini";
+    std::ofstream(path, std::ios::binary) << "[Information]\r\nLanguage=Other\r\n[StringTable]\r\n"
+                                          << "61714=From %1 to %2 only\r\n";
+    BOOL bOldUse = theApp.m_bUseLngFile;
+    CString strOldFile = theApp.m_strLngFile;
+    theApp.m_bUseLngFile = TRUE;
+    theApp.m_strLngFile = path.c_str();
+    theApp.LoadLngFile(theApp.m_strLngFile);
+
+    CTestOptions o;
+    o.window.nNumber = 3;
+    script.Then(Shown(o), [&] { CModalScript::Click(o.host.m_hWnd, IDOK); });
+    script.Then([&] { return !app.prompts.empty(); }, [&] { CModalScript::Click(o.host.m_hWnd, IDCANCEL); });
+    INT_PTR nResult = Run(o);
+
+    theApp.m_bUseLngFile = bOldUse;
+    theApp.m_strLngFile = strOldFile;
+    theApp.LoadLngFile(theApp.m_strLngFile);
+    ::DeleteFileA(path.c_str());
+    EXPECT_EQ(nResult, IDCANCEL);
+    ASSERT_EQ(app.prompts.size(), 1u);
+    EXPECT_NE(app.prompts[0].find("From 5 to 255 only"), std::string::npos) << app.prompts[0];
+    EXPECT_EQ(app.prompts[0].find("Please"), std::string::npos) << app.prompts[0];
+}
+
 // ---- naming a field ---------------------------------------------------------------------
 
 class CLabelsPage : public CSAPrefsSubDlg {
@@ -494,3 +525,41 @@ TEST_F(OptionsDlgTest, AFieldIsNamedByItsOwnTextOrTheLabelBeforeIt)
 }
 
 } // namespace
+
+// Every page of the program, shown in the host, keeps its controls inside
+// the page area: nothing is cut off at the right or the bottom.
+TEST_F(OptionsDlgTest, EveryPageTemplateOfTheProgramFitsThePageArea)
+{
+    const UINT templates[] = {IDD_GENERAL_PROP, IDD_CONFIRM_PROP, IDD_START_PROP,     IDD_DELETE_PROP,
+                              IDD_WINDOW_PROP,  IDD_MENU_PROP,    IDD_TOOLBAR_PROP,   IDD_STATUSBAR_PROP,
+                              IDD_COLLECTOR_PROP, IDD_POPUP_FILTER, IDD_CONTENT_FILTER};
+    std::vector<std::unique_ptr<CSAPrefsSubDlg>> pages;
+    COptionsDlg host;
+    for (UINT nTemplate : templates) {
+        pages.push_back(std::make_unique<CSAPrefsSubDlg>(nTemplate));
+        host.AddPage(*pages.back(), std::to_string(nTemplate).c_str());
+    }
+    script.Then([&] { return host.m_hWnd && ::IsWindowVisible(host.m_hWnd); }, [&] {
+        for (int n = 0; n < (int)pages.size(); n++) {
+            ASSERT_TRUE(host.ShowPage(n)) << templates[n];
+            HWND hPage = pages[n]->m_hWnd;
+            RECT rcArea;
+            ::GetClientRect(hPage, &rcArea);
+            ::MapWindowPoints(hPage, nullptr, (POINT*)&rcArea, 2);
+            for (HWND h = ::GetWindow(hPage, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+                RECT rc;
+                ::GetWindowRect(h, &rc);
+                EXPECT_TRUE(rc.left >= rcArea.left && rc.top >= rcArea.top && rc.right <= rcArea.right &&
+                            rc.bottom <= rcArea.bottom)
+                    << "template " << templates[n] << ", control " << ::GetDlgCtrlID(h) << " ("
+                    << WindowText(h) << ") reaches " << rc.right - rcArea.left << " x " << rc.bottom - rcArea.top
+                    << " in a page area of " << rcArea.right - rcArea.left << " x " << rcArea.bottom - rcArea.top;
+            }
+        }
+        CModalScript::Click(host.m_hWnd, IDCANCEL);
+    });
+    script.Start();
+    EXPECT_EQ(host.DoModal(), IDCANCEL);
+    script.Stop();
+    EXPECT_TRUE(script.Finished());
+}
