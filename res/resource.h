@@ -847,3 +847,7 @@
 // ---- options: the Popup Filter and Content Filter pages
 
 // ---- options: the pages the next steps fill (empty templates for now)
+#define IDC_TAB_MAX_WIDTH 1065
+#define IDC_TAB_MIN_WIDTH 1080
+#define IDS_OPTIONS_WRITE_REFUSED 61430
+#define IDS_OPTIONS_TAB_MIN_ABOVE_MAX 61431
