@@ -16,6 +16,8 @@
 // Posted by the host to itself: wParam = the page index to show.
 #define WM_OPTIONS_SHOW_PAGE (WM_APP + 100)
 
+class COptionsDlg;
+
 class CSAPrefsSubDlg : public CDialog {
     DECLARE_DYNCREATE(CSAPrefsSubDlg)
 public:
@@ -27,6 +29,8 @@ public:
 
     // Esc goes to the host (it cancels the whole dialog); Enter in a
     // want-return edit becomes a new line; other keys are left to the host.
+    // Both keys stay with a list's or tree's label edit and with a dropped
+    // combo box, which they end.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // End the page with IDOK / IDCANCEL; the host has exchanged the data.
     void OnOK() override;
@@ -42,6 +46,22 @@ public:
 
     // The page's caption in the tree, set by the host when it is registered.
     CString m_strPageCaption;
+
+    // What the user reads as the name of a control: a check box's or radio
+    // button's own text, else the label just before it in tab order; without
+    // "&" and without a trailing colon. "" when it has none.
+    static CString FieldLabel(HWND hWndCtrl);
+    // "page / field: why", or "page: why" for a field without a label.
+    CString RefusalText(HWND hWndCtrl, LPCTSTR lpszWhy) const;
+
+protected:
+    // The host the page is shown in; NULL outside one.
+    COptionsDlg* GetHost() const;
+
+private:
+    friend class COptionsDlg;
+    // The field the last refusal or failed exchange pointed at.
+    HWND m_hWndFailedField = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
@@ -67,7 +87,11 @@ public:
     void SetStartPage(int nPage) { m_nStartPage = nPage; }
     int GetCurrentPage() const { return m_nCurPage; }
 
+    // Shows page nPage (creating its window the first time); does not make
+    // it current. FALSE, and nothing changed, for an index outside the pages
+    // or a page whose window cannot be made.
     BOOL ShowPage(int nPage);
+    // Shows the page and makes it current; FALSE when it is not registered.
     BOOL ShowPageWnd(CSAPrefsSubDlg* pPage);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -76,6 +100,8 @@ public:
 
     int GetPageCount() const { return (int)m_pages.size(); }
     CSAPrefsSubDlg* GetPage(int nPage) const;
+    // The page's index, -1 when it is not registered.
+    int FindPage(const CSAPrefsSubDlg* pPage) const;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -96,6 +122,18 @@ protected:
     int m_nStartPage = 0;
     RECT m_rcPage = {};
     CMapPtrToPtr m_mapPageToItem;
+
+private:
+    friend class CSAPrefsSubDlg;
+    class CFailHook;
+    // Shows a refused page and makes it current, before the user is told.
+    void BringPageForward(int nPage);
+    // Puts the focus on a refused field, an edit with its text selected.
+    static void FocusField(HWND hWndField);
+
+    // Set while ShowPage selects the page's item: that selection is no
+    // request to switch.
+    BOOL m_bSelectingItem = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -872,6 +872,9 @@ TRANSLATIONS.update({
 
 # options dialog: the host and its messages
 TRANSLATIONS.update({
+    "Korvalo Options": "Korvalo 选项",
+    "%1 / %2: %3": "%1 / %2：%3",
+    "%1: %2": "%1：%2",
 })
 
 # options: the General, Confirm, Start/Close and Delete pages

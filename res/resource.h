@@ -838,6 +838,8 @@
 // (the Save page's caption is IDS_SAVE, 61308)
 
 // ---- options dialog: the host's own messages
+#define IDS_OPTIONS_FIELD_REFUSED 61420
+#define IDS_OPTIONS_PAGE_REFUSED 61421
 
 // ---- options: the General, Confirm, Start/Close and Delete pages
 #define IDS_INPUT_KEYWORD 61346

@@ -7,6 +7,8 @@
 
 namespace {
 
+thread_local CDataExchangeFailHook* t_pFailHook = nullptr;
+
 CString WindowText(HWND hWnd)
 {
     CString strText;
@@ -64,6 +66,8 @@ CString Prompt(UINT nIDPrompt, LPCTSTR lpszBuiltIn)
 {
     CString strText;
     AfxFormatStrings(strText, Prompt(nIDPrompt, lpszBuiltIn), rglpsz, nString);
+    if (t_pFailHook)
+        t_pFailHook->OnFieldFailed(pDX, pDX->m_hWndLastControl, strText);
     AfxMessageBox(strText, MB_ICONEXCLAMATION, nIDPrompt);
     pDX->Fail();
 }
@@ -86,6 +90,18 @@ bool IsRadioButton(HWND hWnd)
 }
 
 } // namespace
+
+// ---- CDataExchangeHookScope -------------------------------------------------------
+
+CDataExchangeHookScope::CDataExchangeHookScope(CDataExchangeFailHook* pHook) : m_pPrevious(t_pFailHook)
+{
+    t_pFailHook = pHook;
+}
+
+CDataExchangeHookScope::~CDataExchangeHookScope()
+{
+    t_pFailHook = m_pPrevious;
+}
 
 // ---- CDataExchange ---------------------------------------------------------------
 

@@ -43,6 +43,28 @@ public:
     BOOL m_bEditLastControl = FALSE;
 };
 
+// Told on its thread of every field that fails, before the prompt is shown:
+// it may rewrite the prompt (to say where the field is) and make the field
+// visible. The exchange knows nothing of what holds the dialog.
+class CDataExchangeFailHook {
+public:
+    virtual ~CDataExchangeFailHook() = default;
+    virtual void OnFieldFailed(CDataExchange* pDX, HWND hWndCtrl, CString& strPrompt) = 0;
+};
+
+// Installs a hook on the calling thread for the scope's life; the one
+// installed before comes back when the scope ends.
+class CDataExchangeHookScope {
+public:
+    explicit CDataExchangeHookScope(CDataExchangeFailHook* pHook);
+    ~CDataExchangeHookScope();
+    CDataExchangeHookScope(const CDataExchangeHookScope&) = delete;
+    CDataExchangeHookScope& operator=(const CDataExchangeHookScope&) = delete;
+
+private:
+    CDataExchangeFailHook* m_pPrevious;
+};
+
 // Checked state: 0, 1, or 2 for the indeterminate state of a three-state box.
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // Window text; the numbers in decimal, with optional blanks around and a

@@ -57,6 +57,7 @@ const struct {
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
+    {"DialogOptions", IDD_OPTIONS},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

@@ -332,6 +332,56 @@ TEST_F(DataExchangeTest, AFailedFieldPromptsFocusesItAndStopsTheExchange)
     }
 }
 
+// Records the failed fields and rewrites the prompt, as a host naming where
+// the field is would.
+class CTaggingHook : public CDataExchangeFailHook {
+public:
+    explicit CTaggingHook(const char* pszTag) : m_pszTag(pszTag) {}
+    void OnFieldFailed(CDataExchange* pDX, HWND hWndCtrl, CString& strPrompt) override
+    {
+        fields.push_back(hWndCtrl);
+        saving.push_back(pDX->m_bSaveAndValidate);
+        strPrompt = CString(m_pszTag) + strPrompt;
+    }
+    std::vector<HWND> fields;
+    std::vector<BOOL> saving;
+
+private:
+    const char* m_pszTag;
+};
+
+TEST_F(DataExchangeTest, AFailHookSeesTheFieldAndRewritesThePromptForItsScopeOnly)
+{
+    CTaggingHook outer("outer: ");
+    CTaggingHook inner("inner: ");
+    auto failRange = [&] {
+        dlg.v = {"", 0, 0, 1, "", 0, 0, -1, -1, "", "", -1, 0};
+        ASSERT_TRUE(dlg.UpdateData(FALSE));
+        dlg.SetDlgItemText(IDC_DDX_RANGE, "9");
+        EXPECT_FALSE(dlg.UpdateData(TRUE));
+    };
+    {
+        CDataExchangeHookScope outerScope(&outer);
+        failRange();
+        {
+            CDataExchangeHookScope innerScope(&inner);
+            failRange();
+        }
+        failRange();
+    }
+    failRange();
+
+    ASSERT_EQ(app.prompts.size(), 4u);
+    EXPECT_EQ(app.prompts[0].text, "outer: Enter a whole number from 1 to 5.");
+    EXPECT_EQ(app.prompts[1].text, "inner: Enter a whole number from 1 to 5.") << "only the innermost hook";
+    EXPECT_EQ(app.prompts[2].text, "outer: Enter a whole number from 1 to 5.") << "the outer one is back";
+    EXPECT_EQ(app.prompts[3].text, "Enter a whole number from 1 to 5.") << "no hook outside the scopes";
+    EXPECT_EQ(outer.fields, (std::vector<HWND>{Item(IDC_DDX_RANGE), Item(IDC_DDX_RANGE)}));
+    EXPECT_EQ(inner.fields, (std::vector<HWND>{Item(IDC_DDX_RANGE)}));
+    EXPECT_EQ(outer.saving, (std::vector<BOOL>{TRUE, TRUE}));
+    EXPECT_EQ(::GetFocus(), Item(IDC_DDX_RANGE)) << "the exchange still focuses the field";
+}
+
 TEST_F(DataExchangeTest, OkWithABadFieldLeavesAModalDialogOpen)
 {
     CDdxDialog modal;
