@@ -622,7 +622,7 @@ void CMainFrame::OnToolsOptions()
     {
         CIniWriteBatch batch;
         result = ApplyOptions(target, filled, ReadOptionPages(pages, filled));
-        bFlushed = IniFlush(theApp.m_pszProfileName);
+        bFlushed = IniFlush(AfxGetApp()->m_pszProfileName);
     }
     if (result.bWriteRefused || !bFlushed)
         LngMessageBox(IDS_OPTIONS_WRITE_REFUSED, MB_OK | MB_ICONEXCLAMATION);

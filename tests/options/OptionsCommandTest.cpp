@@ -370,9 +370,11 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
     EXPECT_EQ(!bOld, m_pMain->m_bMinimizeToTray != FALSE);
     EXPECT_NE(std::string::npos, ReadFile(m_strIni).find(std::string("MinimizeToTray=") + (bOld ? "0" : "1")));
 
-    // Now the file cannot be written: the user is told, the member is applied.
-    size_t nOldMax = IniMaxFileSize();
-    IniSetMaxFileSize(8);
+    // Now the file cannot be written (its folder is gone): the user is told,
+    // the member is applied.
+    LPCTSTR pszProfile = AfxGetApp()->m_pszProfileName;
+    std::string strNowhere = m_folder + "\\missing\\Korvalo.ini";
+    AfxGetApp()->m_pszProfileName = strNowhere.c_str();
     HWND hMain = m_pMain->m_hWnd;
     std::string told;
     CModalScript script;
@@ -405,7 +407,7 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
     });
     script.Start();
     m_pMain->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS);
-    IniSetMaxFileSize(nOldMax);
+    AfxGetApp()->m_pszProfileName = pszProfile;
     EXPECT_TRUE(script.Finished()) << script.StepsRun();
     CString strWant;
     LoadLngString(strWant, IDS_OPTIONS_WRITE_REFUSED);
