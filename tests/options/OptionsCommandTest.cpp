@@ -316,6 +316,29 @@ TEST_F(OptionsFrameTest, AnEmptiedSkinFolderIsStoredEmptyAndMeansTheProgramsSkin
     ::RemoveDirectoryA((m_folder + "\\skin").c_str());
 }
 
+TEST_F(OptionsFrameTest, TheNewTabPlaceParkedByTheOpenQueueIsShownAndChangedWhereItIsKept)
+{
+    UINT_PTR nOldTimer = m_pMain->m_nOpenQueueTimer;
+    int nOldSaved = g_nSavedNewSequence;
+    m_pMain->m_nOpenQueueTimer = 1;  // a queue runs: the user's choice is put aside
+    m_pMain->m_nNewSequence = 0;
+    g_nSavedNewSequence = 2;
+    CFrameOptionsTarget target;
+    OptionValues filled = FillOptions(target);
+    EXPECT_EQ(2, filled[IndexOf(Settings::NewSequence)].nValue);
+    // Unchanged, it stays parked.
+    Apply(filled, filled);
+    EXPECT_EQ(0, m_pMain->m_nNewSequence);
+    EXPECT_EQ(2, g_nSavedNewSequence);
+    OptionValues edited = filled;
+    edited[IndexOf(Settings::NewSequence)].nValue = 1;
+    Apply(filled, edited);
+    EXPECT_EQ(0, m_pMain->m_nNewSequence) << "the queue puts the choice back when it ends";
+    EXPECT_EQ(1, g_nSavedNewSequence);
+    m_pMain->m_nOpenQueueTimer = nOldTimer;
+    g_nSavedNewSequence = nOldSaved;
+}
+
 // ---- the command and its dialog
 
 class OptionsCommandTest : public OptionsFrameTest {
