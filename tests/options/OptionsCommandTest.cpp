@@ -108,6 +108,8 @@ protected:
         AfxGetApp()->m_pszProfileName = _strdup(m_strIni.c_str());
         m_strOldSkin = theApp.m_strSkinPath;
         m_strOldAppDir = theApp.m_strAppDir;
+        m_strOldUserDir = theApp.m_strUserDir;
+        theApp.m_strUserDir = (m_folder + "\\").c_str();  // the collector's files
         RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
         RegistryPlaces::s_pszScratchBase = kScratch;
         m_pfnOldModule = CFrameOptionsTarget::s_pfnModulePath;
@@ -134,6 +136,9 @@ protected:
         RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
         theApp.m_strSkinPath = m_strOldSkin;
         theApp.m_strAppDir = m_strOldAppDir;
+        theApp.m_strUserDir = m_strOldUserDir;
+        for (const char* name : {"CollectorOutput.txt", "CollectorScript.txt", "CollectorText.txt"})
+            ::DeleteFileA((m_folder + "\\" + name).c_str());
         IniFlush(nullptr);
         free((void*)AfxGetApp()->m_pszProfileName);
         AfxGetApp()->m_pszProfileName = m_pszOldProfile;
@@ -158,6 +163,7 @@ protected:
     LPCTSTR m_pszOldProfile = nullptr;
     CString m_strOldSkin;
     CString m_strOldAppDir;
+    CString m_strOldUserDir;
     CString (*m_pfnOldModule)() = nullptr;
     SettingsSnapshot m_saved;
     BOOL m_bOldPending = FALSE;
