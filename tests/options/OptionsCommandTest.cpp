@@ -444,6 +444,25 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
     EXPECT_EQ(bOld, m_pMain->m_bMinimizeToTray);
 }
 
+TEST_F(OptionsCommandTest, OkAfterVisitingEveryPageWithoutChangesWritesNoSetting)
+{
+    m_pMain->m_nBlankMonitorClip = 2;
+    g_nOptionsStartPage = 0;
+    int nMade = 0;
+    RunCommand(ID_TOOLS_OPTIONS, [&](COptionsDlg* pDlg) {
+        for (int i = 0; i < kOptionsPageCount; i++)
+            pDlg->SendMessage(WM_OPTIONS_SHOW_PAGE, (WPARAM)i);
+        for (int i = 0; i < kOptionsPageCount; i++)
+            nMade += pDlg->GetPage(i) && pDlg->GetPage(i)->m_hWnd ? 1 : 0;
+        Press(pDlg, IDOK);
+    });
+    EXPECT_EQ(kOptionsPageCount, nMade);
+    EXPECT_EQ(kOptionsPageCount - 1, g_nOptionsStartPage);
+    EXPECT_EQ(2, m_pMain->m_nBlankMonitorClip);
+    std::string ini = ReadFile(m_strIni);
+    EXPECT_EQ(std::string::npos, ini.find("[Settings]")) << ini;
+}
+
 TEST_F(OptionsCommandTest, SetAdFilterOpensOnTheFilterPagesAndKeepsTheContentFilterPage)
 {
     struct Case {
