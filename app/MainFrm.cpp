@@ -300,6 +300,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_TOOLS_FORM_SET_DATA, OnSetFormData)
     ON_COMMAND(ID_TOOLS_CLEAN_FORM_DATA, OnCleanSavedFormData)
     ON_COMMAND(ID_TOOLS_OPTIONS, OnToolsOptions)
+    ON_COMMAND(ID_TOOLS_ADFILTER_SET, OnToolsAdfilterSet)
     ON_COMMAND(ID_TOOLS_SEARCH_MATCH_CASE, OnSearchMatchCase)
     ON_COMMAND(ID_TOOLS_SEARCH_MATCH_WHOLE, OnSearchMatchWhole)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_SEARCH_MATCH_CASE, OnUpdateSearchMatchCase)
@@ -755,7 +756,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 
 void CMainFrame::GetIEStartPage(CString& strResult)
 {
-    strResult = RegGetString(HKEY_CURRENT_USER, kIEMainKey, "Start Page");
+    RegGetPlaceString(RegistryPlaces::StartPage, strResult);
     if (strResult.IsEmpty()) {
         strResult = "about:blank";
         SetIEStartPage(strResult);
@@ -764,7 +765,7 @@ void CMainFrame::GetIEStartPage(CString& strResult)
 
 void CMainFrame::SetIEStartPage(CString strUrl)
 {
-    RegSetString(HKEY_CURRENT_USER, kIEMainKey, "Start Page", strUrl);
+    RegSetPlaceString(RegistryPlaces::StartPage, strUrl);
 }
 
 DWORD CMainFrame::GetIEDownloadFlags()

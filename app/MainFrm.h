@@ -635,6 +635,9 @@ public:
     // The bars, each in its band of m_wndReBar; FALSE fails the creation.
     BOOL CreateLinksBar();
     BOOL CreateFavBar();
+    // The bars' image lists: the favorites icons, none while g_bCompactFavBar.
+    void LoadFavoritesBarImages();
+    void LoadLinksBarImages();
     // Rebuilds the Favorites menu and both bars.
     void BuildFavoritesMenu();
     // The Favorites folder, without a trailing backslash; always TRUE.
@@ -1112,6 +1115,8 @@ public:
     afx_msg void OnUpdateNotSaveKeyword(CCmdUI* pCmdUI);
     afx_msg void OnDeleteKeyword();
     afx_msg void OnToolsOptions();
+    // Set Ad Filter...: the options on a filter page (options/OptionsCommand.cpp).
+    afx_msg void OnToolsAdfilterSet();
     // ---- find and highlight in page
     // Occurrences of the keyword (address box or search box) in the active page.
     int CountMatches();

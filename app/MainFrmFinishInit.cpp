@@ -116,7 +116,7 @@ void CMainFrame::LoadSaveFolders()
     // Internet Explorer's own Save As starts there too. The process's current
     // folder stays as it is: the program's paths are all absolute.
     if (!strValue.IsEmpty())
-        RegSetString(HKEY_CURRENT_USER, kIEMainKey, "Save Directory", ResolveProgramRelative(strValue, strAppDir));
+        RegSetPlaceString(RegistryPlaces::SaveDirectory, ResolveProgramRelative(strValue, strAppDir));
 
     theApp.m_strDefaultDirSort =
         ResolveSaveFolder(ReadSetting(Settings::DefaultDirSort), strDocuments, strAppDir, "My Html Sort");

@@ -17,7 +17,6 @@ void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- the second half of the start-up
 void CMainFrame::CheckEncodingMenu(int) {}
-void CMainFrame::SetNewWindowDefaultItem(int) {}
 void CMainFrame::ShowMonitorWindow() {}
 
 
@@ -33,15 +32,6 @@ void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
 
-
-// ---- the options dialog: the page to open on is kept for it
-int g_nOptionsStartPage = 0;
-void CMainFrame::OnToolsOptions()
-{
-    CString strPage;
-    strPage.Format("%d", g_nOptionsStartPage);
-    RecordStubCall("OnToolsOptions", strPage);
-}
 
 // ---- encodings: the command is noted, the page keeps its own
 void CMainFrame::OnEncoding(UINT nID)

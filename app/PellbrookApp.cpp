@@ -370,9 +370,10 @@ void CPellbrookApp::LoadPageSettings()
 
 void CPellbrookApp::MirrorSilentSetting()
 {
-    CString strCurrent = RegGetString(HKEY_CURRENT_USER, kIEMainKey, "Disable Script Debugger");
+    CString strCurrent;
+    RegGetPlaceString(RegistryPlaces::DisableScriptDebugger, strCurrent);
     if (LPCTSTR lpszValue = ScriptDebuggerValueFor(g_bSilent, strCurrent))
-        RegSetString(HKEY_CURRENT_USER, kIEMainKey, "Disable Script Debugger", lpszValue);
+        RegSetPlaceString(RegistryPlaces::DisableScriptDebugger, lpszValue);
 }
 
 void CPellbrookApp::LoadWindowPlacement()

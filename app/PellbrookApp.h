@@ -70,6 +70,10 @@ public:
     // copy from the first. Open for the life of the process.
     HANDLE m_hInstanceSemaphore = nullptr;
 
+    // Internet Explorer's "Disable Script Debugger" follows "Silent" (start-up
+    // and the options).
+    void MirrorSilentSetting();
+
 protected:
     afx_msg void OnAppAbout();
 
@@ -87,8 +91,6 @@ private:
     void LoadWindowPlacement();
     void LoadFilterSettings();
     void LoadPageSettings();
-    // Internet Explorer's "Disable Script Debugger" follows "Silent".
-    void MirrorSilentSetting();
     // Starts the next tool marked to start with the browser, one per idle pass.
     void StartNextAutoStartTool();
 

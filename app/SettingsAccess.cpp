@@ -119,6 +119,15 @@ const SettingBinding kBindings[] = {
 #undef APP
 #undef FRAME
 
+const SettingHolder* FindHolder(const SettingRow& row)
+{
+    for (const SettingBinding& binding : kBindings) {
+        if (binding.pRow == &row)
+            return &binding.holder;
+    }
+    return nullptr;
+}
+
 int ReadRowInt(const SettingRow& row, int nDefault)
 {
     std::string value;
@@ -171,6 +180,30 @@ bool HasSettingHolder(const SettingRow& row)
             return binding.holder.GetKind() != SettingHolder::None;
     }
     return false;
+}
+
+int GetSettingHolderInt(CMainFrame* pFrame, const SettingRow& row)
+{
+    const SettingHolder* pHolder = FindHolder(row);
+    return pHolder ? pHolder->GetInt(pFrame) : 0;
+}
+
+CString GetSettingHolderString(CMainFrame* pFrame, const SettingRow& row)
+{
+    const SettingHolder* pHolder = FindHolder(row);
+    return pHolder ? CString(pHolder->GetString(pFrame).c_str()) : CString();
+}
+
+void SetSettingHolderInt(CMainFrame* pFrame, const SettingRow& row, int nValue)
+{
+    if (const SettingHolder* pHolder = FindHolder(row))
+        pHolder->SetInt(pFrame, nValue);
+}
+
+void SetSettingHolderString(CMainFrame* pFrame, const SettingRow& row, LPCTSTR lpszValue)
+{
+    if (const SettingHolder* pHolder = FindHolder(row))
+        pHolder->SetString(pFrame, lpszValue ? lpszValue : "");
 }
 
 void LoadSettingRows(CMainFrame* pFrame, unsigned nPhase, int nStep)

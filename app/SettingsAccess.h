@@ -38,6 +38,12 @@ struct SettingsSnapshot {
 
 // Whether the row is bound to a member or global (LOCAL rows are not).
 bool HasSettingHolder(const SettingRow& row);
+// The value of one row's holder, as a save would write it (HUNDREDTHS and
+// PERCENT rounded); 0 / "" for a LOCAL row. Setting a LOCAL row does nothing.
+int GetSettingHolderInt(CMainFrame* pFrame, const SettingRow& row);
+CString GetSettingHolderString(CMainFrame* pFrame, const SettingRow& row);
+void SetSettingHolderInt(CMainFrame* pFrame, const SettingRow& row, int nValue);
+void SetSettingHolderString(CMainFrame* pFrame, const SettingRow& row, LPCTSTR lpszValue);
 // Reads every row of the phase (a SettingReadPhase bit) and step into its holder.
 void LoadSettingRows(CMainFrame* pFrame, unsigned nPhase, int nStep);
 // Copies the holders of every row one of the writers (SettingWriters bits) writes.

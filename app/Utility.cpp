@@ -193,6 +193,67 @@ CString RegGetString(HKEY root, LPCTSTR subKey, LPCTSTR value)
     return CString((LPCTSTR)data.data(), nLength);
 }
 
+HKEY RegistryPlaceRoot(const RegistryPlace& place)
+{
+    return RegistryPlaces::EffectiveRoot(place) == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER
+                                                                             : HKEY_LOCAL_MACHINE;
+}
+
+bool RegGetPlaceString(const RegistryPlace& place, CString& data)
+{
+    data.Empty();
+    HKEY hKey = OpenForRead(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place));
+    if (!hKey)
+        return false;
+    DWORD dwType = 0;
+    LONG rc = RegQueryValueExA(hKey, place.pszValue, NULL, &dwType, NULL, NULL);
+    RegCloseKey(hKey);
+    if (rc != ERROR_SUCCESS || (dwType != REG_SZ && dwType != REG_EXPAND_SZ))
+        return false;
+    data = RegGetString(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place), place.pszValue);
+    return true;
+}
+
+BOOL RegSetPlaceString(const RegistryPlace& place, LPCTSTR data)
+{
+    return RegSetString(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place), place.pszValue, data);
+}
+
+bool RegGetPlaceDword(const RegistryPlace& place, DWORD& data)
+{
+    data = 0;
+    HKEY hKey = OpenForRead(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place));
+    if (!hKey)
+        return false;
+    DWORD dwType = 0;
+    DWORD cbData = sizeof data;
+    LONG rc = RegQueryValueExA(hKey, place.pszValue, NULL, &dwType, (LPBYTE)&data, &cbData);
+    RegCloseKey(hKey);
+    if (rc != ERROR_SUCCESS || dwType != REG_DWORD) {
+        data = 0;
+        return false;
+    }
+    return true;
+}
+
+BOOL RegSetPlaceDword(const RegistryPlace& place, DWORD data)
+{
+    return RegSetDword(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place), place.pszValue, data);
+}
+
+BOOL RegDeletePlaceValue(const RegistryPlace& place)
+{
+    HKEY hKey = nullptr;
+    LONG rc = RegOpenKeyExA(RegistryPlaceRoot(place), RegistryPlaces::EffectiveSubKey(place), 0, KEY_SET_VALUE, &hKey);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return TRUE;
+    if (rc != ERROR_SUCCESS)
+        return FALSE;
+    rc = RegDeleteValueA(hKey, place.pszValue);
+    RegCloseKey(hKey);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
 BOOL RegSetString(HKEY root, LPCTSTR subKey, LPCTSTR value, LPCTSTR data)
 {
     HKEY hKey = OpenOrCreate(root, subKey);

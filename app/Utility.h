@@ -9,6 +9,7 @@
 #include "app/core/FormDataSections.h"
 #include "app/core/FtpCommand.h"
 #include "app/core/GroupFileAppend.h"
+#include "app/core/RegistryPlaces.h"
 #include "app/core/UrlUtil.h"
 
 class CListCtrl;
@@ -33,6 +34,16 @@ BOOL RegSetDword(HKEY root, LPCTSTR subKey, LPCTSTR value, DWORD data);
 CString RegGetString(HKEY root, LPCTSTR subKey, LPCTSTR value);
 // Opens or creates the key; writes a REG_SZ with its terminating NUL.
 BOOL RegSetString(HKEY root, LPCTSTR subKey, LPCTSTR value, LPCTSTR data);
+// The same at a registry place (app/core/RegistryPlaces.h), scratch base
+// included. The getters are false for a missing value or one of another type.
+HKEY RegistryPlaceRoot(const RegistryPlace& place);
+bool RegGetPlaceString(const RegistryPlace& place, CString& data);
+BOOL RegSetPlaceString(const RegistryPlace& place, LPCTSTR data);
+bool RegGetPlaceDword(const RegistryPlace& place, DWORD& data);
+BOOL RegSetPlaceDword(const RegistryPlace& place, DWORD data);
+// TRUE also when the value or its key is missing.
+BOOL RegDeletePlaceValue(const RegistryPlace& place);
+
 // Deletes the key with all its sub-keys. A sub-key that cannot be removed
 // stops the work on its parent, which then stays too. An empty subKey is
 // refused: it would name the root itself.

@@ -100,13 +100,25 @@ BOOL CMainFrame::CreateFavBar()
     return CreateFavoritesBar(m_wndFavBar, BAND_FAVORITES_BAR);
 }
 
+void CMainFrame::LoadFavoritesBarImages()
+{
+    if (m_wndFavBar.m_hWnd)
+        m_wndFavBar.GetToolBarCtrl().SetImageList(g_bCompactFavBar ? nullptr : &m_wndMenuBar.m_imgFavIcons);
+}
+
+void CMainFrame::LoadLinksBarImages()
+{
+    if (m_wndLinksBar.m_hWnd)
+        m_wndLinksBar.GetToolBarCtrl().SetImageList(g_bCompactFavBar ? nullptr : &m_wndMenuBar.m_imgFavIcons);
+}
+
 BOOL CMainFrame::CreateFavoritesBar(CToolBar& bar, UINT nBandId)
 {
     if (!bar.CreateEx(&m_wndReBar, kFavBarCtrlStyle, kFavBarStyle, CRect(0, 0, 0, 0), nBandId))
         return FALSE;
     bar.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
     bar.SetSizes(CSize(23, 22), CSize(16, 16));
-    bar.GetToolBarCtrl().SetImageList(&m_wndMenuBar.m_imgFavIcons);
+    bar.GetToolBarCtrl().SetImageList(g_bCompactFavBar ? nullptr : &m_wndMenuBar.m_imgFavIcons);
     if (!m_wndReBar.AddBar(&bar, nullptr, nullptr, kFavBandStyle))
         return FALSE;
     CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
@@ -238,7 +250,7 @@ void CMainFrame::BuildFavoritesMenu()
         if (!pBar->m_hWnd)
             continue;
         CToolBarCtrl& buttons = pBar->GetToolBarCtrl();
-        buttons.SetImageList(&m_wndMenuBar.m_imgFavIcons);
+        buttons.SetImageList(g_bCompactFavBar ? nullptr : &m_wndMenuBar.m_imgFavIcons);
         HWND hTips = (HWND)buttons.SendMessage(TB_GETTOOLTIPS);
         while (buttons.GetButtonCount() > 0) {
             TBBUTTON tbb = {};

@@ -1043,6 +1043,8 @@ TRANSLATIONS.update({
 
 # options: the pages the next steps fill
 TRANSLATIONS.update({
+    "Some settings could not be saved. They are in use until Korvalo is closed.": "部分设置无法保存。它们在 Korvalo 关闭前仍然有效。",
+    "The minimum tab width is larger than the maximum tab width.": "标签最小宽度大于最大宽度。",
 })
 
 

@@ -1047,3 +1047,7 @@
 #define IDC_CONTFILTER_BLANK_CONTENT 1468
 
 // ---- options: the pages the next steps fill (empty templates for now)
+#define IDC_TAB_MAX_WIDTH 1065
+#define IDC_TAB_MIN_WIDTH 1080
+#define IDS_OPTIONS_WRITE_REFUSED 61430
+#define IDS_OPTIONS_TAB_MIN_ABOVE_MAX 61431

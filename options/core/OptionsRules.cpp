@@ -9,3 +9,9 @@ bool IsAcceptableTabWidths(int nMinTabWidth, int nMaxTabWidth)
 {
     return nMinTabWidth <= nMaxTabWidth;
 }
+
+bool TabWidthsRefused(int nMinTabWidth, int nMaxTabWidth, int nFilledMin, int nFilledMax)
+{
+    bool bChanged = nMinTabWidth != nFilledMin || nMaxTabWidth != nFilledMax;
+    return bChanged && !IsAcceptableTabWidths(nMinTabWidth, nMaxTabWidth);
+}

@@ -12,3 +12,8 @@ bool IsAcceptableFolderText(const CString& strFolder);
 
 // FALSE when the minimum tab width is above the maximum.
 bool IsAcceptableTabWidths(int nMinTabWidth, int nMaxTabWidth);
+
+// The Tab page's refusal: a minimum above the maximum, once the user changed
+// either width (a pair read from the file alone is not refused: the apply
+// then drops the minimum).
+bool TabWidthsRefused(int nMinTabWidth, int nMaxTabWidth, int nFilledMin, int nFilledMax);

@@ -438,6 +438,14 @@ TEST_F(FavoritesMenuTest, BarsShowTheTopLevelAndTheLinksFolderWithTheirUrlsAsTip
     m_pMain->m_wndFavBar.SendMessage(TB_GETBUTTON, 0, (LPARAM)&tbb);
     EXPECT_EQ(-1, tbb.iBitmap);
     EXPECT_EQ((std::vector<std::string>{"Sub", "home"}), ButtonTexts(m_pMain->m_wndLinksBar));
+    // Compact bars have no image list; the loaders give it back when the setting goes.
+    for (CToolBar* pBar : {&m_pMain->m_wndFavBar, &m_pMain->m_wndLinksBar})
+        EXPECT_EQ(0, pBar->SendMessage(TB_GETIMAGELIST));
+    g_bCompactFavBar = FALSE;
+    m_pMain->LoadFavoritesBarImages();
+    m_pMain->LoadLinksBarImages();
+    for (CToolBar* pBar : {&m_pMain->m_wndFavBar, &m_pMain->m_wndLinksBar})
+        EXPECT_EQ((LRESULT)m_pMain->m_wndMenuBar.m_imgFavIcons.GetSafeHandle(), pBar->SendMessage(TB_GETIMAGELIST));
 }
 
 TEST_F(FavoritesMenuTest, ACorruptOrderValueGivesTheSortedOrder)

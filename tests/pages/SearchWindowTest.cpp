@@ -13,6 +13,7 @@
 #include "chrome/MenuBar.h"
 #include "pages/AllocationCount.h"
 #include "pages/core/SearchRules.h"
+#include "options/OptionsDlg.h"
 #include "pages/ModalScript.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
@@ -284,10 +285,23 @@ TEST_F(SearchWindowTest, KeywordTogglesSelectedTextAndTheDeletePage)
     PumpUntil([&] { return !m_pMain->m_searches.empty(); }, 2000);
     EXPECT_EQ(m_pMain->m_searches, (std::vector<std::string>{"0 unsaved"}));
 
+    // Delete Keyword opens the options on the Delete page; closed here.
     g_nOptionsStartPage = 0;
+    int nShown = -1;
+    HWND hMain = m_pMain->m_hWnd;
+    CModalScript script;
+    script.Then([=] { return CModalScript::FindOwnedBox(hMain) != nullptr; },
+                [&] {
+                    HWND hDlg = CModalScript::FindOwnedBox(hMain);
+                    if (auto* pDlg = dynamic_cast<COptionsDlg*>(CWnd::FromHandlePermanent(hDlg)))
+                        nShown = pDlg->GetCurrentPage();
+                    ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+                });
+    script.Start();
     Command(ID_TOOLS_SEARCH_DELETE_KEYWORD);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(nShown, 3);
     EXPECT_EQ(g_nOptionsStartPage, 3);
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"OnToolsOptions(3)"}));
 }
 
 TEST_F(SearchWindowTest, KeywordHistoryComesBackFromTheProfileAndKeepsTwenty)

@@ -44,6 +44,11 @@ TEST(OptionsRulesTest, TabWidthsRefuseOnlyAMinimumAboveTheMaximum)
     EXPECT_TRUE(IsAcceptableTabWidths(50, 100));
     EXPECT_TRUE(IsAcceptableTabWidths(80, 80));
     EXPECT_FALSE(IsAcceptableTabWidths(101, 100));
+    // The page refuses a bad pair the user made, not one it was filled with.
+    EXPECT_TRUE(TabWidthsRefused(120, 100, 50, 100));
+    EXPECT_TRUE(TabWidthsRefused(80, 60, 80, 100));
+    EXPECT_FALSE(TabWidthsRefused(120, 100, 120, 100));
+    EXPECT_FALSE(TabWidthsRefused(90, 100, 120, 100));
 }
 
 } // namespace

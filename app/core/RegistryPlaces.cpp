@@ -1,0 +1,38 @@
+#include "app/core/RegistryPlaces.h"
+
+namespace RegistryPlaces {
+
+namespace {
+const char kIEMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
+} // namespace
+
+const RegistryPlace StartPage{RegistryRoot::CurrentUser, kIEMain, "Start Page"};
+const RegistryPlace DisableScriptDebugger{RegistryRoot::CurrentUser, kIEMain, "Disable Script Debugger"};
+const RegistryPlace PlayAnimations{RegistryRoot::CurrentUser, kIEMain, "Play_Animations"};
+const RegistryPlace SaveDirectory{RegistryRoot::CurrentUser, kIEMain, "Save Directory"};
+const RegistryPlace FlashCompatibility{
+    RegistryRoot::LocalMachine,
+    "Software\\Microsoft\\Internet Explorer\\ActiveX Compatibility\\{D27CDB6E-AE6D-11cf-96B8-444553540000}",
+    "Compatibility Flags"};
+const RegistryPlace AutoRun{RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            "Pellbrook"};
+
+LPCTSTR s_pszScratchBase = nullptr;
+
+RegistryRoot EffectiveRoot(const RegistryPlace& place)
+{
+    return s_pszScratchBase ? RegistryRoot::CurrentUser : place.root;
+}
+
+CString EffectiveSubKey(const RegistryPlace& place)
+{
+    if (!s_pszScratchBase)
+        return place.pszSubKey;
+    CString strKey = s_pszScratchBase;
+    if (!strKey.IsEmpty() && strKey.Right(1).Compare("\\") != 0)
+        strKey += '\\';
+    strKey += place.root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\";
+    return strKey + place.pszSubKey;
+}
+
+} // namespace RegistryPlaces

@@ -1,0 +1,38 @@
+// The registry places of other programs' settings that Korvalo reads and
+// changes: Internet Explorer's main settings, the Flash control's
+// compatibility flags and the Run key. Tests point every place under one
+// scratch key of HKEY_CURRENT_USER (s_pszScratchBase), so that no test
+// touches the real values.
+#pragma once
+
+#include "base/CString.h"
+
+enum class RegistryRoot : unsigned char { CurrentUser, LocalMachine };
+
+struct RegistryPlace {
+    RegistryRoot root;
+    LPCTSTR pszSubKey;
+    LPCTSTR pszValue;
+};
+
+namespace RegistryPlaces {
+
+// HKCU "Software\Microsoft\Internet Explorer\Main"
+extern const RegistryPlace StartPage;             // "Start Page"
+extern const RegistryPlace DisableScriptDebugger; // "Disable Script Debugger"
+extern const RegistryPlace PlayAnimations;        // "Play_Animations"
+extern const RegistryPlace SaveDirectory;         // "Save Directory"
+// HKLM, the Flash control's ActiveX compatibility key: "Compatibility Flags"
+extern const RegistryPlace FlashCompatibility;
+// HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\Run": this program's value
+extern const RegistryPlace AutoRun;
+
+// Null in the program. Set: every place is HKCU\<base>\HKCU\<key> or
+// HKCU\<base>\HKLM\<key>.
+extern LPCTSTR s_pszScratchBase;
+
+// The root and key the place stands for now.
+RegistryRoot EffectiveRoot(const RegistryPlace& place);
+CString EffectiveSubKey(const RegistryPlace& place);
+
+} // namespace RegistryPlaces
