@@ -28,6 +28,17 @@ using HtmlViewTestHost::PumpUntil;
 
 namespace {
 
+// The longest-looking text of a message box: its message.
+BOOL CALLBACK KeepLongText(HWND hWnd, LPARAM lParam)
+{
+    char text[400] = "";
+    ::GetWindowTextA(hWnd, text, sizeof(text));
+    if (std::strlen(text) > 20)
+        std::strcpy((char*)lParam, text);
+    return TRUE;
+}
+
+
 const char kScratch[] = "Software\\KorvaloTests\\OptionsScratch";
 const char kModule[] = "C:\\Program Files\\Korvalo\\Korvalo.exe";
 
@@ -424,13 +435,7 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
     }, [&] {
         HWND h = CModalScript::FindOwnedBox(hMain);
         char sz[512] = "";
-        ::EnumChildWindows(h, [](HWND c, LPARAM l) -> BOOL {
-            char t[400] = "";
-            ::GetWindowTextA(c, t, sizeof(t));
-            if (std::strlen(t) > 20)
-                std::strcpy((char*)l, t);
-            return TRUE;
-        }, (LPARAM)sz);
+        ::EnumChildWindows(h, KeepLongText, (LPARAM)sz);
         told = sz;
         ::PostMessageA(h, WM_COMMAND, IDOK, 0);
     });
