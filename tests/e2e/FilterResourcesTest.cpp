@@ -21,7 +21,7 @@ protected:
     HMODULE m_hExe = nullptr;
 };
 
-TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesTheActiveXSwitchAndAddToPopupFilter)
+TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesTheActiveXSwitchAddToPopupFilterAndSetAdFilter)
 {
     HMENU hMenu = ::LoadMenuA(m_hExe, MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(hMenu, nullptr);
@@ -44,9 +44,10 @@ TEST_F(FilterResourcesTest, TheAdFilterMenuHoldsTheFourSwitchesTheActiveXSwitchA
         {33241, "Disable Download Active&X"},
         {0, ""},  // a separator
         {32818, "Add to Popup Filter..."},
+        {32819, "Set Ad Filter..."},
     };
-    ASSERT_EQ(::GetMenuItemCount(hFilter), 7);
-    for (int i = 0; i < 7; i++) {
+    ASSERT_EQ(::GetMenuItemCount(hFilter), 8);
+    for (int i = 0; i < 8; i++) {
         EXPECT_EQ(::GetMenuItemID(hFilter, i), items[i].nID) << i;
         text[0] = 0;
         ::GetMenuStringA(hFilter, (UINT)i, text, sizeof text, MF_BYPOSITION);

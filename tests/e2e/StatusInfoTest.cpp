@@ -139,9 +139,9 @@ TEST_F(StatusInfoTest, ToolsWindowByKeysListsThePagesAndChoosesOne)
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return tabs.Text(1) == "2-Third Page"; })) << tabs.Text(1);
     ASSERT_EQ(tabs.Selected(), 0);
 
-    // Alt+T opens Tools on its first item; Up wraps to Collector, the last,
-    // past its separator to the three link switches, and Window stands above
-    // them and their separator. Right opens it on Cascade, and Up twice from
+    // Alt+T opens Tools on its first item; Up wraps to Korvalo Options, the
+    // last, past its separator to Collector, past the next to the three link
+    // switches, and Window stands above them and their separator. Right opens it on Cascade, and Up twice from
     // there wraps to the second page.
     ASSERT_TRUE(BringToForeground(hMain));
     Key(VK_MENU, false);
@@ -149,7 +149,7 @@ TEST_F(StatusInfoTest, ToolsWindowByKeysListsThePagesAndChoosesOne)
     Key(VK_MENU, true);
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 10000)) << "no Tools";
     ::Sleep(200);
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 6; i++)
         Press(VK_UP);
     Press(VK_RIGHT);
     ::Sleep(300);
