@@ -171,17 +171,17 @@ void CPopupDlg::DoDataExchange(CDataExchange* pDX)
     CSAPrefsSubDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_POPFILTER_UNFILTER_LIST, m_wndUnFilterList);
     DDX_Control(pDX, IDC_POPFILTER_FILTER_LIST, m_wndFilterList);
-    DDX_Check(pDX, IDC_POPFILTER_KILL_AUTO, m_bKillAutoWin);
-    DDX_Check(pDX, IDC_POPFILTER_KILL_DUP, m_bKillDupWin);
-    DDX_Check(pDX, IDC_POPFILTER_KILL_LIST, m_bKillListWin);
-    DDX_Check(pDX, IDC_POPFILTER_KILL_POP, m_bKillPop);
-    DDX_Check(pDX, IDC_POPFILTER_NOT_CONFIRM, m_bNotConfirm);
-    DDX_Check(pDX, IDC_POPFILTER_PLAY_SOUND, m_bPlaySound);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_KILL_AUTO, m_bKillAutoWin);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_KILL_DUP, m_bKillDupWin);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_KILL_LIST, m_bKillListWin);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_KILL_POP, m_bKillPop);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_NOT_CONFIRM, m_bNotConfirm);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_PLAY_SOUND, m_bPlaySound);
     // Set by OnInitDialog once the slider has its range; read back only when moved.
     if (pDX->m_bSaveAndValidate && m_bBoundMoved)
         DDX_Slider(pDX, IDC_POPFILTER_BOUND, m_nPopupBound);
-    DDX_Check(pDX, IDC_POPFILTER_REFRESH, m_bFilterRefresh);
-    DDX_Check(pDX, IDC_POPFILTER_NOT_CLICK_DIALOG, m_bNotFilterClickDialog);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_REFRESH, m_bFilterRefresh);
+    DDX_CheckSetting(pDX, IDC_POPFILTER_NOT_CLICK_DIALOG, m_bNotFilterClickDialog);
 }
 
 BOOL CPopupDlg::OnInitDialog()
@@ -341,9 +341,9 @@ void CUrlFilterProp::DoDataExchange(CDataExchange* pDX)
     CSAPrefsSubDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_CONTFILTER_UNFILTER_LIST, m_wndUnFilterList);
     DDX_Control(pDX, IDC_CONTFILTER_FILTER_LIST, m_wndFilterList);
-    DDX_Check(pDX, IDC_CONTFILTER_USE_FILTER, m_bUseUrlFilter);
+    DDX_CheckSetting(pDX, IDC_CONTFILTER_USE_FILTER, m_bUseUrlFilter);
     DDX_Text(pDX, IDC_CONTFILTER_BLANK_CONTENT, m_strBlankContent);
-    DDX_Check(pDX, IDC_CONTFILTER_KILL_BLANK, m_bKillBlank);
+    DDX_CheckSetting(pDX, IDC_CONTFILTER_KILL_BLANK, m_bKillBlank);
 }
 
 BOOL CUrlFilterProp::OnInitDialog()

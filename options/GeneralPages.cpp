@@ -19,16 +19,6 @@ const int kMaxPathChars = 255;
 // The picture the address history's and the keyword history's items show.
 const int kHistoryImage = 1;
 
-// A check box of a setting read as any number: shown checked when the number
-// is not 0; saving keeps the number unless the box was changed.
-void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value)
-{
-    int nCheck = value ? BST_CHECKED : BST_UNCHECKED;
-    DDX_Check(pDX, nIDC, nCheck);
-    if (pDX->m_bSaveAndValidate && (nCheck == BST_CHECKED) != (value != 0))
-        value = nCheck == BST_CHECKED;
-}
-
 // A folder edit limited to kMaxPathChars. A longer folder as it was read
 // passes unchanged: only a text the user changed must fit.
 void DDX_PathText(CDataExchange* pDX, int nIDC, CString& value)

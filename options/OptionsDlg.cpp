@@ -520,3 +520,11 @@ BOOL COptionsDlg::PreTranslateMessage(MSG* pMsg)
     }
     return CDialog::PreTranslateMessage(pMsg);
 }
+
+void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value)
+{
+    int nCheck = value ? BST_CHECKED : BST_UNCHECKED;
+    DDX_Check(pDX, nIDC, nCheck);
+    if (pDX->m_bSaveAndValidate && (nCheck == BST_CHECKED) != (value != 0))
+        value = nCheck == BST_CHECKED;
+}

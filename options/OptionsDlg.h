@@ -66,6 +66,11 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
+// A check box of a setting read as any number: shown checked when the number
+// is not 0; saving keeps the number unless the box was changed, so a value
+// the box cannot show stays as read.
+void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value);
+
 struct OptionsPageEntry {
     CSAPrefsSubDlg* pPage = nullptr;  // not owned
     UINT nIDTemplate = 0;

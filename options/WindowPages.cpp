@@ -66,25 +66,25 @@ void CWindowProp::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxInt(pDX, m_nCollectorTrans, 5, 255);
     DDX_Text(pDX, IDC_WINDOW_MONITOR_TRANS, m_nMonitorTrans);
     DDV_MinMaxInt(pDX, m_nMonitorTrans, 5, 255);
-    DDX_Check(pDX, IDC_WINDOW_ADDRESS_IN_NEW, m_bAddressInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_HIS_IN_NEW, m_bHisInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_FILE_IN_NEW, m_bFileInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_LINK_IN_NEW, m_bLinkInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_FAV_IN_NEW, m_bFavInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_HOME_IN_NEW, m_bHomeInNewWindow);
-    DDX_Check(pDX, IDC_WINDOW_ACTIVE_NEW, m_bActiveNew);
-    DDX_Check(pDX, IDC_WINDOW_ACTIVE_FILE_NEW, m_bActiveFileNew);
-    DDX_Check(pDX, IDC_WINDOW_ACTIVE_NEW_ADDRESS, m_bActiveNewAddress);
-    DDX_Check(pDX, IDC_WINDOW_OPEN_FOLDER_OUT, m_bOpenFolderOut);
-    DDX_Check(pDX, IDC_WINDOW_RELOAD_UNSHOWN_IMAGE, m_bReloadUnShownImage);
-    DDX_Check(pDX, IDC_WINDOW_AUTO_REFRESH_ACTIVE, m_bAutoRefreshActive);
-    DDX_Check(pDX, IDC_WINDOW_KEEP_ONE_PAGE, m_bKeepOnePage);
+    DDX_CheckSetting(pDX, IDC_WINDOW_ADDRESS_IN_NEW, m_bAddressInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_HIS_IN_NEW, m_bHisInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_FILE_IN_NEW, m_bFileInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_LINK_IN_NEW, m_bLinkInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_FAV_IN_NEW, m_bFavInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_HOME_IN_NEW, m_bHomeInNewWindow);
+    DDX_CheckSetting(pDX, IDC_WINDOW_ACTIVE_NEW, m_bActiveNew);
+    DDX_CheckSetting(pDX, IDC_WINDOW_ACTIVE_FILE_NEW, m_bActiveFileNew);
+    DDX_CheckSetting(pDX, IDC_WINDOW_ACTIVE_NEW_ADDRESS, m_bActiveNewAddress);
+    DDX_CheckSetting(pDX, IDC_WINDOW_OPEN_FOLDER_OUT, m_bOpenFolderOut);
+    DDX_CheckSetting(pDX, IDC_WINDOW_RELOAD_UNSHOWN_IMAGE, m_bReloadUnShownImage);
+    DDX_CheckSetting(pDX, IDC_WINDOW_AUTO_REFRESH_ACTIVE, m_bAutoRefreshActive);
+    DDX_CheckSetting(pDX, IDC_WINDOW_KEEP_ONE_PAGE, m_bKeepOnePage);
     // Two states for three values: 2 ("any text") stays while the box stays checked.
     int nClipBox = IsClipBoxChecked(m_nBlankMonitorClip) ? BST_CHECKED : BST_UNCHECKED;
     DDX_Check(pDX, IDC_WINDOW_BLANK_MONITOR_CLIP, nClipBox);
     if (pDX->m_bSaveAndValidate)
         m_nBlankMonitorClip = ClipValueFromBox(m_nBlankMonitorClip, nClipBox == BST_CHECKED);
-    DDX_Check(pDX, IDC_WINDOW_USE_TARGET_FRAME_NAME, m_bUseTargetFrameName);
+    DDX_CheckSetting(pDX, IDC_WINDOW_USE_TARGET_FRAME_NAME, m_bUseTargetFrameName);
 }
 
 BOOL CWindowProp::OnInitDialog()
@@ -120,12 +120,12 @@ CMenuProp::CMenuProp() : CSAPrefsSubDlg(IDD_MENU_PROP) {}
 void CMenuProp::DoDataExchange(CDataExchange* pDX)
 {
     CSAPrefsSubDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, IDC_MENU_SINGLE_MENU, m_bSingleMenu);
-    DDX_Check(pDX, IDC_MENU_COMPACT_FAV_BAR, m_bCompactFavBar);
-    DDX_Check(pDX, IDC_MENU_FAV_SHOW_URL, m_bFavShowUrl);
-    DDX_Check(pDX, IDC_MENU_DISPLAY_ADD_FAV, m_bDisplayAddFav);
-    DDX_Check(pDX, IDC_MENU_DISPLAY_OPEN_ALL, m_bDisplayOpenAll);
-    DDX_Check(pDX, IDC_MENU_SHOW_HIDDEN_FAV, m_bShowHiddenFav);
+    DDX_CheckSetting(pDX, IDC_MENU_SINGLE_MENU, m_bSingleMenu);
+    DDX_CheckSetting(pDX, IDC_MENU_COMPACT_FAV_BAR, m_bCompactFavBar);
+    DDX_CheckSetting(pDX, IDC_MENU_FAV_SHOW_URL, m_bFavShowUrl);
+    DDX_CheckSetting(pDX, IDC_MENU_DISPLAY_ADD_FAV, m_bDisplayAddFav);
+    DDX_CheckSetting(pDX, IDC_MENU_DISPLAY_OPEN_ALL, m_bDisplayOpenAll);
+    DDX_CheckSetting(pDX, IDC_MENU_SHOW_HIDDEN_FAV, m_bShowHiddenFav);
     DDX_Text(pDX, IDC_MENU_SIZE, m_nMenuSize);
 }
 
@@ -163,11 +163,11 @@ CToolbarProp::CToolbarProp() : CSAPrefsSubDlg(IDD_TOOLBAR_PROP) {}
 void CToolbarProp::DoDataExchange(CDataExchange* pDX)
 {
     CSAPrefsSubDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, IDC_TOOLBAR_SHOW_LABEL, m_bShowToolbarLabel);
-    DDX_Check(pDX, IDC_TOOLBAR_ADDRESS_BUTTON, m_bShowAddressBarButton);
-    DDX_Check(pDX, IDC_TOOLBAR_SEARCH_BUTTON, m_bShowSearchBarButton);
-    DDX_Check(pDX, IDC_TOOLBAR_COMBO_ICON, m_bComboShowIcon);
-    DDX_Check(pDX, IDC_TOOLBAR_GO_PROXY_MENU, m_bGoProxyMenu);
+    DDX_CheckSetting(pDX, IDC_TOOLBAR_SHOW_LABEL, m_bShowToolbarLabel);
+    DDX_CheckSetting(pDX, IDC_TOOLBAR_ADDRESS_BUTTON, m_bShowAddressBarButton);
+    DDX_CheckSetting(pDX, IDC_TOOLBAR_SEARCH_BUTTON, m_bShowSearchBarButton);
+    DDX_CheckSetting(pDX, IDC_TOOLBAR_COMBO_ICON, m_bComboShowIcon);
+    DDX_CheckSetting(pDX, IDC_TOOLBAR_GO_PROXY_MENU, m_bGoProxyMenu);
 }
 
 BOOL CToolbarProp::OnInitDialog()
@@ -211,14 +211,14 @@ CCollectorProp::CCollectorProp() : CSAPrefsSubDlg(IDD_COLLECTOR_PROP) {}
 void CCollectorProp::DoDataExchange(CDataExchange* pDX)
 {
     CSAPrefsSubDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_TIME, m_bOutputSaveTime);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_TIME, m_bOutputSaveTime);
     DDX_RadioPosition(pDX, IDC_COLLECTOR_PROP_ADD_TO_TOP, m_nCollectorAddtoBottom);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_FILTER, m_bOutputSaveFilter);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_URL_FILTER, m_bOutputSaveUrlFilter);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_PAGE, m_bOutputSavePage);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_IMG, m_bOutputSaveImg);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_SAVE_TEXT, m_bOutputSaveText);
-    DDX_Check(pDX, IDC_COLLECTOR_PROP_AUTO_CLEAN, m_bOutputAutoClean);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_FILTER, m_bOutputSaveFilter);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_URL_FILTER, m_bOutputSaveUrlFilter);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_PAGE, m_bOutputSavePage);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_IMG, m_bOutputSaveImg);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_SAVE_TEXT, m_bOutputSaveText);
+    DDX_CheckSetting(pDX, IDC_COLLECTOR_PROP_AUTO_CLEAN, m_bOutputAutoClean);
 }
 
 BOOL CCollectorProp::OnInitDialog()

@@ -412,9 +412,20 @@ TEST_F(WindowPagesTest, ValuesNoEntryCanShowStayAsRead)
 
     CCollectorProp collector;
     collector.m_nCollectorAddtoBottom = 5;
+    // A box setting stored as a number other than 1 shows checked and stays
+    // that number until the box changes.
+    collector.m_bOutputSaveTime = 5;
+    collector.m_bOutputAutoClean = -1;
     Open(collector);
+    EXPECT_EQ(collector.IsDlgButtonChecked(IDC_COLLECTOR_PROP_SAVE_TIME), 1u);
+    EXPECT_EQ(collector.IsDlgButtonChecked(IDC_COLLECTOR_PROP_AUTO_CLEAN), 1u);
     ASSERT_TRUE(Save(collector));
     EXPECT_EQ(collector.m_nCollectorAddtoBottom, 5);
+    EXPECT_EQ(collector.m_bOutputSaveTime, 5);
+    EXPECT_EQ(collector.m_bOutputAutoClean, -1);
+    collector.CheckDlgButton(IDC_COLLECTOR_PROP_SAVE_TIME, BST_UNCHECKED);
+    ASSERT_TRUE(Save(collector));
+    EXPECT_EQ(collector.m_bOutputSaveTime, 0);
 }
 
 TEST_F(WindowPagesTest, ListsHoldTheEntriesWhosePositionsAreTheValues)
