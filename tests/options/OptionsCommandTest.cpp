@@ -80,10 +80,12 @@ TEST(OptionsMembers, EveryBindingIsCarriedByItsOwnMemberOfItsPage)
         EXPECT_EQ(pages.Page(b.nPage), m.pPage) << name;
         const void* p = m.pInt ? (const void*)m.pInt : m.pDword ? (const void*)m.pDword : (const void*)m.pString;
         EXPECT_TRUE(p || m.bComposite) << name << " has no member";
-        if (p)
+        if (p) {
             EXPECT_TRUE(members.insert(p).second) << name << " shares a member";
-        if (b.pRow && b.pRow->type == SettingType::String)
+        }
+        if (b.pRow && b.pRow->type == SettingType::String) {
             EXPECT_NE(nullptr, m.pString) << name;
+        }
         // A value of its own for the round trip below.
         filled[i].nValue = b.pRow == &Settings::DefaultProperty ? (0x4000 | 0x10 | 0x100)
                            : m.pDword                          ? (0x800 | (int)i)
@@ -295,8 +297,9 @@ TEST_F(OptionsFrameTest, CollectorTransparencyTakesAtOnce)
 
 TEST_F(OptionsFrameTest, NewWindowMakesItsItemTheBoldOneOfFileNew)
 {
-    if (!m_pMain->m_wndMenuBar.m_hWnd)
+    if (!m_pMain->m_wndMenuBar.m_hWnd) {
         ASSERT_TRUE(m_pMain->CreateMenuBar());
+    }
     CMenu* pNew = m_pMain->GetMainMenu()->GetSubMenu(0)->GetSubMenu(0);
     ASSERT_NE(nullptr, pNew);
     m_pMain->m_nNewWindow = 0;
