@@ -112,14 +112,14 @@ void CMainFrame::LoadSaveFolders()
     const CString& strAppDir = theApp.m_strAppDir;
 
     CString strValue = ReadSetting(Settings::DefaultDir);
-    theApp.m_strDefaultDir = ResolveSaveFolder(strValue, strDocuments, strAppDir, "My Html");
+    theApp.m_strDefaultDir = ResolveSaveFolder(strValue, strDocuments, strAppDir, kDefaultSaveSubFolder);
     // Internet Explorer's own Save As starts there too. The process's current
     // folder stays as it is: the program's paths are all absolute.
     if (!strValue.IsEmpty())
         RegSetPlaceString(RegistryPlaces::SaveDirectory, ResolveProgramRelative(strValue, strAppDir));
 
     theApp.m_strDefaultDirSort =
-        ResolveSaveFolder(ReadSetting(Settings::DefaultDirSort), strDocuments, strAppDir, "My Html Sort");
+        ResolveSaveFolder(ReadSetting(Settings::DefaultDirSort), strDocuments, strAppDir, kDefaultSortSaveSubFolder);
     LoadSettingRows(this, ReadAtFinish, 16);
-    theApp.m_strImagePath = ResolveSaveFolder(ReadSetting(Settings::ImagePath), strDocuments, strAppDir, "My Pictures");
+    theApp.m_strImagePath = ResolveSaveFolder(ReadSetting(Settings::ImagePath), strDocuments, strAppDir, kDefaultImageSubFolder);
 }

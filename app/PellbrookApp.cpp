@@ -111,8 +111,8 @@ BOOL CPellbrookApp::InitInstance()
         m_strUserDir = m_strAppDir + "User\\";
         m_strIniFile = m_strUserDir + "Korvalo.ini";
         m_strFormDataFile = m_strUserDir + "FormData.ini";
-        m_strSkinPath = m_strAppDir + "skin\\";
-        m_strGroupPath = m_strAppDir + "groups\\";
+        m_strSkinPath = m_strAppDir + kDefaultSkinFolder;
+        m_strGroupPath = m_strAppDir + kDefaultGroupFolder;
         free((void*)m_pszProfileName);
         m_pszProfileName = _strdup(m_strIniFile);
         CreateDirectoryPath(m_strUserDir);

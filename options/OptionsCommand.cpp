@@ -408,12 +408,12 @@ CString CFrameOptionsTarget::DefaultFolder(const SettingRow& row)
 {
     const CString& strAppDir = theApp.m_strAppDir;
     if (&row == &Settings::SkinPath)
-        return strAppDir + "skin\\";
+        return strAppDir + kDefaultSkinFolder;
     if (&row == &Settings::GroupPath)
-        return strAppDir + "groups\\";
-    LPCTSTR lpszSub = &row == &Settings::DefaultDir       ? "My Html"
-                      : &row == &Settings::DefaultDirSort ? "My Html Sort"
-                                                          : "My Pictures";
+        return strAppDir + kDefaultGroupFolder;
+    LPCTSTR lpszSub = &row == &Settings::DefaultDir       ? kDefaultSaveSubFolder
+                      : &row == &Settings::DefaultDirSort ? kDefaultSortSaveSubFolder
+                                                          : kDefaultImageSubFolder;
     return ResolveSaveFolder(CString(), DocumentsFolder(), strAppDir, lpszSub);
 }
 

@@ -11,6 +11,14 @@
 CString ResolveSaveFolder(const CString& strValue, const CString& strDocuments, const CString& strAppDir,
                           LPCTSTR lpszSubFolder);
 
+// The folders an empty folder setting stands for: the skins and groups below
+// the program folder, the three save folders below the documents folder.
+inline constexpr char kDefaultSkinFolder[] = "skin\\";
+inline constexpr char kDefaultGroupFolder[] = "groups\\";
+inline constexpr char kDefaultSaveSubFolder[] = "My Html";
+inline constexpr char kDefaultSortSaveSubFolder[] = "My Html Sort";
+inline constexpr char kDefaultImageSubFolder[] = "My Pictures";
+
 // What Internet Explorer's "Disable Script Debugger" must become so that it
 // follows "Silent": "yes", "no", or NULL when it already does.
 LPCTSTR ScriptDebuggerValueFor(BOOL bSilent, const CString& strCurrent);

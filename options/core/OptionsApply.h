@@ -107,8 +107,6 @@ bool operator==(const OptionValue& a, const OptionValue& b);
 // The values of one run, by binding index.
 typedef std::vector<OptionValue> OptionValues;
 
-enum class OptionRegistryRoot : unsigned char { CurrentUser, LocalMachine };
-
 class IOptionsTarget {
 public:
     virtual ~IOptionsTarget() = default;
