@@ -5,7 +5,10 @@
 
 #include "options/FilterPages.h"
 #include "options/GeneralPages.h"
-#include "options/LaterPages.h"
+#include "options/MousePages.h"
+#include "options/OtherPage.h"
+#include "options/SavePages.h"
+#include "options/TabPages.h"
 #include "options/WindowPages.h"
 #include "options/core/OptionsApply.h"
 

@@ -1041,11 +1041,22 @@ TRANSLATIONS.update({
     "Kill Blank Ad Content As:": "将广告内容替换为：",
 })
 
-# options: the pages the next steps fill
+# options: the strings the options command shares
 TRANSLATIONS.update({
     "Some settings could not be saved. They are in use until Korvalo is closed.": "部分设置无法保存。它们在 Korvalo 关闭前仍然有效。",
     "The minimum tab width is larger than the maximum tab width.": "标签最小宽度大于最大宽度。",
 })
+
+
+# options: the Tab and Tab Style pages
+
+# options: the Save, Download and Ftp URL pages
+
+# options: the Mouse and Mouse Drag pages
+
+# options: the Else page
+
+# page display and browser settings
 
 
 def read_ids():

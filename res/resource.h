@@ -1046,8 +1046,18 @@
 #define IDC_CONTFILTER_KILL_BLANK 1467
 #define IDC_CONTFILTER_BLANK_CONTENT 1468
 
-// ---- options: the pages the next steps fill (empty templates for now)
-#define IDC_TAB_MAX_WIDTH 1065
-#define IDC_TAB_MIN_WIDTH 1080
+// ---- options: the strings the options command shares
 #define IDS_OPTIONS_WRITE_REFUSED 61430
 #define IDS_OPTIONS_TAB_MIN_ABOVE_MAX 61431
+
+// ---- options: the Tab and Tab Style pages
+#define IDC_TAB_MAX_WIDTH 1065
+#define IDC_TAB_MIN_WIDTH 1080
+
+// ---- options: the Save, Download and Ftp URL pages
+
+// ---- options: the Mouse and Mouse Drag pages
+
+// ---- options: the Else page
+
+// ---- page display and browser settings

@@ -1,4 +1,4 @@
-#include "options/LaterPages.h"
+#include "options/TabPages.h"
 
 #include "app/Language.h"
 #include "options/core/OptionsRules.h"
@@ -17,9 +17,3 @@ BOOL CTabProp::ValidatePage()
 }
 
 CTabStyleProp::CTabStyleProp() : CSAPrefsSubDlg(IDD_TABSTYLE_PROP) {}
-CSaveProp::CSaveProp() : CSAPrefsSubDlg(IDD_SAVE_PROP) {}
-CDownProp::CDownProp() : CSAPrefsSubDlg(IDD_DOWN_PROP) {}
-CFtpProp::CFtpProp() : CSAPrefsSubDlg(IDD_FTP_PROP) {}
-CGestureProp::CGestureProp() : CSAPrefsSubDlg(IDD_GESTURE_PROP) {}
-CMouseProp::CMouseProp() : CSAPrefsSubDlg(IDD_MOUSE_PROP) {}
-COtherProp::COtherProp() : CSAPrefsSubDlg(IDD_OTHER_PROP) {}

@@ -1,0 +1,5 @@
+#include "options/OtherPage.h"
+
+#include "res/resource.h"
+
+COtherProp::COtherProp() : CSAPrefsSubDlg(IDD_OTHER_PROP) {}
