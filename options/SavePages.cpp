@@ -42,6 +42,10 @@ void FillList(CWnd* pPage, int nIDC, const char* const (&entries)[N])
 void DDX_ListPosition(CDataExchange* pDX, int nIDC, int& value)
 {
     int nPosition = value;
+    // A position past the end may leave the old selection standing: -1 clears it.
+    HWND hCombo = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
+    if (!pDX->m_bSaveAndValidate && (nPosition < 0 || nPosition >= (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0)))
+        nPosition = -1;
     DDX_CBIndex(pDX, nIDC, nPosition);
     if (pDX->m_bSaveAndValidate && nPosition >= 0)
         value = nPosition;
