@@ -9,7 +9,7 @@
 #include "app/Utility.h"
 #include "app/core/SettingsRules.h"
 #include "app/core/StartupRules.h"
-#include "base/IniProfile.h"
+#include "options/core/DownManagerFile.h"
 
 #include <winsock.h>
 #include <shlobj.h>
@@ -89,21 +89,10 @@ LRESULT CMainFrame::OnFinishInit(WPARAM, LPARAM)
 
 void CMainFrame::LoadDownManager()
 {
-    CString strFile = theApp.m_strUserDir + "DownManager.ini";
-    // The file's values were always read into a buffer of this size.
-    char szValue[1024];
-    m_nManagerIndex = (int)IniGetPrivateProfileInt("DownManager", "ManagerIndex", 0, strFile);
-    m_strDownManagerScript.Empty();
-    if (m_nManagerIndex > 0) {
-        CString strKey;
-        strKey.Format("S%d", m_nManagerIndex);
-        IniGetPrivateProfileString("DownManager", strKey, "", szValue, sizeof(szValue), strFile);
-        m_strDownManagerScript = ExpandManagerScript(szValue);
-    }
-    if (m_strDownManagerScript.IsEmpty())
-        m_nManagerIndex = 0;
-    IniGetPrivateProfileString("DownManager", "MonitorFileType", ".ZIP;.RAR;.EXE", szValue, sizeof(szValue), strFile);
-    m_strMonitorFileType = szValue;
+    DownManagerChoice choice = ReadDownManagerChoice(theApp.m_strUserDir + kDownManagerFileName);
+    m_nManagerIndex = choice.nIndex;
+    m_strDownManagerScript = choice.strScript;
+    m_strMonitorFileType = choice.strMonitorFileType;
 }
 
 void CMainFrame::LoadSaveFolders()

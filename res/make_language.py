@@ -1051,6 +1051,45 @@ TRANSLATIONS.update({
 # options: the Tab and Tab Style pages
 
 # options: the Save, Download and Ftp URL pages
+COMBO_ITEMS[("DialogSaveProp", "IDC_SAVE_AUTO_TYPE")] = [
+    "Whole Web Page(.htm, .html)", "Whole Web Page(.mht)", "Original Page HTML", "Save Whole Content",
+    "Web Page HTML", "Text File(.txt)"]
+COMBO_ITEMS[("DialogDownProp", "IDC_DOWN_ALL")] = ["None", "My Computer Page", "My Computer Page and Intranet Page"]
+TRANSLATIONS.update({
+    "Page Save": "网页保存",
+    "Save Page by Site": "按网站保存网页",
+    "Name Page By Title": "以标题命名网页",
+    "Save Page by Date": "按日期保存网页",
+    "Auto Save Path:": "自动保存路径:",
+    "Auto Save Type:": "自动保存类型:",
+    "Whole Web Page(.htm, .html)": "完整网页(.htm, .html)",
+    "Whole Web Page(.mht)": "完整网页(.mht)",
+    "Original Page HTML": "原始网页 HTML",
+    "Save Whole Content": "保存全部内容",
+    "Web Page HTML": "网页 HTML",
+    "Text File(.txt)": "文本文件(.txt)",
+    "Auto Sort Save Path:": "自动分类保存路径:",
+    "Show Auto Sort Save Dialog": "显示自动分类保存对话框",
+    "Image Save": "图片保存",
+    "Save Image by Site": "按网站保存图片",
+    "Default Download Control": "默认下载控制",
+    "Enable Animations (All Windows)": "播放动画 (所有窗口)",
+    "Enable Flash (All Windows)": "启用 Flash (所有窗口)",
+    "Special Download Control": "特殊下载控制",
+    "These Pages Download All:": "以下网页全部下载:",
+    "My Computer Page": "我的电脑中的网页",
+    "My Computer Page and Intranet Page": "我的电脑和本地网络中的网页",
+    "Download Manager": "下载管理器",
+    "Select Download Manager:": "选择下载管理器:",
+    "Edit...": "编辑...",
+    "Monitor File Type:": "监视的文件类型:",
+    "Note: Press Ctrl Key to Ignore Download Manager": "注意: 按住 Ctrl 键可不使用下载管理器",
+    "Ftp URL Open Option": "Ftp 地址打开方式",
+    "Open In Korvalo": "在 Korvalo 中打开",
+    "Open In Others Ftp Application": "在其他 Ftp 程序中打开",
+    "Note: Press Ctrl Key to Ignore Ftp Application": "注意: 按住 Ctrl 键可不使用 Ftp 程序",
+    "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||": "可执行文件 (*.exe)|*.exe|所有文件 (*.*)|*.*||",
+})
 
 # options: the Mouse and Mouse Drag pages
 

@@ -57,6 +57,7 @@ const struct {
     {"DialogCollector", IDD_COLLECTOR},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
+    {"DialogSaveProp", IDD_SAVE_PROP}, {"DialogDownProp", IDD_DOWN_PROP}, {"DialogFtpProp", IDD_FTP_PROP},
     {"DialogWindowProp", IDD_WINDOW_PROP},
     {"DialogMenuProp", IDD_MENU_PROP},
     {"DialogToolbarProp", IDD_TOOLBAR_PROP},

@@ -1,0 +1,6 @@
+#include "options/core/FtpPageRules.h"
+
+bool IsFtpProgramPathEnabled(int nFtpOpenType)
+{
+    return nFtpOpenType == kFtpOpenInProgram;
+}
