@@ -147,6 +147,9 @@ protected:
         if (!m_pMain->m_wndMenuBar.m_hWnd) {
             ASSERT_TRUE(m_pMain->CreateMenuBar());
         }
+        // The commands' names come from the frame's own menu, as in the program.
+        if (!m_pMain->m_hMenuDefault)
+            m_pMain->ApplyLanguage();
         ASSERT_TRUE(MakeTempFolder("kv-mousepages", m_folder));
         m_strIni = m_folder + "\\Korvalo.ini";
         m_pszOldProfile = AfxGetApp()->m_pszProfileName;
@@ -313,8 +316,8 @@ TEST_F(MousePagesTest, TheListShowsTheButtonsThenTheGestureTableWithTheirCommand
     EXPECT_EQ("None", EntryText(hCombo, 0));
     EXPECT_EQ(0u, (UINT)::SendMessageA(hCombo, CB_GETITEMDATA, 0, 0));
     std::string close = Command(page, ID_FILE_CLOSE_WINDOW), refresh = Command(page, ID_VIEW_REFRESH);
-    ASSERT_FALSE(close.empty());
-    ASSERT_FALSE(refresh.empty());
+    ASSERT_EQ("File \\ Close", close);
+    ASSERT_EQ("View \\ Refresh", refresh);
     EXPECT_EQ(ListRows(page), (std::vector<std::string>{
                                   "Left Click|" + close, "Left Double Click|" + refresh, "Middle Click|None",
                                   "Right Click|", "Left-Right Click|None",
