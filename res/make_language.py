@@ -1092,6 +1092,52 @@ TRANSLATIONS.update({
 })
 
 # options: the Mouse and Mouse Drag pages
+_IMAGE_ACTIONS = ["None", "Collector", "Open", "Pop Menu", "Show URL", "Add to Filter", "Edit URL", "Copy URL",
+                  "Show Image", "Open URL"]
+_TEXT_ACTIONS = ["None", "Collector", "Pop Menu", "Open", "Open in Foreground", "Open in IE", "Search", "Highlight",
+                 "Find in Page", "Save Text", "Auto Save Text", "Edit Text", "Copy Text", "Open Selected Links",
+                 "Add to Filter", "Open in Background", "Open in Other Side"]
+_LINK_ACTIONS = ["None", "Collector", "Pop Menu", "Open", "Open in Foreground", "Open In IE", "Open Jump URL",
+                 "Edit Text", "Copy Text", "Edit URL", "Copy URL", "Add to Filter", "Add to Favorite",
+                 "Open in Background", "Open in Other Side", "Show Image", "Edit Image URL"]
+for _kind, _actions in (("IMG", _IMAGE_ACTIONS), ("TEXT", _TEXT_ACTIONS), ("LINK", _LINK_ACTIONS)):
+    for _direction in ("UP", "LEFT", "DOWN", "RIGHT"):
+        COMBO_ITEMS[("DialogMouseDragProp", "IDC_MOUSE_%s_%s" % (_kind, _direction))] = _actions
+TRANSLATIONS.update({
+    "Mouse Button Action and Gesture": "鼠标按键动作和手势",
+    "X": "X",
+    "Show Mouse Gesture in Status Bar": "在状态栏显示鼠标手势",
+    "Left Click": "左键单击",
+    "Left Double Click": "左键双击",
+    "Middle Click": "中键单击",
+    "Right Click": "右键单击",
+    "Left-Right Click": "左-右键单击",
+    "Right-Left Click": "右-左键单击",
+    "Mouse Drag Image Direction": "鼠标拖动图片方向",
+    "Mouse Drag Text Direction": "鼠标拖动文本方向",
+    "Mouse Drag Link Direction": "鼠标拖动链接方向",
+    "Up:": "上:",
+    "Left:": "左:",
+    "Down:": "下:",
+    "Right:": "右:",
+    "Simulate Drag Link as Shift+Click": "将拖动链接模拟为 Shift+单击",
+    "Pop Menu": "弹出菜单",
+    "Show URL": "显示地址",
+    "Add to Filter": "添加到过滤列表",
+    "Edit URL": "编辑地址",
+    "Show Image": "显示图片",
+    "Open URL": "打开地址",
+    "Open in IE": "在 IE 中打开",
+    "Open In IE": "在 IE 中打开",
+    "Highlight": "高亮显示",
+    "Save Text": "保存文本",
+    "Auto Save Text": "自动保存文本",
+    "Edit Text": "编辑文本",
+    "Copy Text": "复制文本",
+    "Open Selected Links": "打开选定的链接",
+    "Open Jump URL": "直接打开跳转地址",
+    "Edit Image URL": "编辑图片地址",
+})
 
 # options: the Else page
 
