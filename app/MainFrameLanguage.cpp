@@ -59,6 +59,8 @@ void CMainFrame::ApplyLanguage()
     m_nFavoritesChanged = 1;
     BuildGroupsMenu();
     BuildSearchEngineMenu(FALSE);
+    if (m_nDefaultCharSet)
+        CheckEncodingMenu(m_nDefaultCharSet);
     // The external tools have no menu or bar yet to rebuild.
     if (m_bTextLabel)
         RebuildToolbar(FALSE);

@@ -396,6 +396,31 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_FILE_SAVE_WHOLE_CONTENT, OnFileSaveWholeContent)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_WHOLE_CONTENT, OnUpdateHavePages)
     ON_MESSAGE(WM_SAVE_WHOLE_CONTENT_FAILED, OnSaveWholeContentFailed)
+
+    // ---- page display and browser settings
+    ON_COMMAND_RANGE(ID_VIEW_ENCODE_WESTERN_EUROPEAN, ID_VIEW_ENCODE_JAPANESE_SHIFT_JIS, OnEncoding)
+    ON_COMMAND_RANGE(ID_VIEW_ENCODE_JAPANESE_EUC, ID_VIEW_ENCODE_JAPANESE_AUTO, OnEncoding)
+    ON_COMMAND_RANGE(ID_VIEW_ENCODE_KOREAN_AUTO, ID_VIEW_ENCODE_HZ, OnEncoding)
+    ON_COMMAND(ID_VIEW_ENCODE_AUTO_SELECT, OnViewEncodeAutoSelect)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ENCODE_AUTO_SELECT, OnUpdateViewEncodeAutoSelect)
+    ON_COMMAND(ID_FILE_WORK_OFFLINE, OnFileWorkOffline)
+    ON_UPDATE_COMMAND_UI(ID_FILE_WORK_OFFLINE, OnUpdateFileWorkOffline)
+    ON_COMMAND(ID_TOOLS_DLCTL_NO_ANIMATIONS, OnToolsDlctlNoAnimations)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_DLCTL_NO_ANIMATIONS, OnUpdateToolsDlctlNoAnimations)
+    ON_COMMAND(ID_TOOLS_DLCTL_NO_FLASH, OnToolsDlctlNoFlash)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_DLCTL_NO_FLASH, OnUpdateToolsDlctlNoFlash)
+    ON_COMMAND_RANGE(ID_VIEW_TEXTSIZE_LARGEST, ID_VIEW_TEXTSIZE_SMALLEST, OnViewTextSizeLevel)
+    ON_COMMAND(ID_TOOLS_BKCOLOR_SET, OnToolsBkcolorSet)
+    ON_COMMAND(ID_TOOLS_BKCOLOR_CURRENT, OnToolsBkcolorCurrent)
+    ON_COMMAND(ID_TOOLS_BKCOLOR_ALL, OnToolsBkcolorAll)
+    ON_COMMAND(ID_TOOLS_BKCOLOR_AUTO, OnToolsBkcolorAuto)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_BKCOLOR_AUTO, OnUpdateToolsBkcolorAuto)
+    ON_COMMAND(ID_VIEW_SOURCE, OnViewSource)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SOURCE, OnUpdateHavePages)
+    ON_COMMAND(ID_TOOLS_INTERNET_OPTIONS, OnToolsInternetOptions)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_INTERNET_OPTIONS, OnUpdateHavePages)
+    ON_COMMAND(ID_TOOLS_SYNCHRONIZE, OnToolsSynchronize)
+    ON_COMMAND(ID_TOOLS_OPEN_IN_IE, OnToolsOpenInIE)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -771,16 +796,19 @@ void CMainFrame::SetIEStartPage(CString strUrl)
 DWORD CMainFrame::GetIEDownloadFlags()
 {
     // A profile without the key has none of the values: everything is on.
+    // The three values share one key.
+    const RegistryPlace& key = RegistryPlaces::DisplayInlineImages;
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kIEMainKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(RegistryPlaceRoot(key), RegistryPlaces::EffectiveSubKey(key), 0, KEY_QUERY_VALUE, &hKey) !=
+        ERROR_SUCCESS)
         hKey = nullptr;
     struct {
         const char* name;
         DWORD flag;
     } const kValues[] = {
-        {"Display Inline Images", DLCTL_DLIMAGES},
-        {"Display Inline Videos", DLCTL_VIDEOS},
-        {"Play_Background_Sounds", DLCTL_BGSOUNDS},
+        {RegistryPlaces::DisplayInlineImages.pszValue, DLCTL_DLIMAGES},
+        {RegistryPlaces::DisplayInlineVideos.pszValue, DLCTL_VIDEOS},
+        {RegistryPlaces::PlayBackgroundSounds.pszValue, DLCTL_BGSOUNDS},
     };
     DWORD dwFlags = 0;
     for (const auto& value : kValues) {

@@ -190,6 +190,7 @@ public:
     // A cut body in one page; a failure is a status text while
     // m_bReportScriptError is set.
     void ExecScript(CString strCode, CString strLanguage, CChildFrame* pFrame);
+    // The page's body takes m_strBGColor (the page actions after loading).
     void SetPageBackground(CChildFrame* pFrame);
 
     // ---- tabs (the tab bar: one tab per page frame, its item data)
@@ -532,8 +533,43 @@ public:
     afx_msg void OnToolsOpenLinkForeground();
     afx_msg void OnToolsOpenLinkBackground();
     afx_msg void OnViewEncode();
-    // The encoding command nID on the active page.
+
+    // ---- page display and browser settings (app/MainFramePageDisplay.cpp)
+    // The encoding command nID on the active page; its item takes the check
+    // mark. Without a page's document nothing changes.
     void OnEncoding(UINT nID);
+    afx_msg void OnViewEncodeAutoSelect();
+    afx_msg void OnUpdateViewEncodeAutoSelect(CCmdUI* pCmdUI);
+    afx_msg void OnFileWorkOffline();
+    afx_msg void OnUpdateFileWorkOffline(CCmdUI* pCmdUI);
+    afx_msg void OnToolsDlctlNoAnimations();
+    afx_msg void OnUpdateToolsDlctlNoAnimations(CCmdUI* pCmdUI);
+    afx_msg void OnToolsDlctlNoFlash();
+    afx_msg void OnUpdateToolsDlctlNoFlash(CCmdUI* pCmdUI);
+    afx_msg void OnViewTextSizeLevel(UINT nID);
+    afx_msg void OnToolsBkcolorSet();
+    afx_msg void OnToolsBkcolorCurrent();
+    afx_msg void OnToolsBkcolorAll();
+    afx_msg void OnToolsBkcolorAuto();
+    afx_msg void OnUpdateToolsBkcolorAuto(CCmdUI* pCmdUI);
+    afx_msg void OnViewSource();
+    afx_msg void OnToolsInternetOptions();
+    afx_msg void OnToolsSynchronize();
+    afx_msg void OnToolsOpenInIE();
+    // Command nCmdID of the browser's own group (1 find, 2 view source,
+    // 3 Internet options) on the page's document; 0 without a document.
+    HRESULT ExecWebBrowserCmd(int nCmdID, CPellbrookView* pView);
+    // The body of the page loses its background image and takes the colour.
+    // Errors are ignored.
+    void ApplyBackgroundColor(CPellbrookView* pView, LPCTSTR lpszColor);
+    // The page background colour of the Set dialog; m_strBGColor is its
+    // text. Read from "BGColor" at load; white when that does not parse.
+    COLORREF m_crBackground = RGB(255, 255, 255);
+    // The colour dialog, preset with cr; TRUE with the chosen colour in cr.
+    // Tests answer it themselves.
+    static BOOL (*s_pfnChooseColor)(CWnd* pOwner, COLORREF& cr);
+    // Tells WinINet that the Internet settings changed.
+    static void (*s_pfnInternetSettingsChanged)();
     afx_msg void OnUpdateViewAutoHide(CCmdUI* pCmdUI);
     afx_msg void OnFavoritesResetOrder();
 
@@ -1020,6 +1056,7 @@ public:
     void LoadAliases();
     void RegisterTabDropTarget();
     void InitStatusCounters();
+    // Command nCommand's item in the main menu gets the check mark.
     void CheckEncodingMenu(int nCommand);
     void ResetAnimIcon();
     void StartUptimeCounter();

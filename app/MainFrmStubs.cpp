@@ -13,10 +13,8 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
 }
-void CMainFrame::SetPageBackground(CChildFrame*) {}
 
 // ---- the second half of the start-up
-void CMainFrame::CheckEncodingMenu(int) {}
 void CMainFrame::ShowMonitorWindow() {}
 
 
@@ -31,12 +29,3 @@ void CMainFrame::CleanHistory() {}
 void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
-
-
-// ---- encodings: the command is noted, the page keeps its own
-void CMainFrame::OnEncoding(UINT nID)
-{
-    CString strID;
-    strID.Format("%u", nID);
-    RecordStubCall("OnEncoding", strID);
-}

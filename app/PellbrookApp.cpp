@@ -9,6 +9,7 @@
 #include "app/Utility.h"
 #include "pages/ExternalDispatch.h"
 #include "pages/PageDropTarget.h"
+#include "app/core/PageDisplay.h"
 #include "app/core/SettingsRules.h"
 #include "base/IniProfile.h"
 #include "app/core/FileUtil.h"
@@ -366,6 +367,9 @@ void CPellbrookApp::LoadPageSettings()
     MirrorSilentSetting();
     LoadSettingRows(pFrame, ReadAtLoad, 9);
     LoadSettingRows(pFrame, ReadAtLoad, 10);
+    // The Set dialog opens on the stored colour; a text that is no colour
+    // stays in "BGColor" until the user picks one.
+    pFrame->m_crBackground = (COLORREF)BackgroundColorOf(pFrame->m_strBGColor);
 }
 
 void CPellbrookApp::MirrorSilentSetting()

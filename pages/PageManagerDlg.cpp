@@ -15,7 +15,6 @@
 
 namespace {
 
-const char kInternetSettingsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 const int kTitleColumnWidth = 200;
 
 CString LoadText(UINT nID)
@@ -79,7 +78,8 @@ BOOL CPageManagerDlg::OnInitDialog()
     FillList();
     if (m_nMode == PAGEMANAGER_LAST_VISITING)
         OnSelectAll();
-    CheckDlgButton(IDC_PM_WORK_OFFLINE, RegGetDword(HKEY_CURRENT_USER, kInternetSettingsKey, "GlobalUserOffline") ? 1 : 0);
+    DWORD dwOffline = 0;
+    CheckDlgButton(IDC_PM_WORK_OFFLINE, RegGetPlaceDword(RegistryPlaces::GlobalUserOffline, dwOffline) && dwOffline ? 1 : 0);
     return TRUE;
 }
 

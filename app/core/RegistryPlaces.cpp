@@ -10,6 +10,14 @@ const RegistryPlace StartPage{RegistryRoot::CurrentUser, kIEMain, "Start Page"};
 const RegistryPlace DisableScriptDebugger{RegistryRoot::CurrentUser, kIEMain, "Disable Script Debugger"};
 const RegistryPlace PlayAnimations{RegistryRoot::CurrentUser, kIEMain, "Play_Animations"};
 const RegistryPlace SaveDirectory{RegistryRoot::CurrentUser, kIEMain, "Save Directory"};
+const RegistryPlace DisplayInlineImages{RegistryRoot::CurrentUser, kIEMain, "Display Inline Images"};
+const RegistryPlace DisplayInlineVideos{RegistryRoot::CurrentUser, kIEMain, "Display Inline Videos"};
+const RegistryPlace PlayBackgroundSounds{RegistryRoot::CurrentUser, kIEMain, "Play_Background_Sounds"};
+const RegistryPlace AutoDetect{RegistryRoot::CurrentUser, "Software\\Microsoft\\Internet Explorer\\International",
+                               "AutoDetect"};
+const RegistryPlace GlobalUserOffline{RegistryRoot::CurrentUser,
+                                      "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+                                      "GlobalUserOffline"};
 const RegistryPlace FlashCompatibility{
     RegistryRoot::LocalMachine,
     "Software\\Microsoft\\Internet Explorer\\ActiveX Compatibility\\{D27CDB6E-AE6D-11cf-96B8-444553540000}",

@@ -1,8 +1,8 @@
 // The registry places of other programs' settings that Korvalo reads and
-// changes: Internet Explorer's main settings, the Flash control's
-// compatibility flags and the Run key. Tests point every place under one
-// scratch key of HKEY_CURRENT_USER (s_pszScratchBase), so that no test
-// touches the real values.
+// changes: Internet Explorer's main, international and Internet settings,
+// the Flash control's compatibility flags and the Run key. Tests point every
+// place under one scratch key of HKEY_CURRENT_USER (s_pszScratchBase), so
+// that no test touches the real values.
 #pragma once
 
 #include "base/CString.h"
@@ -22,6 +22,14 @@ extern const RegistryPlace StartPage;             // "Start Page"
 extern const RegistryPlace DisableScriptDebugger; // "Disable Script Debugger"
 extern const RegistryPlace PlayAnimations;        // "Play_Animations"
 extern const RegistryPlace SaveDirectory;         // "Save Directory"
+extern const RegistryPlace DisplayInlineImages;   // "Display Inline Images"
+extern const RegistryPlace DisplayInlineVideos;   // "Display Inline Videos"
+extern const RegistryPlace PlayBackgroundSounds;  // "Play_Background_Sounds"
+// HKCU "Software\Microsoft\Internet Explorer\International": "AutoDetect"
+extern const RegistryPlace AutoDetect;
+// HKCU "Software\Microsoft\Windows\CurrentVersion\Internet Settings":
+// "GlobalUserOffline"
+extern const RegistryPlace GlobalUserOffline;
 // HKLM, the Flash control's ActiveX compatibility key: "Compatibility Flags"
 extern const RegistryPlace FlashCompatibility;
 // HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\Run": this program's value

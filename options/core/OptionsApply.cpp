@@ -399,9 +399,8 @@ private:
             break;
         case OptionExtra::Flash: {
             unsigned long dwFlags = 0;
-            m_target.GetRegistryDword(b.extra, dwFlags);
-            dwFlags = bOn ? (dwFlags & ~kFlashKillBit) : (dwFlags | kFlashKillBit);
-            Registry(m_target.SetRegistryDword(b.extra, dwFlags));
+            bool bRead = m_target.GetRegistryDword(b.extra, dwFlags);
+            Registry(m_target.SetRegistryDword(b.extra, FlashFlagsWith(bRead, (DWORD)dwFlags, !bOn)));
             break;
         }
         case OptionExtra::AutoRun: {
@@ -553,11 +552,13 @@ OptionValues FillOptions(IOptionsTarget& target)
             unsigned long dwValue = 0;
             switch (b.extra) {
             case OptionExtra::Animations:
-                value.nValue = target.GetRegistryString(b.extra, strValue) && strValue.Compare("yes") == 0;
+                value.nValue = PlayAnimationsTicked(target.GetRegistryString(b.extra, strValue), strValue);
                 break;
-            case OptionExtra::Flash:
-                value.nValue = !(target.GetRegistryDword(b.extra, dwValue) && (dwValue & kFlashKillBit));
+            case OptionExtra::Flash: {
+                bool bRead = target.GetRegistryDword(b.extra, dwValue);
+                value.nValue = !FlashBlocked(bRead, (DWORD)dwValue);
                 break;
+            }
             case OptionExtra::AutoRun:
                 value.nValue = target.GetRegistryString(b.extra, strValue) &&
                                IsOwnAutoRunValue(strValue, target.ModulePath());

@@ -6,6 +6,7 @@
 // what an apply does and in which order.
 #pragma once
 
+#include "app/core/PageDisplay.h"
 #include "app/core/SettingsKeys.h"
 #include "base/CString.h"
 
@@ -137,8 +138,6 @@ public:
     virtual void Run(OptionAction action, const SettingRow* pRow, int nValue) = 0;
 };
 
-// Registry texts and bits the switches use.
-inline constexpr unsigned long kFlashKillBit = 0x400;
 // The auto-run value is of this program: its text, unquoted, is the module
 // path (case-insensitive).
 bool IsOwnAutoRunValue(const CString& strValue, const CString& strModulePath);

@@ -9,6 +9,7 @@
 #include "app/ChildFrm.h"
 #include "app/PellbrookApp.h"
 #include "app/core/HandOffRules.h"
+#include "engine/PageEngine.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
 #include "pages/StubCalls.h"
@@ -212,11 +213,22 @@ TEST_F(FrameCommandsTest, ScrollKeysReachThePageAndAreLetGo)
 
 TEST_F(FrameCommandsTest, EncodeRunsTheLastEncodingAgainOnlyWhenThereIsOne)
 {
+    CPellbrookView* pView = Open(Url("/start.html"));
+    ASSERT_NE(pView, nullptr);
+    auto charset = [&] {
+        PagePtr<IPageDocument> pDoc = pView->GetHtmlDocument();
+        return pDoc ? Text(pDoc->GetCharset()) : std::string("(no document)");
+    };
+    std::string strBefore = charset();
+    ASSERT_NE(strBefore, "windows-1251");
     Command(ID_VIEW_ENCODE);
-    EXPECT_TRUE(g_stubCalls.empty());
-    m_pMain->m_nDefaultCharSet = 33062;
+    EXPECT_EQ(m_pMain->m_nDefaultCharSet, 0);
+    EXPECT_FALSE(pView->GetBusy()) << "no encoding chosen yet: no reload";
+    EXPECT_EQ(charset(), strBefore);
+    m_pMain->m_nDefaultCharSet = 33082;  // Cyrillic Alphabet (Windows)
     Command(ID_VIEW_ENCODE);
-    EXPECT_EQ(g_stubCalls, std::vector<std::string>{"OnEncoding(33062)"});
+    EXPECT_TRUE(PumpUntil([&] { return charset() == "windows-1251" && !pView->GetBusy(); })) << charset();
+    m_pMain->GetMainMenu()->CheckMenuItem(33082, MF_BYCOMMAND | MF_UNCHECKED);
 }
 
 TEST_F(FrameCommandsTest, HelpOpensTheProgramFoldersHelpBehindTheActivePage)
