@@ -310,6 +310,7 @@ TEST_F(MousePagesTest, TheListShowsTheButtonsThenTheGestureTableWithTheirCommand
     page.m_nLDbClick = ID_VIEW_REFRESH;
     page.m_nRButtonDown = kNoMenuCommand;
     page.m_nRightLeft = ID_TOOLS_OPTIONS;
+    page.m_bShowGesture = 2;
     Open(page);
     HWND hCombo = Item(page, IDC_GESTURE_COMMAND);
     ASSERT_GT(::SendMessageA(hCombo, CB_GETCOUNT, 0, 0), 10);
@@ -344,6 +345,14 @@ TEST_F(MousePagesTest, TheListShowsTheButtonsThenTheGestureTableWithTheirCommand
     EXPECT_EQ("", Edit(page));
     EXPECT_EQ(-1, Choice(page));
     EXPECT_EQ(-1, Selected(page));
+
+    HWND hShow = Item(page, IDC_GESTURE_SHOW_GESTURE);
+    EXPECT_EQ(BST_CHECKED, (int)::SendMessageA(hShow, BM_GETCHECK, 0, 0));
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(2, page.m_bShowGesture) << "an untouched box keeps the number";
+    ::SendMessageA(hShow, BM_SETCHECK, BST_UNCHECKED, 0);
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(FALSE, page.m_bShowGesture);
 }
 
 TEST_F(MousePagesTest, TheButtonsComposeInsertDeleteAndMoveRows)

@@ -119,6 +119,10 @@ protected:
         m_strIni = m_folder + "\\Korvalo.ini";
         m_pszOldProfile = AfxGetApp()->m_pszProfileName;
         AfxGetApp()->m_pszProfileName = _strdup(m_strIni.c_str());
+        // Pages that save lists of their own (the gestures) write the program's profile.
+        m_pszOldOwnProfile = theApp.m_pszProfileName;
+        if (&theApp != AfxGetApp())
+            theApp.m_pszProfileName = m_strIni.c_str();
         m_strOldSkin = theApp.m_strSkinPath;
         m_strOldAppDir = theApp.m_strAppDir;
         m_strOldUserDir = theApp.m_strUserDir;
@@ -155,6 +159,8 @@ protected:
         IniFlush(nullptr);
         free((void*)AfxGetApp()->m_pszProfileName);
         AfxGetApp()->m_pszProfileName = m_pszOldProfile;
+        if (&theApp != AfxGetApp())
+            theApp.m_pszProfileName = m_pszOldOwnProfile;
         ::DeleteFileA(m_strIni.c_str());
         ::RemoveDirectoryA(m_folder.c_str());
     }
@@ -174,6 +180,7 @@ protected:
     std::string m_folder;
     std::string m_strIni;
     LPCTSTR m_pszOldProfile = nullptr;
+    LPCTSTR m_pszOldOwnProfile = nullptr;
     CString m_strOldSkin;
     CString m_strOldAppDir;
     CString m_strOldUserDir;
