@@ -456,25 +456,6 @@ public:
     }
 
 private:
-    HRESULT ViewSource()
-    {
-        try {
-            // The bytes as they came, in the charset the page is shown in; a
-            // page built here (an error page) shows its tree.
-            std::string text;
-            auto it = m_pPage->sources.find(m_pDoc);
-            if (it != m_pPage->sources.end())
-                DecodeToUtf8(it->second.bytes, CodePageFromCharset(m_pDoc->Charset()), text);
-            else
-                text = m_pDoc->Serialize();
-            return OpenSourceWindow(CString(m_pDoc->Url().c_str()), text);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
-    }
-
     template <class F>
     static CString Guard(F f)
     {
@@ -635,25 +616,6 @@ public:
     NodeId Node() const { return m_node; }
 
 private:
-    HRESULT ViewSource()
-    {
-        try {
-            // The bytes as they came, in the charset the page is shown in; a
-            // page built here (an error page) shows its tree.
-            std::string text;
-            auto it = m_pPage->sources.find(m_pDoc);
-            if (it != m_pPage->sources.end())
-                DecodeToUtf8(it->second.bytes, CodePageFromCharset(m_pDoc->Charset()), text);
-            else
-                text = m_pDoc->Serialize();
-            return OpenSourceWindow(CString(m_pDoc->Url().c_str()), text);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
-    }
-
     template <class F>
     static CString Guard(F f)
     {
