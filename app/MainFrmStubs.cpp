@@ -6,7 +6,6 @@
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
 #include "pages/PellbrookView.h"
-#include "pages/StubCalls.h"
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetSecureFlag(BOOL bSecure)

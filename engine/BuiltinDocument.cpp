@@ -907,10 +907,12 @@ public:
     {
         // Page setup and print go to the window showing the page. Preview and
         // properties need the system control's own windows, which this engine
-        // does not have; the control's own dialogs (find, source, Internet
-        // options) neither.
+        // does not have; the control's find and Internet options dialogs
+        // neither. View source is a window of its own.
         if (pguidCmdGroup && !IsEqualGUID(*pguidCmdGroup, CGID_IWebBrowser))
             return OLECMDERR_E_UNKNOWNGROUP;
+        if (pguidCmdGroup && nCmdID == HTMLID_VIEWSOURCE)
+            return ViewSource();
         if (!pguidCmdGroup && (nCmdID == IDM_PAGE_PAGESETUP || nCmdID == IDM_PAGE_PRINT)) {
             if (!m_pPage->pView)
                 return OLECMDERR_E_DISABLED;
@@ -927,6 +929,25 @@ public:
     }
 
 private:
+    HRESULT ViewSource()
+    {
+        try {
+            // The bytes as they came, in the charset the page is shown in; a
+            // page built here (an error page) shows its tree.
+            std::string text;
+            auto it = m_pPage->sources.find(m_pDoc);
+            if (it != m_pPage->sources.end())
+                DecodeToUtf8(it->second.bytes, CodePageFromCharset(m_pDoc->Charset()), text);
+            else
+                text = m_pDoc->Serialize();
+            return OpenSourceWindow(CString(m_pDoc->Url().c_str()), text);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+
     template <class F>
     static CString Guard(F f)
     {

@@ -191,5 +191,9 @@ PagePtr<IPageDocument> MakeBuiltinDocument(const CBuiltinPagePtr& pPage, kvengin
 PagePtr<IPageElement> MakeBuiltinElement(const CBuiltinPagePtr& pPage, kvengine::Document* pDoc,
                                          kvengine::NodeId node);
 
+// Opens a top-level window of its own showing the text read-only, titled
+// strTitle; Esc or its close box closes it.
+HRESULT OpenSourceWindow(const CString& strTitle, std::string_view utf8Source);
+
 // The positions just inside an element: before its first child and after its last.
 kvengine::DomRange ElementContentRange(const kvengine::Document& doc, kvengine::NodeId node);

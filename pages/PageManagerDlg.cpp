@@ -79,7 +79,8 @@ BOOL CPageManagerDlg::OnInitDialog()
     if (m_nMode == PAGEMANAGER_LAST_VISITING)
         OnSelectAll();
     DWORD dwOffline = 0;
-    CheckDlgButton(IDC_PM_WORK_OFFLINE, RegGetPlaceDword(RegistryPlaces::GlobalUserOffline, dwOffline) && dwOffline ? 1 : 0);
+    bool bOffline = RegGetPlaceDword(RegistryPlaces::GlobalUserOffline, dwOffline) && dwOffline;
+    CheckDlgButton(IDC_PM_WORK_OFFLINE, bOffline ? 1 : 0);
     return TRUE;
 }
 

@@ -21,7 +21,7 @@ struct Label {
 const Label kLabels[] = {
     {"utf-8", 65001}, {"utf8", 65001}, {"unicode-1-1-utf-8", 65001}, {"x-unicode20utf8", 65001},
     {"utf-16le", 1200}, {"utf-16", 1200}, {"unicode", 1200}, {"ucs-2", 1200}, {"iso-10646-ucs-2", 1200},
-    {"utf-16be", 1201}, {"unicodefffe", 1201},
+    {"utf-16be", 1201}, {"unicodefeff", 1201}, {"unicodefffe", 1201},
     {"windows-1252", 1252}, {"cp1252", 1252}, {"x-cp1252", 1252}, {"us-ascii", 1252}, {"ascii", 1252},
     {"ansi_x3.4-1968", 1252}, {"iso-ir-6", 1252}, {"cp367", 1252}, {"ibm367", 1252}, {"us", 1252},
     {"iso-8859-1", 28591}, {"iso8859-1", 28591}, {"iso_8859-1", 28591}, {"iso-ir-100", 28591},
@@ -59,6 +59,12 @@ const Label kLabels[] = {
     {"big5", 950}, {"big5-hkscs", 950}, {"cn-big5", 950}, {"x-x-big5", 950}, {"csbig5", 950}, {"cp950", 950},
     {"euc-kr", 949}, {"ks_c_5601-1987", 949}, {"ks_c_5601-1989", 949}, {"ksc5601", 949}, {"ksc_5601", 949},
     {"korean", 949}, {"windows-949", 949}, {"csksc56011987", 949}, {"iso-ir-149", 949}, {"cp949", 949},
+    {"utf-7", 65000}, {"unicode-1-1-utf-7", 65000}, {"csunicode11utf7", 65000},
+    {"iso-2022-kr", 50225}, {"csiso2022kr", 50225},
+    {"hz-gb-2312", 52936},
+    {"x-user-defined", 50000},
+    {"_autodetect", 50932},
+    {"_autodetect_kr", 50949},
     {"macintosh", 10000}, {"mac", 10000}, {"x-mac-roman", 10000}, {"csmacintosh", 10000},
     {"x-mac-cyrillic", 10007}, {"x-mac-ukrainian", 10007},
 };
@@ -139,6 +145,29 @@ void DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& out)
     }
     if (bytes.size() % 2)
         AppendUtf8(out, 0xFFFD);
+}
+
+void DecodeUserDefined(std::string_view bytes, std::string& out)
+{
+    out.reserve(out.size() + bytes.size());
+    for (char ch : bytes) {
+        unsigned char c = (unsigned char)ch;
+        if (c < 0x80)
+            out += ch;
+        else
+            AppendUtf8(out, 0xF780 + (c - 0x80u));
+    }
+}
+
+// The EUC code page whose pairs a seven-bit charset carries; 0 for others.
+UINT EucCodePageOf(UINT sevenBit)
+{
+    switch (sevenBit) {
+    case kCodePageIso2022Jp: return kCodePageEucJp;
+    case kCodePageIso2022Kr: return kCodePageEucKr;
+    case kCodePageHzGb2312: return kCodePageGb2312;
+    default: return 0;
+    }
 }
 
 void Encode1252(std::string_view utf8, std::string& out)
@@ -292,7 +321,10 @@ bool IsCodePageSupported(UINT codePage)
 {
     switch (codePage) {
     case kCodePageUtf8: case kCodePageUtf16Le: case kCodePageUtf16Be: case kCodePageWindows1252: case kCodePageLatin1:
+    case kCodePageUserDefined: case kCodePageAutoJapanese: case kCodePageAutoKorean:
         return true;
+    case kCodePageIso2022Jp: case kCodePageIso2022Kr: case kCodePageHzGb2312:
+        return IsCodePageSupported(EucCodePageOf(codePage));
     default:
 #ifdef _WIN32
         return codePage != 0 && IsValidCodePage(codePage) != FALSE;
@@ -305,6 +337,7 @@ bool IsCodePageSupported(UINT codePage)
 bool DecodeToUtf8(std::string_view bytes, UINT codePage, std::string& out)
 {
     out.clear();
+    codePage = DetectCodePage(bytes, codePage, DefaultPageCodePage());
     size_t bom = 0;
     UINT bomCp = DetectBom(bytes, &bom);
     if (bomCp == codePage)
@@ -323,8 +356,34 @@ bool DecodeToUtf8(std::string_view bytes, UINT codePage, std::string& out)
         // C1 range they "use" is the 1252 punctuation.
         Decode1252(bytes, out);
         return true;
+    case kCodePageUserDefined:
+        DecodeUserDefined(bytes, out);
+        return true;
     default:
         break;
+    }
+    if (UINT eucCodePage = EucCodePageOf(codePage)) {
+        EucDecoder euc;
+#ifdef _WIN32
+        if (IsValidCodePage(eucCodePage))
+            euc = [eucCodePage](std::string_view run, std::string& utf8) {
+                return DecodeWithSystem(run, eucCodePage, utf8);
+            };
+#else
+        (void)eucCodePage;
+#endif
+        bool ok = false;
+        if (codePage == kCodePageIso2022Jp)
+            ok = DecodeIso2022Jp(bytes, euc, out);
+        else if (codePage == kCodePageIso2022Kr)
+            ok = DecodeIso2022Kr(bytes, euc, out);
+        else
+            ok = DecodeHzGb2312(bytes, euc, out);
+        if (ok)
+            return true;
+        out.clear();
+        Decode1252(bytes, out);
+        return false;
     }
 #ifdef _WIN32
     if (codePage != 0 && DecodeWithSystem(bytes, codePage, out))

@@ -823,7 +823,8 @@ void TreeBuilder::Meta(std::vector<TokenAttr>& attrs)
     if (label.empty())
         return;
     UINT cp = CodePageFromCharset(label);
-    if (cp == 0)
+    // Detection is the reader's choice, not a charset a page is written in.
+    if (cp == 0 || IsAutoDetectCodePage(cp))
         return;
     m_metaSeen = true;
     // A page that says it is UTF-16 was read as bytes: it is not.
@@ -1946,7 +1947,15 @@ Decoded Decode(std::string_view bytes, std::string_view hint)
         d.source = CharsetSource::Bom;
     } else if ((cp = CodePageFromCharset(hint)) != 0) {
         d.source = CharsetSource::Hint;
-        name = CanonicalCharset(hint);
+        // An auto-detecting charset names the one it found.
+        if (IsAutoDetectCodePage(cp)) {
+            cp = DetectCodePage(bytes, cp, DefaultPageCodePage());
+            name = CharsetFromCodePage(cp);
+            if (name.empty())
+                name = "windows-" + std::to_string(cp);
+        } else {
+            name = CanonicalCharset(hint);
+        }
     } else {
         cp = kCodePageWindows1252;
         d.source = CharsetSource::Default;

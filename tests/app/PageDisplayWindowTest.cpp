@@ -107,6 +107,29 @@ double ShareOf(CPellbrookView* pView, COLORREF cr)
     return (double)n / (double)pixels.size();
 }
 
+// The engine's source windows: top-level, titled with the page's address.
+struct SourceSearch {
+    std::string title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectSourceWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = (SourceSearch*)lParam;
+    char title[1024] = {0};
+    ::GetWindowTextA(hWnd, title, (int)sizeof title);
+    if (pSearch->title == title && ::IsWindowVisible(hWnd))
+        pSearch->found.push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> SourceWindows(const std::string& title)
+{
+    SourceSearch search{title, {}};
+    ::EnumWindows(CollectSourceWindow, (LPARAM)&search);
+    return search.found;
+}
+
 class PageDisplayWindowTest : public PageTestSuite {
 protected:
     void SetUp() override
@@ -464,6 +487,25 @@ TEST_F(PageDisplayWindowTest, SourceAndOptionsAreEnabledOnlyWithPagesAndOptionsR
     Command(ID_TOOLS_INTERNET_OPTIONS);
     EXPECT_EQ(Text(m_pMain->m_strHomePage), "http://127.0.0.1:1/home.html");
     EXPECT_EQ(m_pMain->ExecWebBrowserCmd(2, nullptr), 0);
+}
+
+TEST_F(PageDisplayWindowTest, ViewSourceOpensTheActivePagesSource)
+{
+    CPellbrookView* pBack = OpenBytes("/source-back.html", "<html><body>behind</body></html>");
+    ASSERT_NE(pBack, nullptr);
+    CPellbrookView* pView = OpenBytes("/source.html", "<html><body>the source</body></html>");
+    ASSERT_NE(pView, nullptr);
+    Command(ID_VIEW_SOURCE);
+    std::vector<HWND> windows;
+    ASSERT_TRUE(PumpUntil([&] { return (windows = SourceWindows(Url("/source.html"))).size() == 1; }));
+    EXPECT_TRUE(SourceWindows(Url("/source-back.html")).empty()) << "only the active page's";
+    HWND hEdit = ::FindWindowExA(windows[0], nullptr, "Edit", nullptr);
+    ASSERT_NE(hEdit, nullptr);
+    char text[256] = "";
+    ::GetWindowTextA(hEdit, text, (int)sizeof text);
+    EXPECT_EQ(std::string(text), "<html><body>the source</body></html>");
+    ::PostMessageA(windows[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(windows[0]); }));
 }
 
 TEST_F(PageDisplayWindowTest, OpenInIEHandsThePageAddressAsOneArgument)

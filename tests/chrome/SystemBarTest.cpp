@@ -196,14 +196,14 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
     EXPECT_EQ(g_tracks[0].pt, ButtonCorner(m_scratch, 32975));
     EXPECT_EQ(g_tracks[0].nFlags & TPM_RETURNCMD, 0u);
 
-    // Auto Scroll, Auto Fill Form, Clean System and External Toolbar open
-    // from their places of Tools; the place of Background Color holds no
-    // menu yet, and its arrow opens nothing.
+    // Auto Scroll, Auto Fill Form, Background Color, Clean System and
+    // External Toolbar open from their places of Tools, and Encode from View.
     struct {
         UINT nButton;
         UINT nFirst;
     } const opening[] = {{32974u, (UINT)ID_TOOLS_AUTOSCROLL_CURRENT}, {33015u, (UINT)ID_TOOLS_FORM_FILL},
-                         {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA}, {33156u, (UINT)ID_TOOLS_EXTERNAL_SET}};
+                         {32991u, (UINT)ID_TOOLS_BKCOLOR_SET},        {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA},
+                         {33156u, (UINT)ID_TOOLS_EXTERNAL_SET},       {32799u, (UINT)ID_VIEW_ENCODE_AUTO_SELECT}};
     for (const auto& c : opening) {
         size_t nTracks = g_tracks.size();
         MakeScratchBar(c.nButton);
@@ -212,9 +212,22 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
         EXPECT_EQ(g_tracks.back().ids.at(0), c.nFirst) << c.nButton;
     }
     g_tracks.erase(g_tracks.begin() + 1, g_tracks.end());
+    // A place holding another menu opens nothing: Background Color's without
+    // its current-page item.
+    CMenu* pTools = m_pFrame->GetMainMenu()->GetSubMenu(5);
+    ASSERT_NE(pTools, nullptr);
+    CMenu* pColor = pTools->GetSubMenu(3);
+    ASSERT_NE(pColor, nullptr);
+    MENUITEMINFOA mii = {};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_ID;
+    mii.wID = 1;
+    ASSERT_TRUE(::SetMenuItemInfoA(pColor->m_hMenu, ID_TOOLS_BKCOLOR_CURRENT, FALSE, &mii));
     MakeScratchBar(32991u);
     PressArrow(m_scratch, 32991u);
     EXPECT_EQ(g_tracks.size(), 1u);
+    mii.wID = ID_TOOLS_BKCOLOR_CURRENT;
+    ASSERT_TRUE(::SetMenuItemInfoA(pColor->m_hMenu, 1, FALSE, &mii));
 
     // The search bar's arrow and Go (without the web-proxy menu) open Tools / Search.
     MakeScratchBar(ID_SEARCHBAR_SEARCH);

@@ -2317,6 +2317,116 @@ TEST_F(BuiltinEngineTest, CharsetComesFromTheHeaderOrTheMetaTag)
     EXPECT_EQ(Text(mojibake), Text(m_engine.GetDocument()->GetTitle())) << "UTF-8 bytes read as windows-1252";
 }
 
+TEST_F(BuiltinEngineTest, CharsetPutIntoTheDocumentRereadsThePageAtRefresh)
+{
+    CTestHttpResponse page;
+    page.contentType = "text/html";
+    page.body = "<html><head><title>Caf\xC3\xA9</title></head><body></body></html>";
+    s_pServer->SetResponse("/no-charset.html", page);
+    CString cafe, mojibake, privateUse;
+    cafe = L"Caf\u00e9";
+    mojibake = L"Caf\u00c3\u00a9";
+    privateUse = L"Caf??";  // U+F7C3 U+F7A9 have no place in the program's code page
+    ASSERT_TRUE(Load(Fresh("/no-charset.html")));
+    EXPECT_EQ("windows-1252", Text(m_engine.GetDocument()->GetCharset()));
+    EXPECT_EQ(Text(mojibake), Text(m_engine.GetDocument()->GetTitle()));
+
+    struct Case {
+        const char* put;
+        const char* charset;  // the document's after the refresh
+        CString title;
+    } cases[] = {
+        {"utf-8", "utf-8", cafe},
+        {"windows-1252", "windows-1252", mojibake},
+        {"_autodetect", "utf-8", cafe},  // valid UTF-8 is found as such
+        {"x-user-defined", "x-user-defined", privateUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.put);
+        ASSERT_EQ(S_OK, m_engine.GetDocument()->SetCharset(c.put));
+        m_sink.Clear();
+        ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_IFEXPIRED)));
+        ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+        EXPECT_EQ(c.charset, Text(m_engine.GetDocument()->GetCharset()));
+        EXPECT_EQ(Text(c.title), Text(m_engine.GetDocument()->GetTitle()));
+        EXPECT_TRUE(m_sink.Has("Title " + Text(c.title))) << "the window hears of the new title";
+    }
+    // An unknown name changes nothing: the next refresh reads as before.
+    EXPECT_EQ(E_INVALIDARG, m_engine.GetDocument()->SetCharset("x-no-such-charset"));
+    m_sink.Clear();
+    ASSERT_TRUE(SUCCEEDED(m_engine.Refresh2(REFRESH_IFEXPIRED)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Has("Progress 0/0"); }));
+    EXPECT_EQ("x-user-defined", Text(m_engine.GetDocument()->GetCharset()));
+}
+
+namespace {
+
+struct SourceWindowSearch {
+    std::string title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectSourceWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = (SourceWindowSearch*)lParam;
+    char title[1024] = {0};
+    ::GetWindowTextA(hWnd, title, (int)sizeof title);
+    if (pSearch->title == title && ::IsWindowVisible(hWnd))
+        pSearch->found.push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> SourceWindows(const std::string& title)
+{
+    SourceWindowSearch search{title, {}};
+    ::EnumWindows(CollectSourceWindow, (LPARAM)&search);
+    return search.found;
+}
+
+std::wstring WideText(HWND hWnd)
+{
+    std::wstring text((size_t)::GetWindowTextLengthW(hWnd) + 1, L'\0');
+    text.resize((size_t)::GetWindowTextW(hWnd, &text[0], (int)text.size()));
+    return text;
+}
+
+}  // namespace
+
+TEST_F(BuiltinEngineTest, ViewSourceOpensAReadOnlyWindowOfTheSourceAndOptionsAreNotSupported)
+{
+    CTestHttpResponse page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = "<html><head><title>Source</title></head>\n<body>caf\xC3\xA9 \xE2\x82\xAC</body></html>\n";
+    s_pServer->SetResponse("/source.html", page);
+    std::string url = Fresh("/source.html");
+    ASSERT_TRUE(Load(url));
+    PagePtr<IPageDocument> pDoc = m_engine.GetDocument();
+    EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(&CGID_IWebBrowser, HTMLID_OPTIONS, 0, nullptr, nullptr));
+
+    // One window for each command.
+    ASSERT_EQ(S_OK, pDoc->Exec(&CGID_IWebBrowser, HTMLID_VIEWSOURCE, 0, nullptr, nullptr));
+    ASSERT_EQ(S_OK, pDoc->Exec(&CGID_IWebBrowser, HTMLID_VIEWSOURCE, 0, nullptr, nullptr));
+    std::vector<HWND> windows;
+    ASSERT_TRUE(PumpUntil([&] { return (windows = SourceWindows(url)).size() == 2; }));
+    for (HWND hWnd : windows) {
+        EXPECT_EQ(nullptr, ::GetParent(hWnd));
+        EXPECT_EQ(nullptr, ::GetWindow(hWnd, GW_OWNER));
+        HWND hEdit = ::FindWindowExA(hWnd, nullptr, "Edit", nullptr);
+        ASSERT_TRUE(hEdit != nullptr);
+        EXPECT_TRUE(::GetWindowLongA(hEdit, GWL_STYLE) & ES_READONLY);
+        EXPECT_TRUE(::GetWindowLongA(hEdit, GWL_STYLE) & ES_MULTILINE);
+        // As received, decoded in the page's charset.
+        EXPECT_EQ(L"<html><head><title>Source</title></head>\r\n<body>caf\u00e9 \u20ac</body></html>\r\n",
+                  WideText(hEdit));
+    }
+
+    // Esc closes one, the close box the other.
+    HWND hEdit = ::FindWindowExA(windows[0], nullptr, "Edit", nullptr);
+    ::PostMessageA(hEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageA(windows[1], WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(windows[0]) && !::IsWindow(windows[1]); }));
+}
+
 TEST_F(BuiltinEngineTest, ObjectsOfAnOldPageStayUsable)
 {
     ASSERT_TRUE(Load(Fresh("/form.html")));

@@ -35,6 +35,15 @@ TEST(Charset, NamesToCodePagesAndBack)
         {"utf-16", 1200, "utf-16le"},
         {"windows-874", 874, "windows-874"},
         {"ibm850", 850, "windows-850"},  // by number, no name in the table
+        {"unicode", 1200, "utf-16le"},
+        {"unicodeFEFF", 1201, "utf-16be"},
+        {"utf-7", 65000, "utf-7"},
+        {"ISO-2022-KR", 50225, "iso-2022-kr"},
+        {"HZ-GB-2312", 52936, "hz-gb-2312"},
+        {"x-user-defined", 50000, "x-user-defined"},
+        {"_autodetect", 50932, "_autodetect"},
+        {"_autodetect_kr", 50949, "_autodetect_kr"},
+        {"_autodetect_all", 0, ""},
         {"bogus", 0, ""},
         {"", 0, ""},
         {"windows-", 0, ""},
@@ -92,6 +101,11 @@ const DecodeCase kDecodeCases[] = {
     {"Utf16Be", std::string("\0A\x20\xAC", 4), 1201, "A\xE2\x82\xAC"},
     {"Utf16LoneSurrogateAndOddByte", std::string("\x00\xD8" "A\0" "B", 5), 1200,
      "\xEF\xBF\xBD" "A\xEF\xBF\xBD"},
+    {"UserDefinedHighBytesToPrivateUse", "a\x80\xFF", 50000, "a\xEF\x9E\x80\xEF\x9F\xBF"},
+    // An auto-detecting charset decodes in what it finds.
+    {"AutoJapaneseFindsUtf8", "caf\xC3\xA9", 50932, "caf\xC3\xA9"},
+    {"AutoKoreanFindsBom", std::string("\xFE\xFF\0A", 4), 50949, "A"},
+    {"AutoOfAsciiIsTheDefault", "a\x1B(Bb", 50932, "a\x1B(Bb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charset, Decoding, testing::ValuesIn(kDecodeCases),
@@ -115,6 +129,151 @@ TEST(Charset, OtherCodePages)
 #endif
     EXPECT_FALSE(DecodeToUtf8("x\xE9", 0, out));
     EXPECT_EQ("x\xC3\xA9", out);
+}
+
+TEST(Charset, DetectsByTheBytes)
+{
+    const UINT kJa = kCodePageAutoJapanese, kKo = kCodePageAutoKorean;
+    // The fallback is one no bytes below would be detected as.
+    const UINT kFallback = 1251;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT family;
+        UINT expected;
+    } cases[] = {
+        {"Utf8Bom", "\xEF\xBB\xBF\x82\xA0", kJa, 65001},
+        {"Utf16BeBom", std::string("\xFE\xFF\0a", 4), kKo, 1201},
+        {"Iso2022JpEscape", "a\x1B$B$\"\x1B(Bb", kJa, 50220},
+        {"Iso2022JpOldEscape", "\x1B$@0!", kJa, 50220},
+        {"Iso2022JpRoman", "\x1B(J\\", kJa, 50220},
+        {"Iso2022JpNotKorean", "\x1B$B$\"", kKo, kFallback},
+        {"Iso2022KrDesignator", "\x1B$)C\x0E\x30\x21\x0F", kKo, 50225},
+        {"Iso2022KrNotJapanese", "\x1B$)C\x0E\x30\x21\x0F", kJa, kFallback},
+        {"EscapeWithHighBytesIsNotSevenBit", "\x1B$B\x82\xA0", kJa, 932},
+        {"Ascii", "<p>plain</p>", kJa, kFallback},
+        {"AsciiDesignatorOnly", "\x1B(Babc", kJa, kFallback},
+        {"Empty", "", kKo, kFallback},
+        {"Utf8", "caf\xC3\xA9", kJa, 65001},
+        {"Utf8Korean", "\xEA\xB0\x80", kKo, 65001},
+        {"Utf8CutAtTheEnd", "\xE3\x81\x82\xE3\x81", kJa, 65001},
+        {"Utf8InvalidInside", "\xE3\x81x\x82\xA0", kJa, 932},
+        {"ShiftJisHiragana", "\x82\xA0\x82\xA2", kJa, 932},
+        {"ShiftJisKanji", "\x8A\xBF\x8E\x9A", kJa, 932},
+        {"ShiftJisCutAtTheEnd", "\x82\xA0\x82", kJa, 932},
+        {"EucJpHiragana", "\xA4\xA2\xA4\xA4", kJa, 20932},
+        {"EucJpKanjiAlsoValidShiftJis", "\xB4\xC1\xBB\xFA", kJa, 20932},
+        {"EucJpCutAtTheEnd", "\xA4\xA2\xA4", kJa, 20932},
+        {"EucJp0212", "\x8F\xB0\xA1\xA4\xA2", kJa, 20932},
+        {"NeitherJapanese", "\x82\xA0\xFF", kJa, kFallback},
+        {"EucKr", "\xB0\xA1\xB3\xAA", kKo, 949},
+        {"EucKrExtendedPair", "\x81\x41", kKo, 949},
+        {"EucKrCutAtTheEnd", "\xB0\xA1\xB3", kKo, 949},
+        {"EucKrBadTrail", "\xB0\x28", kKo, kFallback},
+        {"EucKrBadLead", "\xFF\xA1", kKo, kFallback},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, DetectCodePage(c.bytes, c.family, kFallback)) << c.name;
+    EXPECT_EQ(1253u, DetectCodePage("\x82\xA0", 1253, kFallback)) << "a plain code page is kept";
+    EXPECT_TRUE(IsAutoDetectCodePage(CodePageFromCharset("_autodetect")));
+    EXPECT_FALSE(IsAutoDetectCodePage(kCodePageShiftJis));
+}
+
+// Double-byte runs as the seven-bit decoders hand them on: "<hex bytes>".
+bool HexRun(std::string_view run, std::string& out)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out += '<';
+    for (char c : run) {
+        out += kHex[(unsigned char)c >> 4];
+        out += kHex[(unsigned char)c & 15];
+    }
+    out += '>';
+    return true;
+}
+
+const char kBad[] = "\xEF\xBF\xBD";
+
+TEST(Charset, SevenBitForms)
+{
+    typedef bool (*Decoder)(std::string_view, const EucDecoder&, std::string&);
+    struct Case {
+        const char* name;
+        Decoder decode;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"JpSwitchesSets", DecodeIso2022Jp, "a\x1B$B$\"$$\x1B(Bb", "a<A4A2A4A4>b"},
+        {"JpOldKanjiAndRoman", DecodeIso2022Jp, "\x1B$@0!\x1B(J\\~\x1B(B\\", "<B0A1>\xC2\xA5\xE2\x80\xBE\\"},
+        {"JpHalfWidthKatakana", DecodeIso2022Jp, "\x1B(I1_\x1B(B", "\xEF\xBD\xB1\xEF\xBE\x9F"},
+        {"JpKatakanaOutOfRange", DecodeIso2022Jp, "\x1B(I`", kBad},
+        {"Jp0212", DecodeIso2022Jp, "\x1B$(D\"/\x1B(B", "<8FA2AF>"},
+        {"JpBlanksPassInKanji", DecodeIso2022Jp, "\x1B$B$\" $$\n", "<A4A2> <A4A4>\n"},
+        {"JpLeadWithoutTrail", DecodeIso2022Jp, "\x1B$B$\n", std::string(kBad) + "\n"},
+        {"JpCutPair", DecodeIso2022Jp, "\x1B$B$\"$", std::string("<A4A2>") + kBad},
+        {"JpUnknownEscape", DecodeIso2022Jp, "\x1B(Zx", std::string(kBad) + "(Zx"},
+        {"JpCutEscape", DecodeIso2022Jp, "a\x1B$", std::string("a") + kBad + "$"},
+        {"JpHighByte", DecodeIso2022Jp, "a\xA4\xA2", std::string("a") + kBad + kBad},
+        {"KrShiftsAfterDesignator", DecodeIso2022Kr, "\x1B$)C\x0E\x30\x21\x30\x22\x0F" "a", "<B0A1B0A2>a"},
+        {"KrLineEndReturnsToAscii", DecodeIso2022Kr, "\x0E\x30\x21\nab", "<B0A1>\nab"},
+        {"KrBlankInsideShift", DecodeIso2022Kr, "\x0E\x30\x21 \x30\x21", "<B0A1> <B0A1>"},
+        {"KrCutPair", DecodeIso2022Kr, "\x0E\x30", kBad},
+        {"KrUnknownEscape", DecodeIso2022Kr, "\x1B$)Ax", std::string(kBad) + "$)Ax"},
+        {"KrHighByte", DecodeIso2022Kr, "\xB0", kBad},
+        {"HzGbRun", DecodeHzGb2312, "~{<:Ky2;S{#,~}Bye.", "<BCBACBF9B2BBD3FBA3AC>Bye."},
+        {"HzTildeAndJoinedLines", DecodeHzGb2312, "a~~b~\nc~\r\nd", "a~bcd"},
+        {"HzBlankInsideGb", DecodeHzGb2312, "~{<: <:~}", "<BCBA> <BCBA>"},
+        {"HzUnknownTildeSequence", DecodeHzGb2312, "~x", std::string(kBad) + "x"},
+        {"HzCutTilde", DecodeHzGb2312, "a~", std::string("a") + kBad},
+        {"HzCutPair", DecodeHzGb2312, "~{<", kBad},
+        {"HzLeadWithBadTrail", DecodeHzGb2312, "~{<\x7F~}", std::string(kBad) + "\x7F"},
+        {"HzHighByte", DecodeHzGb2312, "\xBC\xBA", std::string(kBad) + kBad},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        EXPECT_TRUE(c.decode(c.bytes, HexRun, out)) << c.name;
+        EXPECT_EQ(c.expected, out) << c.name;
+    }
+
+    // Without a table for the pairs: reported, and each character is U+FFFD.
+    std::string out;
+    EucDecoder none = [](std::string_view, std::string&) { return false; };
+    EXPECT_FALSE(DecodeIso2022Kr("a\x0E\x30\x21\x30\x21\x0F" "b", none, out));
+    EXPECT_EQ(std::string("a") + kBad + kBad + "b", out);
+    EXPECT_FALSE(DecodeHzGb2312("~{<:~}", EucDecoder(), out));
+    EXPECT_EQ(kBad, out);
+}
+
+TEST(Charset, SevenBitAndUtf7ThroughTheSystem)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT codePage;
+        const char* utf8;
+    } cases[] = {
+        {"Iso2022Jp", "a\x1B$B$\"\x1B(Bb", 50220, "a\xE3\x81\x82" "b"},
+        {"Iso2022Kr", "\x1B$)C\x0E\x30\x21\x0F!", 50225, "\xEA\xB0\x80!"},
+        {"HzGb2312", "~{0!~}!", 52936, "\xE5\x95\x8A!"},
+        {"Utf7", "Hi Mom -+Jjo--!", 65000, "Hi Mom -\xE2\x98\xBA-!"},
+        {"AutoJapaneseShiftJis", "\x82\xA0", 50932, "\xE3\x81\x82"},
+        {"AutoKoreanEucKr", "\xB0\xA1", 50949, "\xEA\xB0\x80"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        bool ok = DecodeToUtf8(c.bytes, c.codePage, out);
+#ifdef _WIN32
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_TRUE(IsCodePageSupported(c.codePage)) << c.name;
+        EXPECT_EQ(c.utf8, out) << c.name;
+#else
+        // No double-byte tables here: reported, and read as windows-1252.
+        EXPECT_FALSE(ok) << c.name;
+        std::string as1252;
+        DecodeToUtf8(c.bytes, kCodePageWindows1252, as1252);
+        EXPECT_EQ(as1252, out) << c.name;
+#endif
+    }
 }
 
 TEST(Charset, EncodeForForms)

@@ -286,6 +286,13 @@ const CharsetCase kCharsetCases[] = {
      CharsetSource::Meta, "\xC3\xA9"},
     {"FirstMetaWins", "<meta charset=utf-8><meta charset=windows-1252><p>\xC3\xA9", "", "utf-8",
      CharsetSource::Meta, "\xC3\xA9"},
+    // Auto-detection decides from the bytes over the page's own word, and names what it found.
+    {"AutoDetectNamesWhatItFound", "<meta charset=windows-1252><p>caf\xC3\xA9", "_autodetect", "utf-8",
+     CharsetSource::Hint, "caf\xC3\xA9"},
+    {"AutoDetectOfAsciiIsTheDefault", "<meta charset=utf-8><p>abc", "_autodetect_kr", "windows-1252",
+     CharsetSource::Hint, "abc"},
+    {"MetaAskingForDetectionIgnored", "<meta charset=_autodetect><p>\xE9", "", "windows-1252",
+     CharsetSource::Default, "\xC3\xA9"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, CharsetDetection, testing::ValuesIn(kCharsetCases),

@@ -2,6 +2,8 @@
 // The first byte picks the charset the server is said to have named; the
 // last bytes (after a 0xFF) are a string to find. Checks, beyond the
 // sanitizers:
+// - the seven-bit charsets give valid UTF-8 and only whole EUC characters
+//   to their double-byte table;
 // - the tree is consistent: every child's parent, siblings both ways,
 //   nesting within the parser's cap, names in lower case;
 // - every text and attribute value is valid UTF-8;
@@ -69,7 +71,8 @@ void CheckTree(const Document& doc)
 }
 
 const char* const kHints[] = {"", "utf-8", "windows-1252", "utf-16le", "utf-16be", "shift_jis", "bogus",
-                              "iso-8859-1"};
+                              "iso-8859-1", "_autodetect", "_autodetect_kr", "iso-2022-jp", "iso-2022-kr",
+                              "hz-gb-2312", "x-user-defined"};
 
 }  // namespace
 
@@ -85,6 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         needle = std::string(input.substr(cut + 1));
         input = input.substr(0, cut);
     }
+
+    // The seven-bit charsets hand on only whole EUC characters, each byte with its high bit set.
+    EucDecoder euc = [](std::string_view run, std::string& out) {
+        for (size_t i = 0; i < run.size();) {
+            size_t len = run[i] == '\x8F' ? 3 : 2;
+            Check(i + len <= run.size(), "EUC run cut inside a character");
+            for (size_t k = 0; k < len; ++k)
+                Check((unsigned char)run[i + k] >= 0xA1 || (k == 0 && len == 3), "EUC byte out of range");
+            i += len;
+            out += "\xE3\x80\x80";
+        }
+        return true;
+    };
+    for (auto decode : {DecodeIso2022Jp, DecodeIso2022Kr, DecodeHzGb2312}) {
+        std::string out;
+        Check(decode(input, euc, out), "seven-bit decoder failed");
+        Check(IsValidUtf8(out), "seven-bit decoder output is not UTF-8");
+    }
+    DetectCodePage(input, kCodePageAutoJapanese, kCodePageWindows1252);
+    DetectCodePage(input, kCodePageAutoKorean, kCodePageWindows1252);
 
     ParseResult r = ParseHtml(input, "http://fuzz.test/dir/page.html?q#f", hint);
     Document& doc = *r.document;
