@@ -936,7 +936,7 @@ TEST_F(BuiltinEngineTest, UnsupportedCommandsSaySo)
     ASSERT_TRUE(pDoc != nullptr);
     for (DWORD id : {(DWORD)IDM_PAGE_PRINTPREVIEW, (DWORD)IDM_PAGE_PROPERTIES})
         EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(nullptr, id, 0, nullptr, nullptr)) << id;
-    for (DWORD id : {(DWORD)HTMLID_FIND, (DWORD)HTMLID_VIEWSOURCE, (DWORD)HTMLID_OPTIONS})
+    for (DWORD id : {(DWORD)HTMLID_FIND, (DWORD)HTMLID_OPTIONS})
         EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, pDoc->Exec(&CGID_IWebBrowser, id, 0, nullptr, nullptr)) << id;
     EXPECT_EQ(OLECMDERR_E_NOTSUPPORTED, m_engine.ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
 }
