@@ -40,3 +40,10 @@ void CMainFrame::OnEncoding(UINT nID)
     strID.Format("%u", nID);
     RecordStubCall("OnEncoding", strID);
 }
+
+
+// ---- default browser: the button's call is noted, the registry is not touched
+void CMainFrame::SetDefaultBrowser()
+{
+    RecordStubCall("SetDefaultBrowser");
+}
