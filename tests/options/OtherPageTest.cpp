@@ -9,6 +9,7 @@
 #include "app/HostFrameTest.h"
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
+#include "app/SettingsAccess.h"
 #include "base/IniProfile.h"
 #include "pages/ModalScript.h"
 #include "pages/StubCalls.h"
@@ -118,10 +119,9 @@ protected:
     // The stored combination, registered as start-up registers it.
     void StoreAndRegister(const ShowHideHotKey& key)
     {
+        ASSERT_TRUE(WriteSetting(Settings::ShowHideModifiers, (int)key.nModifiers));
+        ASSERT_TRUE(WriteSetting(Settings::ShowHideKey, (int)key.nKey));
         IniFlush(nullptr);
-        ::DeleteFileA(m_strIni.c_str());
-        std::ofstream(m_strIni, std::ios::binary)
-            << "[Settings]\r\nShowHideModifiers=" << key.nModifiers << "\r\nShowHideKey=" << key.nKey << "\r\n";
         ASSERT_TRUE(m_pMain->RegisterShowHideHotKey(key.nModifiers, key.nKey));
     }
     // Another program's key: held by a window of the test.
