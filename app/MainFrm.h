@@ -971,6 +971,11 @@ public:
     afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFileHideShow();
 
+    // ---- default browser
+    // Makes Korvalo, or Internet Explorer again, the handler of web pages and
+    // addresses; the Else options page's button runs it.
+    void SetDefaultBrowser();
+
     // ---- page objects and system information
     BOOL m_bReportScriptError = TRUE;
     BOOL m_bRememberTabPassword = TRUE;

@@ -6,6 +6,7 @@
 #include "app/PellbrookApp.h"
 #include "app/core/FileUtil.h"
 #include "pages/PellbrookView.h"
+#include "pages/StubCalls.h"
 
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetSecureFlag(BOOL bSecure)
@@ -28,3 +29,10 @@ void CMainFrame::CleanHistory() {}
 void CMainFrame::CleanTypedAddress() {}
 void CMainFrame::CleanTypedSearch() {}
 void CMainFrame::CleanUndoClose() {}
+
+
+// ---- default browser: the button's call is noted, the registry is not touched
+void CMainFrame::SetDefaultBrowser()
+{
+    RecordStubCall("SetDefaultBrowser");
+}

@@ -1140,6 +1140,28 @@ TRANSLATIONS.update({
 })
 
 # options: the Else page
+TRANSLATIONS.update({
+    "Menu Style": "菜单风格",
+    "Standard": "标准",
+    "OfficeXp": "OfficeXp",
+    "Show/Hide Korvalo Hot Key": "显示/隐藏 Korvalo 的热键",
+    "Update": "更新",
+    "Domain Completion": "域名补全",
+    "Ctrl": "Ctrl",
+    "Shift": "Shift",
+    "Ctrl+Shift": "Ctrl+Shift",
+    "System Tray": "系统托盘",
+    "Show Tray Icon": "显示托盘图标",
+    "Minimize to Tray": "最小化到托盘",
+    "Close to Tray": "关闭到托盘",
+    "Close to Tray  Close All": "关闭到托盘时关闭全部页面",
+    "Default Browser": "默认浏览器",
+    "Set Korvalo as Default Browser...": "将 Korvalo 设为默认浏览器...",
+    "The hot key of \"Hide/Show Korvalo\" have been registered! Another Korvalo or Application have registered the hot key!":
+        "“隐藏/显示 Korvalo”的热键已被注册！另一个 Korvalo 或其他程序已注册了该热键！",
+    "Register hot key ok!": "热键注册成功！",
+    "Do you want to set hot key null ?": "确实要将热键设为空吗？",
+})
 
 # page display and browser settings
 TRANSLATIONS.update({

@@ -68,6 +68,7 @@ const struct {
     {"DialogOptions", IDD_OPTIONS},
     {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
     {"DialogMouseProp", IDD_GESTURE_PROP}, {"DialogMouseDragProp", IDD_MOUSE_PROP},
+    {"DialogOtherProp", IDD_OTHER_PROP},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.

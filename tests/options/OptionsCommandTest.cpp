@@ -414,7 +414,8 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
     BOOL bOld = m_pMain->m_bMinimizeToTray;
     g_nOptionsStartPage = kPageElse;
     RunCommand(ID_TOOLS_OPTIONS, [&](COptionsDlg* pDlg) {
-        static_cast<COtherProp*>(pDlg->GetPage(kPageElse))->m_bMinimizeToTray = !bOld;
+        // The page is shown: its box is what OK reads.
+        ::CheckDlgButton(pDlg->GetPage(kPageElse)->m_hWnd, IDC_OTHER_MINIMIZE_TO_TRAY, bOld ? BST_UNCHECKED : BST_CHECKED);
         Press(pDlg, IDOK);
     });
     EXPECT_EQ(!bOld, m_pMain->m_bMinimizeToTray != FALSE);
@@ -436,7 +437,8 @@ TEST_F(OptionsCommandTest, OkAppliesAPageMemberAndARefusedWriteIsToldToTheUser)
                         ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
                         return;
                     }
-                    static_cast<COtherProp*>(pDlg->GetPage(kPageElse))->m_bMinimizeToTray = bOld;
+                    ::CheckDlgButton(pDlg->GetPage(kPageElse)->m_hWnd, IDC_OTHER_MINIMIZE_TO_TRAY,
+                                     bOld ? BST_CHECKED : BST_UNCHECKED);
                     Press(pDlg, IDOK);
                 });
     script.Then([=] {

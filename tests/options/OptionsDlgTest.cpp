@@ -533,7 +533,7 @@ TEST_F(OptionsDlgTest, EveryPageTemplateOfTheProgramFitsThePageArea)
     const UINT templates[] = {IDD_GENERAL_PROP, IDD_CONFIRM_PROP, IDD_START_PROP,     IDD_DELETE_PROP,
                               IDD_WINDOW_PROP,  IDD_MENU_PROP,    IDD_TOOLBAR_PROP,   IDD_STATUSBAR_PROP,
                               IDD_COLLECTOR_PROP, IDD_POPUP_FILTER, IDD_CONTENT_FILTER,
-                              IDD_GESTURE_PROP,   IDD_MOUSE_PROP};
+                              IDD_GESTURE_PROP,   IDD_MOUSE_PROP,   IDD_OTHER_PROP};
     std::vector<std::unique_ptr<CSAPrefsSubDlg>> pages;
     COptionsDlg host;
     for (UINT nTemplate : templates) {
