@@ -66,6 +66,7 @@ const struct {
     {"DialogStartProp", IDD_START_PROP}, {"DialogDeleteProp", IDD_DELETE_PROP},
     {"DialogOptions", IDD_OPTIONS},
     {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
+    {"DialogTabProp", IDD_TAB_PROP}, {"DialogTabStyleProp", IDD_TABSTYLE_PROP},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
