@@ -512,6 +512,16 @@ TEST_F(TabPagesTest, PreviewTakesTheStyleAndThePlaceAtOnce)
     EXPECT_EQ(cx, 11);
     EXPECT_EQ(cy, 16);
     EXPECT_TRUE(preview.SendMessage(TCM_GETEXTENDEDSTYLE) & TCS_EX_FLATSEPARATORS);
+    // It can be seen: no sibling (its group box) clips it away.
+    {
+        CRect rcClient, rcClip;
+        preview.GetClientRect(&rcClient);
+        HDC hDC = ::GetDC(preview.m_hWnd);
+        int nRegion = ::GetClipBox(hDC, &rcClip);
+        ::ReleaseDC(preview.m_hWnd, hDC);
+        EXPECT_NE(nRegion, NULLREGION);
+        EXPECT_EQ(rcClip, rcClient);
+    }
 
     auto style = [&] { return preview.GetStyle(); };
     // The tabs below: the first row lies in the lower half of the preview.
