@@ -231,6 +231,12 @@ protected:
         m_host.DestroyWindow();
         if (!m_folder.empty())
             RemoveTree(m_folder);
+        if (!m_lngFolder.empty()) {
+            theApp.m_bUseLngFile = FALSE;
+            theApp.m_strLngFile.Empty();
+            theApp.LoadLngFile("");
+            RemoveTree(m_lngFolder);
+        }
     }
 
     void Open(CSAPrefsSubDlg& page)
@@ -305,8 +311,20 @@ protected:
         m_pMain->m_strSkinName = "plain";
     }
 
+    void UseLanguage(const std::string& text)
+    {
+        ASSERT_TRUE(MakeTempFolder("kvtablng", m_lngFolder));
+        std::string path = m_lngFolder + "\\test.lng";
+        std::ofstream(path, std::ios::binary) << text;
+        theApp.m_bUseLngFile = TRUE;
+        theApp.m_strLngFile = path.c_str();
+        theApp.LoadLngFile(theApp.m_strLngFile);
+        ASSERT_TRUE(theApp.m_bUseLngFile);
+    }
+
     CWnd m_host;
     std::string m_folder;
+    std::string m_lngFolder;
     BOOL (*m_pfnOldChooseColor)(CWnd*, COLORREF&) = nullptr;
     CString m_strOldSkinPath;
     CString m_strOldSkinName;
@@ -744,6 +762,40 @@ TEST_F(TabPagesTest, MouseOnThePreviewLeavesTheMainTabBarAsItWas)
     }
     EXPECT_EQ(g_nTabMenusTracked, 0) << "no tab menu";
     EXPECT_EQ(m_pMain->m_nClickedTab, -1);
+}
+
+TEST_F(TabPagesTest, LanguageFileTranslatesBothPagesAndTheListsKeepTheirPositions)
+{
+    UseLanguage("[Information]\r\nLanguage=Testish\r\n"
+                "[DialogTabProp]\r\n"
+                "1358=Tabs\r\n"
+                "1166=\\nNothing\\nShut\\nSave\\nHTML\\nAuto\\nLock\\nReload\\nSorted\r\n"
+                "[DialogTabStyleProp]\r\n"
+                "1279=Buttons\r\n"
+                "1429=Colours\r\n");
+    CTabProp tab;
+    tab.m_nAllowDBC = 5;
+    tab.m_nAllowMC = 6;
+    Open(tab);
+    EXPECT_EQ(WindowText(Item(tab, IDC_TAB_GENERAL_GROUP)), "Tabs");
+    std::vector<std::string> actions = ComboItems(Item(tab, IDC_TAB_DOUBLE_CLICK));
+    ASSERT_EQ(actions.size(), 8u);
+    EXPECT_EQ(actions[5], "Lock");
+    EXPECT_EQ(::SendMessageA(Item(tab, IDC_TAB_DOUBLE_CLICK), CB_GETCURSEL, 0, 0), 5);
+    // A list the file has no key for keeps the built-in texts.
+    EXPECT_EQ(ComboItems(Item(tab, IDC_TAB_MIDDLE_CLICK))[6], "Refresh");
+    ::SendMessageA(Item(tab, IDC_TAB_DOUBLE_CLICK), CB_SETCURSEL, 7, 0);
+    ASSERT_TRUE(Save(tab));
+    EXPECT_EQ(tab.m_nAllowDBC, 7);
+    EXPECT_EQ(tab.m_nAllowMC, 6);
+
+    CTabStyleProp style;
+    style.m_nTabStyle = 2;
+    Open(style);
+    EXPECT_EQ(WindowText(Item(style, IDC_TABSTYLE_FLAT_BUTTON)), "Buttons");
+    EXPECT_EQ(WindowText(Item(style, IDC_TABSTYLE_COLOR_GROUP)), "Colours");
+    EXPECT_EQ(style.IsDlgButtonChecked(IDC_TABSTYLE_FLAT_BUTTON), 1u);
+    EXPECT_EQ(TabTexts(style.m_wndPreview.m_hWnd).size(), 10u);
 }
 
 // Both pages in the host as the options command registers them.
