@@ -143,12 +143,12 @@ BOOL CTabProp::ValidatePage()
 
 namespace {
 
-// The preview's pictures: as many as the tab bar has.
+// "Tab 0" to "Tab 9", each with the picture of its number.
 const int kPreviewTabs = 10;
 
 BOOL ChooseColorByDialog(CWnd* pOwner, COLORREF& cr)
 {
-    CColorDialog dlg(cr, CC_FULLOPEN, pOwner);
+    CColorDialog dlg(cr, 0, pOwner);
     if (dlg.DoModal() != IDOK)
         return FALSE;
     cr = dlg.GetColor();
