@@ -3,7 +3,13 @@
 #pragma once
 
 #include "options/OptionsDlg.h"
+#include "pages/PageTabCtrl.h"
+#include "win/ImageList.h"
 
+#include <vector>
+
+// A list or radio value without an entry (a hand-edited file) shows no
+// selection and is kept as read; so is a blank-area command no menu holds.
 class CTabProp : public CSAPrefsSubDlg {
 public:
     CTabProp();
@@ -30,12 +36,21 @@ public:
     int m_nFilledMinTabWidth = 0;
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
     BOOL ValidatePage() override;
+
+private:
+    // The commands of the two blank-area lists by entry, kept apart from the
+    // lists so that a translation of their texts cannot lose them.
+    std::vector<UINT> m_blankLeftCommands;
+    std::vector<UINT> m_blankRightCommands;
 };
 
 class CTabStyleProp : public CSAPrefsSubDlg {
 public:
     CTabStyleProp();
+    ~CTabStyleProp() override;
 
     int m_nTabStyle = 0;              // Normal 0, Flat Tab 1, Flat Button 2
     BOOL m_nTabPos = FALSE;           // 1: tabs at the top
@@ -43,4 +58,32 @@ public:
     int m_crUnSelFontColor = -1;
     int m_crSelFontColor = -1;
     int m_crSepColor = -1;
+
+    // The tab bar as these settings draw it; it stands for no page.
+    CPageTabCtrl m_wndPreview;
+
+    // Asks the user for a colour, starting at cr; FALSE when cancelled. The
+    // common colour dialog; tests put their own answer here.
+    static BOOL (*s_pfnChooseColor)(CWnd* pOwner, COLORREF& cr);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg void OnStyleChanged();
+    afx_msg void OnPlaceChanged();
+    afx_msg void OnUnselectedTabColor();
+    afx_msg void OnUnselectedFontColor();
+    afx_msg void OnSelectedFontColor();
+    afx_msg void OnSeparatorColor();
+    afx_msg void OnDefaultColors();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The colour the user picks for one of the four, handed to the preview.
+    void ChooseColor(int& crMember, int nSysColor);
+    void ApplyColorsToPreview();
+
+    CImageList m_imgPreview;
 };

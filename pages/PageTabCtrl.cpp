@@ -356,7 +356,7 @@ CChildFrame* CPageTabCtrl::GetFrameAt(int nTab)
 void CPageTabCtrl::DoClickAction(CPoint pt, int nButton)
 {
     CMainFrame* pMain = g_pMainFrame;
-    if (!pMain)
+    if (!pMain || m_bPreview)
         return;
     int nAction = nButton == 0 ? pMain->m_nAllowDBC : nButton == 1 ? pMain->m_nAllowMC : pMain->m_nAllowRC;
     int nTab = HitTestTab(pt);
@@ -398,7 +398,7 @@ BOOL CPageTabCtrl::BeginClosePress(CPoint pt)
     CMainFrame* pMain = g_pMainFrame;
     int nTab = HitTestTab(pt);
     CChildFrame* pFrame = GetFrameAt(nTab);
-    if (!pMain || !pFrame)
+    if (!pMain || !pFrame || m_bPreview)
         return FALSE;
     if (pFrame->m_bProtected && pFrame != pMain->GetActiveChildFrame())
         return FALSE;
@@ -456,7 +456,8 @@ BOOL CPageTabCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     // The first tab's tooltip is asked for when it shows.
     NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
-    if (pNMHDR->idFrom == 0 && g_pMainFrame && (pNMHDR->code == TTN_NEEDTEXTA || pNMHDR->code == TTN_NEEDTEXTW)) {
+    if (!m_bPreview && pNMHDR->idFrom == 0 && g_pMainFrame &&
+        (pNMHDR->code == TTN_NEEDTEXTA || pNMHDR->code == TTN_NEEDTEXTW)) {
         CString strText;
         if (g_pMainFrame->GetFirstTabTip(strText)) {
             if (pNMHDR->code == TTN_NEEDTEXTA) {
@@ -511,6 +512,10 @@ LRESULT CPageTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CPageTabCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_bPreview) {
+        CDrawTabCtrl::OnMouseMove(nFlags, point);
+        return;
+    }
     if (s_bClosePress) {
         TrackClosePress(point);
         return;
@@ -524,6 +529,10 @@ void CPageTabCtrl::OnMouseMove(UINT nFlags, CPoint point)
 
 void CPageTabCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    if (m_bPreview) {
+        CDrawTabCtrl::OnLButtonDown(nFlags, point);
+        return;
+    }
     m_bRightPress = FALSE;
     if (g_nClickClose == 2 && BeginClosePress(point))
         return;
@@ -546,6 +555,10 @@ void CPageTabCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CPageTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    if (m_bPreview) {
+        CDrawTabCtrl::OnLButtonUp(nFlags, point);
+        return;
+    }
     if (!m_bRightPress && EndClosePress())
         return;
     if (m_bDragging) {
@@ -570,7 +583,7 @@ void CPageTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CPageTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (g_pMainFrame && g_pMainFrame->m_nAllowDBC > 0) {
+    if (!m_bPreview && g_pMainFrame && g_pMainFrame->m_nAllowDBC > 0) {
         DoClickAction(point, 0);
         return;
     }
@@ -579,7 +592,7 @@ void CPageTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CPageTabCtrl::OnMButtonDown(UINT nFlags, CPoint point)
 {
-    if (g_pMainFrame && g_pMainFrame->m_nAllowMC > 0) {
+    if (!m_bPreview && g_pMainFrame && g_pMainFrame->m_nAllowMC > 0) {
         DoClickAction(point, 1);
         return;
     }
@@ -588,14 +601,18 @@ void CPageTabCtrl::OnMButtonDown(UINT nFlags, CPoint point)
 
 void CPageTabCtrl::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    m_bRightPress = TRUE;
-    if (g_nClickClose == 1 && BeginClosePress(point))
-        return;
+    if (!m_bPreview) {
+        m_bRightPress = TRUE;
+        if (g_nClickClose == 1 && BeginClosePress(point))
+            return;
+    }
     CDrawTabCtrl::OnRButtonDown(nFlags, point);
 }
 
 void CPageTabCtrl::OnRButtonUp(UINT, CPoint point)
 {
+    if (m_bPreview)
+        return;
     CancelDrag();
     if (m_bRightPress && EndClosePress()) {
         m_bRightPress = FALSE;

@@ -37,6 +37,7 @@ public:
     void SetSelectedFontColor(COLORREF cr);
     void SetUnselectedFontColor(COLORREF cr);
     void SetSeparatorColor(COLORREF cr);
+    COLORREF GetSeparatorColor() const { return m_crSeparator; }
     // 0 owner-drawn tabs, 1 owner-drawn flat tabs, 2 the system's flat buttons.
     void SetDrawStyle(int nStyle);
     int GetDrawStyle() const { return m_nDrawStyle; }
@@ -83,6 +84,13 @@ public:
     CPageTabCtrl();
     ~CPageTabCtrl() override;
 
+    // A preview of the bar's look (the Tab Style option page): its tabs
+    // stand for no page, so a click only selects one; drags, the close
+    // press, click actions, tips and the tab menu are left out, and nothing
+    // reaches the main window.
+    void SetPreviewMode(BOOL bPreview) { m_bPreview = bPreview; }
+    BOOL IsPreview() const { return m_bPreview; }
+
     // The tab under a client point, -1 for none.
     int HitTestTab(CPoint pt);
     // nButton: 0 double click, 1 middle, 2 Ctrl+right.
@@ -125,4 +133,5 @@ private:
     HCURSOR m_hDragCursor = nullptr;
     // The close press was made with the right button.
     BOOL m_bRightPress = FALSE;
+    BOOL m_bPreview = FALSE;
 };

@@ -1049,6 +1049,53 @@ TRANSLATIONS.update({
 
 
 # options: the Tab and Tab Style pages
+COMBO_ITEMS[("DialogTabProp", "IDC_TAB_DOUBLE_CLICK")] = [
+    "None", "Close Window", "Save As", "Save HTML", "Auto Save", "Lock Window", "Refresh", "Auto Sort Save"]
+COMBO_ITEMS[("DialogTabProp", "IDC_TAB_MIDDLE_CLICK")] = COMBO_ITEMS[("DialogTabProp", "IDC_TAB_DOUBLE_CLICK")]
+COMBO_ITEMS[("DialogTabProp", "IDC_TAB_CTRL_RIGHT_CLICK")] = COMBO_ITEMS[("DialogTabProp", "IDC_TAB_DOUBLE_CLICK")]
+TRANSLATIONS.update({
+    "Tab General": "标签常规",
+    "Multiple Rows": "多行显示",
+    "Auto Adjusting Tab": "自动调整标签宽度",
+    "Show Index Number": "显示序号",
+    "Show \"...\"": "显示“...”",
+    "Show Read Icon": "显示已读图标",
+    "Click Icon Close:": "单击图标关闭:",
+    "Disable": "禁用",
+    "Right Key": "右键",
+    "Left Key": "左键",
+    "Tab Width": "标签宽度",
+    "Max Width:": "最大宽度:",
+    "Min Width:": "最小宽度:",
+    "Max Chars:": "最多字符数:",
+    "Switch Tab By Mouse Wheel": "用鼠标滚轮切换标签",
+    "Press Mouse Right Button": "按住鼠标右键",
+    "Wheel On Tab": "在标签上滚动",
+    "Tab Click": "标签单击",
+    "Left Double Click:": "左键双击:",
+    "Middle Click:": "中键单击:",
+    "Right Click + Ctrl:": "Ctrl+右键单击:",
+    "Double Click Tab Blank Area": "双击标签栏空白处",
+    "Left Key:": "左键:",
+    "Right Key:": "右键:",
+    "Close Window": "关闭窗口",
+    "Save As": "另存为",
+    "Save HTML": "保存 HTML",
+    "Auto Save": "自动保存",
+    "Lock Window": "锁定窗口",
+    "Refresh": "刷新",
+    "Tab Style": "标签样式",
+    "Normal Tab": "普通标签",
+    "Flat Tab": "平面标签",
+    "Flat Button": "平面按钮",
+    "Place Tab at Top": "标签放在顶部",
+    "Tab Color": "标签颜色",
+    "Unselected Tab Color...": "未选中标签颜色...",
+    "Unselected Tab Font Color...": "未选中标签字体颜色...",
+    "Selected Tab Font Color...": "选中标签字体颜色...",
+    "Tab Separator Color...": "标签分隔线颜色...",
+    "Use Default Color Scheme": "使用默认配色方案",
+})
 
 # options: the Save, Download and Ftp URL pages
 COMBO_ITEMS[("DialogSaveProp", "IDC_SAVE_AUTO_TYPE")] = [

@@ -69,6 +69,7 @@ const struct {
     {"DialogPopupFilter", IDD_POPUP_FILTER}, {"DialogContentFilter", IDD_CONTENT_FILTER},
     {"DialogMouseProp", IDD_GESTURE_PROP}, {"DialogMouseDragProp", IDD_MOUSE_PROP},
     {"DialogOtherProp", IDD_OTHER_PROP},
+    {"DialogTabProp", IDD_TAB_PROP}, {"DialogTabStyleProp", IDD_TABSTYLE_PROP},
 };
 
 // The menus and where their keys start: the whole menu, or its first popup.
