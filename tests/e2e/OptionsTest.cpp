@@ -20,6 +20,7 @@
 
 #include <map>
 #include <sstream>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -110,8 +111,9 @@ HTREEITEM FindTreeItem(HANDLE hProcess, void* pRemote, HWND hTree, HTREEITEM hIt
 // The tree item's label rectangle in the tree's client area.
 bool TreeItemRect(HANDLE hProcess, void* pRemote, HWND hTree, HTREEITEM hItem, RECT& rc)
 {
+    // The message takes the item in the rectangle's first bytes.
     RECT rcIn = {};
-    *(HTREEITEM*)&rcIn = hItem;
+    memcpy(&rcIn, &hItem, sizeof(hItem));
     return ::WriteProcessMemory(hProcess, pRemote, &rcIn, sizeof(rcIn), nullptr) &&
            ::SendMessageA(hTree, TVM_GETITEMRECT, TRUE, (LPARAM)pRemote) &&
            ::ReadProcessMemory(hProcess, pRemote, &rc, sizeof(rc), nullptr);
