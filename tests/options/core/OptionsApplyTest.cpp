@@ -215,12 +215,14 @@ TEST(OptionsBindingTable, EveryRowTheOptionsWriteIsCarriedByAPageAndRulesMatchTh
     for (size_t i = 0; i < n; i++) {
         const void* id = p[i].pRow ? (const void*)p[i].pRow : (const void*)&p[i];
         EXPECT_TRUE(seen.insert(id).second) << "bound twice: " << (p[i].pRow ? p[i].pRow->key : "extra");
-        if (p[i].rule == OptionRule::Step)
+        if (p[i].rule == OptionRule::Step) {
             EXPECT_EQ(-1, p[i].nPage);
-        else
+        } else {
             EXPECT_TRUE(p[i].nPage >= 0 && p[i].nPage < kOptionsPageCount) << i;
-        if (p[i].pRow && p[i].pRow->type == SettingType::Bool)
+        }
+        if (p[i].pRow && p[i].pRow->type == SettingType::Bool) {
             EXPECT_EQ(OptionShown::NonZero, p[i].shown) << p[i].pRow->key << ": a box shows 0 or not 0";
+        }
     }
 }
 
