@@ -761,7 +761,13 @@ public:
     // ---- the proxy drop-downs (tools/MainFrameProxy.cpp)
     void BuildProxyMenu(CMenu* pMenu);
     void BuildWebProxyMenu(CMenu* pMenu, int nType);
-    // ---- menus of features still to come (chrome/MenuStubs.cpp)
+    // ---- mail, contacts and the HTML editor (tools/MainFrameMail.cpp)
+    afx_msg void OnFileSendPage();
+    afx_msg void OnFileSendLink();
+    afx_msg void OnToolsEmail();
+    afx_msg void OnToolsAddressBook();
+    afx_msg void OnEditPage();
+    void RunDefaultMailClient(CString strMailto);
     void RunMailClient(const CString& strClient);
     void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
 

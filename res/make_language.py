@@ -1266,6 +1266,17 @@ TRANSLATIONS.update({
 })
 
 
+# mail and editor hand-off
+TRANSLATIONS.update({
+    "Sen&d": "发送(&D)",
+    "&Page by Email...": "通过电子邮件发送网页(&P)...",
+    "&Link by Email...": "通过电子邮件发送链接(&L)...",
+    "Fail to run email client.": "无法运行电子邮件程序。",
+    "Fail to send the page by e-mail.": "无法通过电子邮件发送网页。",
+    "The page's file name is too long to send by e-mail.": "网页的文件名太长，无法通过电子邮件发送。",
+    "Fail to write the page's file to send by e-mail.": "无法写入要通过电子邮件发送的网页文件。",
+})
+
 def read_ids():
     ids = dict(SYSTEM_IDS)
     for line in open(HEADER, encoding="ascii"):

@@ -8,6 +8,8 @@
 #include "chrome/core/SystemBarRules.h"
 #include "pages/StubCalls.h"
 #include "res/resource.h"
+#include "tools/MailHandOff.h"
+#include "tools/UrlCache.h"
 
 #include <gtest/gtest.h>
 
@@ -381,8 +383,43 @@ private:
     std::vector<std::pair<HKEY, std::string>> m_made;
 };
 
-TEST_F(SystemBarTest, MailClientsAndEditorsComeFromTheRegistryAndStartNothingYet)
+// The shell's starts and the messages of the mail and editor hand-off.
+std::vector<std::string> g_starts;
+BOOL RecordStart(LPCTSTR lpszProgram, LPCTSTR lpszArguments, LPCTSTR lpszDirectory)
 {
+    g_starts.push_back(std::string(lpszProgram) + "|" + lpszArguments + "|" + (lpszDirectory ? lpszDirectory : "(none)"));
+    return TRUE;
+}
+void RecordSay(LPCTSTR lpszText)
+{
+    g_starts.push_back(std::string("say ") + lpszText);
+}
+BOOL NoCacheFile(const CString&, CString&)
+{
+    return FALSE;
+}
+
+// Registry reads stay real; starts and messages are recorded.
+struct RecordedHandOff {
+    MailSystem old = g_mailSystem;
+    BOOL (*oldCache)(const CString&, CString&) = g_pfnFindUrlCacheFile;
+    RecordedHandOff()
+    {
+        g_starts.clear();
+        g_mailSystem.pfnShellStart = RecordStart;
+        g_mailSystem.pfnSay = RecordSay;
+        g_pfnFindUrlCacheFile = NoCacheFile;
+    }
+    ~RecordedHandOff()
+    {
+        g_mailSystem = old;
+        g_pfnFindUrlCacheFile = oldCache;
+    }
+};
+
+TEST_F(SystemBarTest, MailClientsAndEditorsComeFromTheRegistryAndStartTheChosenOne)
+{
+    RecordedHandOff handOff;
     // With no mail clients the menu is empty and nothing runs.
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail");
     MakeScratchBar(32821);
@@ -390,16 +427,18 @@ TEST_F(SystemBarTest, MailClientsAndEditorsComeFromTheRegistryAndStartNothingYet
     PressArrow(m_scratch, 32821);
     ASSERT_EQ(g_tracks.size(), 1u);
     EXPECT_TRUE(g_tracks[0].ids.empty());
-    EXPECT_TRUE(g_stubCalls.empty());
+    EXPECT_TRUE(g_starts.empty());
 
     ScratchKeys keys;
     keys.Make(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail\\Alpha Mail");
     keys.Make(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail\\Beta Mail");
+    keys.Make(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail\\Beta Mail\\Shell\\open\\command", nullptr,
+              "\"C:\\Beta Mail\\beta.exe\" /compose");
     g_nAnswer = 2;
     PressArrow(m_scratch, 32821);
     ASSERT_EQ(g_tracks.size(), 2u);
     EXPECT_EQ(g_tracks[1].texts, (std::vector<std::string>{"Alpha Mail", "Beta Mail"}));
-    EXPECT_EQ(g_stubCalls, (std::vector<std::string>{"RunMailClient(Beta Mail)"}));
+    EXPECT_EQ(g_starts, (std::vector<std::string>{"C:\\Beta Mail\\beta.exe| /compose|."}));
 
     // Editors: one under Applications with a friendly name, one only in the
     // list's own key, one with neither key (skipped).
@@ -411,7 +450,7 @@ TEST_F(SystemBarTest, MailClientsAndEditorsComeFromTheRegistryAndStartNothingYet
     m_pView = HtmlViewTestHost::OpenPage();
     ASSERT_NE(m_pView, nullptr);
     m_pView->m_strUrl = "http://127.0.0.1/edit.html";
-    g_stubCalls.clear();
+    g_starts.clear();
     MakeScratchBar(32960);
     g_tracks.clear();
     g_nAnswer = 0;
@@ -430,8 +469,7 @@ TEST_F(SystemBarTest, MailClientsAndEditorsComeFromTheRegistryAndStartNothingYet
     ASSERT_NE(nEditor, 0u);
     g_nAnswer = nEditor;
     PressArrow(m_scratch, 32960);
-    EXPECT_EQ(g_stubCalls,
-              (std::vector<std::string>{"RunHtmlEditor(kvedit.exe \"%1\", http://127.0.0.1/edit.html)"}));
+    EXPECT_EQ(g_starts, (std::vector<std::string>{"kvedit.exe|\"http://127.0.0.1/edit.html\"|(none)"}));
 }
 
 } // namespace
