@@ -256,6 +256,20 @@ TEST_F(MailWindowTest, SendPageSendsALocalPageItselfAndKeepsIt)
     ::DeleteFileA(local.c_str());
 }
 
+TEST_F(MailWindowTest, WithTheSystemsMailCallAFailedSendIsTold)
+{
+    // The platform's own send call: here it cannot send, and says so.
+    g_mailSystem.pfnSendDocuments = m_old.pfnSendDocuments;
+    ASSERT_NE(OpenBytes("/mail/real.html", "<html><head><title>Real</title></head><body>x</body></html>"), nullptr);
+    Command(ID_FILE_SEND_PAGE);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> hold(g_rec.lock);
+        return !g_rec.said.empty();
+    }));
+    std::string said = g_rec.said[0];
+    EXPECT_TRUE(said == LangText(IDS_MAIL_SEND_FAILED) || said == "This function need MAPI") << said;
+}
+
 // ---- Send Link and the mail programs --------------------------------------------------------
 
 TEST_F(MailWindowTest, SendLinkHandsAnEncodedMailtoToTheHandler)
