@@ -260,8 +260,9 @@ void CMainFrame::RunDefaultMailClient(CString strMailto)
         g_mailSystem.pfnSay(LangText(IDS_FAIL_RUN_EMAIL));
         return;
     }
+    // A quote later in the command ("prog.exe "%1"") belongs to the arguments.
     CString strProgram, strArguments;
-    SplitCommand(Expand(strCommand), strProgram, strArguments);
+    SplitCommand(Expand(strCommand), strProgram, strArguments, TRUE);
     g_mailSystem.pfnShellStart(strProgram, MailtoArguments(strArguments, strMailto), ".");
 }
 
@@ -298,7 +299,7 @@ void CMainFrame::OnToolsAddressBook()
         strCommand.IsEmpty())
         return;
     CString strProgram, strArguments;
-    SplitCommand(Expand(strCommand), strProgram, strArguments);
+    SplitCommand(Expand(strCommand), strProgram, strArguments, TRUE);
     g_mailSystem.pfnShellStart(strProgram, strArguments, ".");
 }
 

@@ -298,9 +298,15 @@ TEST_F(MailWindowTest, SendLinkHandsAnEncodedMailtoToTheHandler)
             encoded += sz;
         }
     }
-    ASSERT_EQ(g_rec.starts.size(), 1u);
-    EXPECT_EQ(g_rec.starts[0], "C:\\Mail Program\\mail.exe| /m \"mailto:?subject=say%20%22hi%22%20%26%20go.htm&body=" +
-                                   encoded + "\"|.");
+    std::string mailto = "mailto:?subject=say%20%22hi%22%20%26%20go.htm&body=" + encoded;
+    // An unquoted program before a quoted "%1" is still the program.
+    g_rec.keys["HKCR|mailto\\shell"] = "compose";
+    g_rec.keys["HKCR|mailto\\shell\\compose\\command"] = "%SystemRoot%\\kvmail.exe \"%1\"";
+    Command(ID_FILE_SEND_LINK);
+    char szRoot[MAX_PATH] = "";
+    ::GetEnvironmentVariableA("SystemRoot", szRoot, MAX_PATH);
+    EXPECT_EQ(g_rec.starts, (std::vector<std::string>{"C:\\Mail Program\\mail.exe| /m \"" + mailto + "\"|.",
+                                                      std::string(szRoot) + "\\kvmail.exe|\"" + mailto + "\"|."}));
 }
 
 TEST_F(MailWindowTest, EmailAndAddressBookStartTheDefaultClients)
