@@ -387,7 +387,8 @@ private:
 std::vector<std::string> g_starts;
 BOOL RecordStart(LPCTSTR lpszProgram, LPCTSTR lpszArguments, LPCTSTR lpszDirectory)
 {
-    g_starts.push_back(std::string(lpszProgram) + "|" + lpszArguments + "|" + (lpszDirectory ? lpszDirectory : "(none)"));
+    g_starts.push_back(std::string(lpszProgram) + "|" + lpszArguments + "|" +
+                       (lpszDirectory ? lpszDirectory : "(none)"));
     return TRUE;
 }
 void RecordSay(LPCTSTR lpszText)

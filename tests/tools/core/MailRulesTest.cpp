@@ -72,7 +72,8 @@ TEST(MailRulesTest, ALinksSubjectAndBodyAreEncodedSoNothingLeavesTheirFields)
               "mailto:?subject=b.html.htm&body=http%3A%2F%2F127.0.0.1%2Fa%2Fb.html");
     // A title with quotes, blanks and '&' can neither end the argument nor add a field.
     CString mailto = MailtoLinkAddress("say \"hi\" & cc=x@y.htm", "http://h/?a=1&cc=z");
-    EXPECT_EQ(S(mailto), "mailto:?subject=say%20%22hi%22%20%26%20cc%3Dx%40y.htm&body=http%3A%2F%2Fh%2F%3Fa%3D1%26cc%3Dz");
+    EXPECT_EQ(S(mailto), "mailto:?subject=say%20%22hi%22%20%26%20cc%3Dx%40y.htm"
+                         "&body=http%3A%2F%2Fh%2F%3Fa%3D1%26cc%3Dz");
     EXPECT_EQ(S(MailtoEncode("\xC4\xE3-._~")), "%C4%E3-._~");
 }
 
