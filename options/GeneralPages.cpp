@@ -30,12 +30,6 @@ void DDX_PathText(CDataExchange* pDX, int nIDC, CString& value)
     value = strText;
 }
 
-void TranslatePage(CWnd* pPage, const char* pszSection)
-{
-    if (theApp.m_bUseLngFile)
-        TranslateDialog(pPage, pszSection);
-}
-
 void EnableItems(CWnd* pPage, std::initializer_list<int> ids, BOOL bEnable)
 {
     for (int nID : ids) {

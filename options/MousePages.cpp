@@ -16,12 +16,6 @@ bool IsSystemLeadByte(unsigned char c)
     return ::IsDBCSLeadByte(c) != FALSE;
 }
 
-void TranslatePage(CWnd* pPage, LPCTSTR lpszSection)
-{
-    if (theApp.m_bUseLngFile)
-        TranslateDialog(pPage, lpszSection);
-}
-
 // The up-down control runs from 100 down to 0 and is held in the middle:
 // its up arrow gives a negative step (a row up), and it never stops at an end.
 const int kMoveRangeTop = 100;

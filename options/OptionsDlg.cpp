@@ -528,3 +528,42 @@ void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value)
     if (pDX->m_bSaveAndValidate && (nCheck == BST_CHECKED) != (value != 0))
         value = nCheck == BST_CHECKED;
 }
+
+void DDX_ListPosition(CDataExchange* pDX, int nIDC, int& value)
+{
+    int nPosition = value;
+    // A position past the end may leave the old selection standing: -1 clears it.
+    HWND hCombo = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
+    if (!pDX->m_bSaveAndValidate && (nPosition < 0 || nPosition >= (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0)))
+        nPosition = -1;
+    DDX_CBIndex(pDX, nIDC, nPosition);
+    if (pDX->m_bSaveAndValidate && nPosition >= 0)
+        value = nPosition;
+}
+
+void DDX_RadioPosition(CDataExchange* pDX, int nIDC, int& value)
+{
+    int nPosition = value;
+    DDX_Radio(pDX, nIDC, nPosition);
+    if (pDX->m_bSaveAndValidate && nPosition >= 0)
+        value = nPosition;
+}
+
+void TranslatePage(CWnd* pPage, LPCTSTR lpszSection)
+{
+    if (theApp.m_bUseLngFile)
+        TranslateDialog(pPage, lpszSection);
+}
+
+void FillList(CWnd* pPage, int nIDC, const char* const* ppszEntries, int nCount)
+{
+    HWND hCombo = ::GetDlgItem(pPage->m_hWnd, nIDC);
+    ::SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < nCount; i++)
+        ::SendMessageA(hCombo, CB_ADDSTRING, 0, (LPARAM)ppszEntries[i]);
+}
+
+void SetSpinRange(CWnd* pPage, int nIDSpin, int nLow, int nHigh)
+{
+    ::SendDlgItemMessageA(pPage->m_hWnd, nIDSpin, UDM_SETRANGE32, (WPARAM)nLow, (LPARAM)nHigh);
+}

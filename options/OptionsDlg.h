@@ -70,6 +70,25 @@ private:
 // is not 0; saving keeps the number unless the box was changed, so a value
 // the box cannot show stays as read.
 void DDX_CheckSetting(CDataExchange* pDX, int nIDC, BOOL& value);
+// A drop-down list's position: a value the list has no entry for shows no
+// selection, and saving leaves such a value as it was read (a drop-down list
+// cannot be cleared by the user).
+void DDX_ListPosition(CDataExchange* pDX, int nIDC, int& value);
+// The same for a radio group: no button checked keeps the value.
+void DDX_RadioPosition(CDataExchange* pDX, int nIDC, int& value);
+
+// The page's texts from the language file's section, when one is in use.
+void TranslatePage(CWnd* pPage, LPCTSTR lpszSection);
+// A drop-down list's entries in this order (the language file may translate
+// them afterwards).
+void FillList(CWnd* pPage, int nIDC, const char* const* ppszEntries, int nCount);
+template <size_t N>
+void FillList(CWnd* pPage, int nIDC, const char* const (&entries)[N])
+{
+    FillList(pPage, nIDC, entries, (int)N);
+}
+// An up-down control's range.
+void SetSpinRange(CWnd* pPage, int nIDSpin, int nLow, int nHigh);
 
 struct OptionsPageEntry {
     CSAPrefsSubDlg* pPage = nullptr;  // not owned

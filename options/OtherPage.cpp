@@ -21,16 +21,6 @@ public:
     }
 };
 
-// No button checked keeps the value: a style the page has no button for
-// stays as read.
-void DDX_RadioPosition(CDataExchange* pDX, int nIDC, int& value)
-{
-    int nPosition = value;
-    DDX_Radio(pDX, nIDC, nPosition);
-    if (pDX->m_bSaveAndValidate && nPosition >= 0)
-        value = nPosition;
-}
-
 bool IsChecked(CWnd* pPage, int nIDC)
 {
     return ::IsDlgButtonChecked(pPage->m_hWnd, nIDC) == BST_CHECKED;

@@ -22,44 +22,6 @@ const char* const kAutoSaveEntries[] = {"Whole Web Page(.htm, .html)", "Whole We
 // "DownAll", in the order of its values.
 const char* const kDownAllEntries[] = {"None", "My Computer Page", "My Computer Page and Intranet Page"};
 
-void TranslatePage(CWnd* pPage, LPCTSTR lpszSection)
-{
-    if (theApp.m_bUseLngFile)
-        TranslateDialog(pPage, lpszSection);
-}
-
-template <size_t N>
-void FillList(CWnd* pPage, int nIDC, const char* const (&entries)[N])
-{
-    HWND hCombo = ::GetDlgItem(pPage->m_hWnd, nIDC);
-    ::SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
-    for (const char* pszEntry : entries)
-        ::SendMessageA(hCombo, CB_ADDSTRING, 0, (LPARAM)pszEntry);
-}
-
-// A value the list has no entry for shows no selection; saving leaves such a
-// value as it was read (a drop-down list cannot be cleared by the user).
-void DDX_ListPosition(CDataExchange* pDX, int nIDC, int& value)
-{
-    int nPosition = value;
-    // A position past the end may leave the old selection standing: -1 clears it.
-    HWND hCombo = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
-    if (!pDX->m_bSaveAndValidate && (nPosition < 0 || nPosition >= (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0)))
-        nPosition = -1;
-    DDX_CBIndex(pDX, nIDC, nPosition);
-    if (pDX->m_bSaveAndValidate && nPosition >= 0)
-        value = nPosition;
-}
-
-// The same for a radio group: no button checked keeps the value.
-void DDX_RadioPosition(CDataExchange* pDX, int nIDC, int& value)
-{
-    int nPosition = value;
-    DDX_Radio(pDX, nIDC, nPosition);
-    if (pDX->m_bSaveAndValidate && nPosition >= 0)
-        value = nPosition;
-}
-
 INT_PTR RunSystemFileDialog(CFileDialog& dlg)
 {
     return dlg.DoModal();

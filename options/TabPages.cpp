@@ -13,38 +13,6 @@
 
 namespace {
 
-void FillList(CWnd* pPage, int nIDC, const char* const* ppszEntries, int nCount)
-{
-    HWND hCombo = ::GetDlgItem(pPage->m_hWnd, nIDC);
-    ::SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < nCount; i++)
-        ::SendMessageA(hCombo, CB_ADDSTRING, 0, (LPARAM)ppszEntries[i]);
-}
-
-void SetSpinRange(CWnd* pPage, int nIDSpin, int nLow, int nHigh)
-{
-    ::SendDlgItemMessageA(pPage->m_hWnd, nIDSpin, UDM_SETRANGE32, (WPARAM)nLow, (LPARAM)nHigh);
-}
-
-// A value the list has no entry for shows no selection; saving leaves such a
-// value as it was read (a drop-down list cannot be cleared by the user).
-void DDX_ListPosition(CDataExchange* pDX, int nIDC, int& value)
-{
-    int nPosition = value;
-    DDX_CBIndex(pDX, nIDC, nPosition);
-    if (pDX->m_bSaveAndValidate && nPosition >= 0)
-        value = nPosition;
-}
-
-// The same for a radio group: no button checked keeps the value.
-void DDX_RadioPosition(CDataExchange* pDX, int nIDC, int& value)
-{
-    int nPosition = value;
-    DDX_Radio(pDX, nIDC, nPosition);
-    if (pDX->m_bSaveAndValidate && nPosition >= 0)
-        value = nPosition;
-}
-
 // A list of the main menu's commands: the entry of the stored command is
 // selected, none when no menu holds it, and then the command is kept.
 void DDX_CommandList(CDataExchange* pDX, int nIDC, const std::vector<UINT>& commands, int& value)
@@ -75,12 +43,6 @@ std::vector<UINT> FillCommandList(CWnd* pPage, int nIDC)
         commands.push_back((UINT)combo.GetItemData(i));
     combo.Detach();
     return commands;
-}
-
-void TranslatePage(CWnd* pPage, LPCTSTR lpszSection)
-{
-    if (theApp.m_bUseLngFile)
-        TranslateDialog(pPage, lpszSection);
 }
 
 } // namespace
