@@ -169,7 +169,7 @@ BOOL CLinkListDlg::OnInitDialog()
     m_wndList.InsertColumn(1, LoadText(IDS_COLUMN_URL), LVCFMT_LEFT, rcList.Width() - 180);
     CRect rcClient;
     GetClientRect(&rcClient);
-    OnSize(SIZE_RESTORED, rcClient.Width(), rcClient.Height());
+    Layout(rcClient.Width(), rcClient.Height());
     m_wndList.SetFocus();
     return FALSE;
 }
@@ -177,6 +177,11 @@ BOOL CLinkListDlg::OnInitDialog()
 void CLinkListDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
+    Layout(cx, cy);
+}
+
+void CLinkListDlg::Layout(int cx, int cy)
+{
     if (!m_wndList.m_hWnd)
         return;
     int nTop = kToolBarHeight + 1;

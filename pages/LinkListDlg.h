@@ -55,6 +55,8 @@ protected:
 
 private:
     CLinkList* Links() const;
+    // The list under the toolbar, its address column the width left.
+    void Layout(int cx, int cy);
     void AddRows(bool bByName, const CString& strFilter);
     void Tick(int kind);
     int GetSelectedRow() const;

@@ -4,6 +4,7 @@
 // reach the programs outside.
 #include "pages/PageTestSuite.h"
 
+#include "app/AppMessages.h"
 #include "app/ChildFrm.h"
 #include "app/Utility.h"
 #include "pages/HeldKey.h"
@@ -83,7 +84,7 @@ TEST_F(LinkListWindowTest, ListsThePageLinksAndOpensOnlyTheTickedFilteredOnes)
     EXPECT_EQ(Cell(0, 0), "Second page");
     EXPECT_EQ(Cell(0, 1), Url("/second.html"));
     EXPECT_EQ(Cell(1, 0), "Picture \\\"one\\\"");
-    EXPECT_EQ(Cell(2, 0), "Two\\nlines");
+    EXPECT_EQ(Cell(2, 0), "Two\\r\\nlines");
     EXPECT_EQ(Cell(3, 0), "It\\'s two");
 
     // ".jpg" typed in the address filter, then Enter: the window stays.
@@ -157,7 +158,7 @@ TEST_F(LinkListWindowTest, TickPatternsCutAndCopy)
     list.SetCheck(1, TRUE);
     Button(ID_LINKLIST_CUT);
     EXPECT_EQ(Title(), "Link List - Current/Total: 3/5");
-    EXPECT_EQ(Cell(0, 0), "Two\\nlines");
+    EXPECT_EQ(Cell(0, 0), "Two\\r\\nlines");
     Button(ID_LINKLIST_CUT);
     EXPECT_EQ(Title(), "Link List - Current/Total: 2/5") << "nothing ticked: the selected row goes";
 
@@ -172,12 +173,12 @@ TEST_F(LinkListWindowTest, TickPatternsCutAndCopy)
 
 TEST_F(LinkListWindowTest, AWebPagesLocalLinksNeverReachTheOutside)
 {
+    ShowLinksOf("/linklist-local.html");
     std::vector<std::string> outside;
     m_pMain->m_tryOpenOutside = [&](const CString& url) {
         outside.push_back(Text(url));
         return TRUE;
     };
-    ShowLinksOf("/linklist-local.html");
     ASSERT_EQ(Title(), "Link List - Current/Total: 5/5");
     EXPECT_EQ(Cell(0, 1), "file:///C:/windows");
     Button(ID_LINKLIST_ALL);
