@@ -14,6 +14,7 @@
 #include "pages/core/FilterRequest.h"
 #include "pages/core/MouseGestures.h"
 #include "pages/core/PageRules.h"
+#include "pages/core/LinkList.h"
 #include "win/ImageList.h"
 #include "win/ReBar.h"
 #include "chrome/MenuBar.h"
@@ -915,6 +916,9 @@ public:
     // ---- modeless windows, NULL until first shown
     CDialog* m_pCollectorDlg = nullptr;
     CDialog* m_pLinkListDlg = nullptr;
+    // The links of the page the link list was last asked for.
+    CLinkList m_listLinks;
+    void CollectLinks(CPellbrookView* pView);
     CDialog* m_pMonitorDlg = nullptr;
 
     // ---- timers and the open queue (app/MainFrmTimers.cpp)
@@ -1084,6 +1088,7 @@ public:
     void ShowMonitorWindow();
     void ToggleCollector(BOOL bShow);
     afx_msg void OnToolsCollector();
+    afx_msg void OnToolsLinkList();
     // An entry another thread handed over (WM_COLLECTOR_ADD_ENTRY).
     afx_msg LRESULT OnCollectorAddEntry(WPARAM wParam, LPARAM lParam);
     void SaveSearchKeywords();

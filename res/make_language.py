@@ -1265,6 +1265,19 @@ TRANSLATIONS.update({
     "Western European": "西欧",
 })
 
+# the link list
+DIALOG_SECTIONS["IDD_LINK_LIST"] = "DialogLinkList"
+TRANSLATIONS.update({
+    "&Link List...": "链接列表(&L)...",
+    "&Link List...\\tAlt+L": "链接列表(&L)...\\tAlt+L",
+    "All": "全部",
+    "Cut": "剪切",
+    "Even": "偶数",
+    "Odd": "奇数",
+    "Link List": "链接列表",
+    "Link List - Current/Total: ": "链接列表 - 当前/总数: ",
+})
+
 
 # mail and editor hand-off
 TRANSLATIONS.update({

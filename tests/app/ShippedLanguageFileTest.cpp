@@ -55,6 +55,7 @@ const struct {
     {"DialogGroup", IDD_GROUP}, {"DialogGroupUrl", IDD_GROUP_URL}, {"DialogGroupSelect", IDD_GROUP_SELECT},
     {"DialogExternal", IDD_EXTERNAL},
     {"DialogCollector", IDD_COLLECTOR},
+    {"DialogLinkList", IDD_LINK_LIST},
     {"DialogProxy", IDD_PROXY}, {"DialogProxyInfo", IDD_PROXY_INFO}, {"DialogSelectProxy", IDD_SELECT_PROXY},
     {"DialogSortSave", IDD_SORT_SAVE},
     {"DialogSaveProp", IDD_SAVE_PROP}, {"DialogDownProp", IDD_DOWN_PROP}, {"DialogFtpProp", IDD_FTP_PROP},
