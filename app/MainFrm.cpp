@@ -427,6 +427,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_TOOLS_EMAIL, OnToolsEmail)
     ON_COMMAND(ID_TOOLS_ADDRESS_BOOK, OnToolsAddressBook)
     ON_COMMAND(ID_EDIT_PAGE, OnEditPage)
+
+    // ---- the History page
+
+    // ---- the Folder page
+
+    // ---- the monitor window
+
+    // ---- clean-up and default browser
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()

@@ -772,6 +772,14 @@ public:
     void RunMailClient(const CString& strClient);
     void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
 
+    // ---- the History page
+
+    // ---- the Folder page
+
+    // ---- the monitor window
+
+    // ---- clean-up and default browser
+
     // ---- System Bar and drop-down menus (chrome/MainFrameSystemBar.cpp)
     CToolBar m_wndSystemBar;          // band 32870
     CImageList m_imgSystemBar;

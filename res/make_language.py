@@ -1290,6 +1290,14 @@ TRANSLATIONS.update({
     "Fail to write the page's file to send by e-mail.": "无法写入要通过电子邮件发送的网页文件。",
 })
 
+# the History page
+
+# the Folder page
+
+# the monitor window
+
+# clean-up and default browser
+
 def read_ids():
     ids = dict(SYSTEM_IDS)
     for line in open(HEADER, encoding="ascii"):

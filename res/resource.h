@@ -1310,3 +1310,11 @@
 #define ID_LINKLIST_EDIT 61291
 #define ID_LINKLIST_REFRESH 61292
 #define IDS_LINKLIST_TITLE 61299
+
+// ---- the History page
+
+// ---- the Folder page
+
+// ---- the monitor window
+
+// ---- clean-up and default browser
