@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/PellbrookApp.h"
 #include "options/FilterPages.h"
+#include "options/PageTestHelpers.h"
 #include "pages/ModalScript.h"
 #include "pages/core/FilterLists.h"
 #include "res/resource.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using namespace pagetest;
 
 std::string ReadBytes(const std::string& path)
 {
@@ -81,13 +84,6 @@ std::vector<std::string> Strings(const std::vector<CString>& v)
     for (const CString& s : v)
         out.push_back((LPCTSTR)s);
     return out;
-}
-
-void Click(CWnd& page, int nID)
-{
-    HWND hButton = ::GetDlgItem(page.m_hWnd, nID);
-    ASSERT_NE(hButton, nullptr) << nID;
-    ::SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)hButton);
 }
 
 void Select(HWND hList, int nItem)

@@ -12,6 +12,7 @@
 #include "app/core/RegistryPlaces.h"
 #include "base/IniProfile.h"
 #include "options/OptionsDlg.h"
+#include "options/PageTestHelpers.h"
 #include "options/core/OptionsPages.h"
 #include "pages/ModalScript.h"
 #include "pages/core/MouseGestures.h"
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using namespace pagetest;
 
 // A command id no menu holds: its rows show no command text.
 const UINT kNoMenuCommand = 65001;
@@ -60,13 +63,6 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
         at = end + 2;
     }
     return lines;
-}
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[512] = "";
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
 }
 
 std::string CellText(HWND hList, int nItem, int nSubItem)
@@ -120,15 +116,6 @@ std::string EntryText(HWND hCombo, int nIndex)
     if (nIndex >= 0)
         ::SendMessageA(hCombo, CB_GETLBTEXT, (WPARAM)nIndex, (LPARAM)sz);
     return sz;
-}
-
-std::vector<std::string> ComboItems(HWND hCombo)
-{
-    std::vector<std::string> items;
-    int n = (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++)
-        items.push_back(EntryText(hCombo, i));
-    return items;
 }
 
 std::vector<std::pair<std::string, UINT>> Table(const CMouseGestureList& list)

@@ -6,6 +6,7 @@
 #include "app/PellbrookApp.h"
 
 #include "options/OptionsDlgTestRes.h"
+#include "options/PageTestHelpers.h"
 #include "pages/ModalScript.h"
 #include "res/resource.h"
 #include "win/DataExchange.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using namespace pagetest;
 
 // Message boxes are recorded and answered with OK instead of shown.
 class CBoxRecordingApp : public CWinApp {
@@ -85,13 +88,6 @@ private:
 };
 
 using Log = std::vector<std::string>;
-
-std::string WindowText(HWND hWnd)
-{
-    char text[1024] = "";
-    ::GetWindowTextA(hWnd, text, sizeof text);
-    return text;
-}
 
 // The host with two top-level pages, each with one child page:
 // 0 "Window" { 1 "Collector" }, 2 "Tab" { 3 "Tab Style" }.

@@ -11,6 +11,7 @@
 #include "app/Utility.h"
 #include "base/IniProfile.h"
 #include "options/OptionsDlg.h"
+#include "options/PageTestHelpers.h"
 #include "options/SavePages.h"
 #include "pages/ModalScript.h"
 #include "res/resource.h"
@@ -29,62 +30,7 @@
 
 namespace {
 
-template <class Page>
-struct CheckField {
-    int nIDC;
-    BOOL Page::*pMember;
-};
-
-// One member at a time set: only its box shows checked; one box at a time
-// checked: only its member is saved set. A swapped or missing id fails.
-template <class Page>
-void ExpectChecksExchange(Page& page, const std::vector<CheckField<Page>>& fields)
-{
-    for (const auto& hot : fields) {
-        for (const auto& f : fields)
-            page.*(f.pMember) = &f == &hot;
-        ASSERT_TRUE(page.UpdateData(FALSE));
-        for (const auto& f : fields)
-            EXPECT_EQ(page.IsDlgButtonChecked(f.nIDC), &f == &hot ? 1u : 0u) << "load " << hot.nIDC << ": " << f.nIDC;
-    }
-    for (const auto& hot : fields) {
-        for (const auto& f : fields)
-            page.CheckDlgButton(f.nIDC, &f == &hot ? BST_CHECKED : BST_UNCHECKED);
-        ASSERT_TRUE(page.UpdateData(TRUE));
-        for (const auto& f : fields)
-            EXPECT_EQ(page.*(f.pMember), &f == &hot ? TRUE : FALSE) << "save " << hot.nIDC << ": " << f.nIDC;
-    }
-}
-
-void Click(CWnd& page, int nID)
-{
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)::GetDlgItem(page.m_hWnd, nID));
-}
-
-bool Enabled(CWnd& page, int nID)
-{
-    return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, nID)) != FALSE;
-}
-
-std::string ItemText(CWnd& page, int nID)
-{
-    CString text;
-    CWnd::FromHandle(::GetDlgItem(page.m_hWnd, nID))->GetWindowText(text);
-    return Text(text);
-}
-
-std::vector<std::string> ComboItems(CWnd& page, int nID)
-{
-    HWND hCombo = ::GetDlgItem(page.m_hWnd, nID);
-    std::vector<std::string> items;
-    int n = (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++) {
-        std::vector<char> sz((size_t)::SendMessageA(hCombo, CB_GETLBTEXTLEN, (WPARAM)i, 0) + 1, '\0');
-        ::SendMessageA(hCombo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)sz.data());
-        items.push_back(sz.data());
-    }
-    return items;
-}
+using namespace pagetest;
 
 int ComboSelection(CWnd& page, int nID)
 {

@@ -10,6 +10,7 @@
 #include "app/HostFrameTest.h"
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
+#include "options/PageTestHelpers.h"
 #include "pages/HeldKey.h"
 #include "pages/ModalScript.h"
 #include "pages/PellbrookView.h"
@@ -32,26 +33,7 @@ using HtmlViewTestHost::PumpUntil;
 
 namespace {
 
-const int kMessageBoxText = 0xFFFF;
-
-std::string WindowText(HWND hWnd)
-{
-    char sz[1024] = "";
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
-}
-
-std::vector<std::string> ComboItems(HWND hCombo)
-{
-    std::vector<std::string> items;
-    int n = (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++) {
-        char sz[512] = "";
-        ::SendMessageA(hCombo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)sz);
-        items.push_back(sz);
-    }
-    return items;
-}
+using namespace pagetest;
 
 std::vector<std::string> TabTexts(HWND hTabs)
 {
@@ -68,47 +50,6 @@ std::vector<std::string> TabTexts(HWND hTabs)
     }
     return texts;
 }
-
-// Answers every message box of the thread with OK while it lives and keeps
-// their texts: the prompts of refused fields come from inside UpdateData.
-class CBoxAnswerer {
-public:
-    CBoxAnswerer()
-    {
-        s_pActive = this;
-        m_nTimer = ::SetTimer(nullptr, 0, 20, OnTick);
-    }
-    ~CBoxAnswerer()
-    {
-        ::KillTimer(nullptr, m_nTimer);
-        s_pActive = nullptr;
-    }
-    std::vector<std::string> texts;
-
-private:
-    static BOOL CALLBACK Answer(HWND hWnd, LPARAM)
-    {
-        char szClass[16] = "";
-        ::GetClassNameA(hWnd, szClass, sizeof szClass);
-        HWND hText = ::GetDlgItem(hWnd, kMessageBoxText);
-        if (lstrcmpA(szClass, "#32770") != 0 || !hText || !::IsWindowVisible(hWnd))
-            return TRUE;
-        if (hWnd == s_pActive->m_hLast && ::IsWindow(hWnd))
-            return TRUE;
-        s_pActive->m_hLast = hWnd;
-        s_pActive->texts.push_back(WindowText(hText));
-        ::PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(hWnd, IDOK));
-        return TRUE;
-    }
-    static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_pActive)
-            ::EnumThreadWindows(::GetCurrentThreadId(), Answer, 0);
-    }
-    static inline CBoxAnswerer* s_pActive = nullptr;
-    UINT_PTR m_nTimer = 0;
-    HWND m_hLast = nullptr;
-};
 
 // The colour box as the test answers it: the colour it opened on, then the
 // answer (FALSE: Cancel).
