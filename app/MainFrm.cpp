@@ -429,6 +429,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_EDIT_PAGE, OnEditPage)
 
     // ---- the History page
+    ON_COMMAND(ID_VIEW_SIDEBAR_HISTORY, OnViewSidebarHistory)
 
     // ---- the Folder page
 
