@@ -381,7 +381,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_ALL, OnUpdateToolsAutoScrollAll)
     ON_COMMAND_RANGE(ID_TOOLS_AUTOSCROLL_ONE_LINE, ID_TOOLS_AUTOSCROLL_ONE_PAGE, OnToolsAutoScrollPage)
 
-    // ---- the side bar (History and Folder have no page yet: disabled)
+    // ---- the side bar (Folder has no page yet: disabled)
     ON_WM_DESTROY()
     ON_COMMAND(ID_VIEW_SIDEBAR_FAVORITES, OnViewSidebarFavorites)
     ON_COMMAND(ID_VIEW_SIDEBAR_RESOURCE, OnViewSidebarResource)
@@ -429,6 +429,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_EDIT_PAGE, OnEditPage)
 
     // ---- the History page
+    ON_COMMAND(ID_VIEW_SIDEBAR_HISTORY, OnViewSidebarHistory)
 
     // ---- the Folder page
 

@@ -773,6 +773,7 @@ public:
     void RunHtmlEditor(const CString& strCommand, const CString& strUrl);
 
     // ---- the History page
+    afx_msg void OnViewSidebarHistory();
 
     // ---- the Folder page
 

@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 
 #include "app/Language.h"
+#include "chrome/HistoryPanel.h"
 #include "chrome/ResourcePanel.h"
 #include "chrome/SideBarPanel.h"
 #include "chrome/core/SideBarRules.h"
@@ -35,9 +36,10 @@ CString SideBarHideText()
 CSideBarPanel* NewProgramPanel(UINT nCommand)
 {
     switch (SideBarPageOf(nCommand)) {
+    case SideBarPage::History: return new (std::nothrow) CHistoryPanel;
     case SideBarPage::Favorites: return new (std::nothrow) CFavoritesPanel;
     case SideBarPage::Resource: return new (std::nothrow) CResourcePanel;
-    default: return nullptr;   // History and Folder have no page yet
+    default: return nullptr;   // Folder has no page yet
     }
 }
 
@@ -140,7 +142,7 @@ void CMainFrame::OnViewSidebarResource()
 void CMainFrame::OnUpdateViewSidebar(CCmdUI* pCmdUI)
 {
     SideBarPage page = SideBarPageOf(pCmdUI->m_nID);
-    if (page == SideBarPage::History || page == SideBarPage::Folder) {
+    if (page == SideBarPage::Folder) {
         pCmdUI->Enable(FALSE);
         return;
     }

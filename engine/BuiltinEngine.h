@@ -111,6 +111,9 @@ public:
     static DWORD (*s_pfnDoDragDrop)(COleDataSource* pSource, DWORD dwEffects);
     // Where a dragged image's copy is written, ending with a backslash.
     static std::string DragCacheFolder();
+    // Records a visited page in the URL history as the system's control
+    // does (AddUrlToHistory); tests see the calls instead.
+    static HRESULT (*s_pfnAddUrlToHistory)(LPCTSTR lpszUrl, LPCTSTR lpszTitle);
 
     // -- IPageBrowser
     BOOL Create(HWND hWndParent, UINT nID, const RECT& rect, IPageEvents* pEvents, IPageHost* pHost) override;
@@ -269,6 +272,8 @@ private:
     void ReleasePart(kvengine::Document* pDoc);
     void CompleteDocument(kvengine::Document* pDoc);
     void FinishLoad();
+    // The URL history learns of a top-level page that loaded.
+    void RecordVisit();
     void CancelAll();
     void ReadDownloadControl();
     void FireCommandState();

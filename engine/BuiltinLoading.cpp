@@ -5,6 +5,7 @@
 #include "engine/BuiltinEngineInternal.h"
 
 #include "engine/ScriptDom.h"
+#include "engine/UrlHistory.h"
 #include "engine/core/Charset.h"
 #include "engine/core/HtmlParser.h"
 
@@ -518,11 +519,28 @@ void CBuiltinEngine::FinishLoad()
     if (!StillCurrent(nGeneration))
         return;
     if (kind != NavKind::Refresh) {
+        RecordVisit();
         m_pEvents->DocumentComplete(this, GetLocationURL());
         if (!StillCurrent(nGeneration))
             return;
     }
     m_pEvents->ProgressChange(0, 0);
+}
+
+HRESULT (*CBuiltinEngine::s_pfnAddUrlToHistory)(LPCTSTR, LPCTSTR) = AddUrlToHistory;
+
+void CBuiltinEngine::RecordVisit()
+{
+    // An error page is no visit; what the store answers is its own affair
+    // (a system without a URL history says E_NOTIMPL).
+    const Document* pDoc = m_pPage->pDocument.get();
+    if (!pDoc || !m_pPage->sources.count(pDoc))
+        return;
+    std::string scheme = UrlScheme(pDoc->Url());
+    if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "file")
+        return;
+    // The page's own title: without one the History page names it by its address.
+    s_pfnAddUrlToHistory(GetLocationURL(), PageText(pDoc->Title()));
 }
 
 bool CBuiltinEngine::MayLoadPartOf(const Document* pDoc, const std::string& url) const

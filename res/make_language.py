@@ -1291,6 +1291,12 @@ TRANSLATIONS.update({
 })
 
 # the History page
+TRANSLATIONS.update({
+    " Weeks ago": " 周前",
+    "Today": "今天",
+    "Last Week": "上周",
+    "My Computer": "我的电脑",
+})
 
 # the Folder page
 

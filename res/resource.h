@@ -1312,6 +1312,11 @@
 #define IDS_LINKLIST_TITLE 61299
 
 // ---- the History page
+#define IDS_HISTORY_WEEKS_AGO 144
+#define IDB_HISTORY 148
+#define IDS_HISTORY_TODAY 152
+#define IDS_HISTORY_LAST_WEEK 153
+#define IDS_MY_COMPUTER 759
 
 // ---- the Folder page
 

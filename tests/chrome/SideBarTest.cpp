@@ -93,6 +93,7 @@ private:
 CSideBarPanel* MakeFakePanel(UINT nCommand)
 {
     switch (nCommand) {
+    case ID_VIEW_SIDEBAR_HISTORY: return new CFakePanel('H', IDS_SIDEBAR_HISTORY);
     case ID_VIEW_SIDEBAR_FAVORITES: return new CFakePanel('F', IDS_BAND_FAVORITES);
     case ID_VIEW_SIDEBAR_RESOURCE: return new CFakePanel('R', IDS_SIDEBAR_RESOURCE);
     default: return nullptr;
@@ -238,6 +239,23 @@ TEST_F(SideBarTest, TheSamePageTogglesTheBarAndAnotherReplacesIt)
     EXPECT_FALSE(m_pMain->IsSidePanelShown(IDS_SIDEBAR_RESOURCE));
 }
 
+TEST_F(SideBarTest, HistoryFillsOnceShownAndRefreshesTodayBeforeShowingAgain)
+{
+    Command(ID_VIEW_SIDEBAR_HISTORY);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"H1 Create", "H1 Fill while History"}))
+        << "filled once the bar shows it with its caption";
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(m_pMain->IsSidePanelShown(IDS_SIDEBAR_HISTORY));
+    Command(ID_VIEW_SIDEBAR_HISTORY);
+    EXPECT_TRUE(TakeCalls().empty()) << "hiding refreshes nothing";
+    EXPECT_FALSE(Shown());
+    Command(ID_VIEW_SIDEBAR_HISTORY);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"H1 Refresh part"}));
+    EXPECT_TRUE(Shown());
+    Command(ID_VIEW_SIDEBAR_FAVORITES);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"H1 Clear", "H1 deleted", "F2 Create", "F2 Fill while History"}));
+}
+
 TEST_F(SideBarTest, APageThatMakesNoWindowIsDroppedAndTheBarHidden)
 {
     Command(ID_VIEW_SIDEBAR_RESOURCE);
@@ -352,8 +370,9 @@ TEST_F(SideBarTest, ASavedCaptionReopensItsPageOnlyWhenATitleMatches)
     } cases[] = {
         {"Resource", "R Create"}, {"Favorites", "F Create"}, {"resource", ""},
         {"", ""},                 {"Bookmarks", ""},
-        // History and Folder have no page yet: nothing opens, no bar is made.
-        {"History", ""},          {"Folder", ""},
+        {"History", "H Create"},
+        // Folder has no page yet: nothing opens, no bar is made.
+        {"Folder", ""},
     };
     for (const Case& c : cases) {
         g_nMade = 0;
@@ -382,9 +401,8 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     // Without a bar window the items keep what they have.
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_RESOURCE).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, -1);
-    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nEnabled, 0);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nEnabled, 0);
-    Command(ID_VIEW_SIDEBAR_HISTORY);
     Command(ID_VIEW_SIDEBAR_FOLDER);
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_EQ(Bar().m_hWnd, nullptr);
@@ -397,7 +415,10 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     Command(ID_VIEW_SIDEBAR_FAVORITES);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_RESOURCE).m_nChecked, 0);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, 1);
-    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nEnabled, 0);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, 0);
+    Command(ID_VIEW_SIDEBAR_HISTORY);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, 1);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, 0);
 
     // The View menu holds the four items under Side Bar, and Text Size and
     // Undo Close keep their places.
@@ -425,12 +446,12 @@ TEST_F(SideBarTest, TheUiTimerUpdatesThePagesOwnButtonsWhileTheBarShows)
     ASSERT_TRUE(Shown());
     CToolBarCtrl& tb = static_cast<CToolBar*>(m_pMain->m_pSideBarPanel->GetWindow())->GetToolBarCtrl();
     auto reset = [&] {
-        tb.EnableButton(ID_VIEW_SIDEBAR_HISTORY, TRUE);
+        tb.CheckButton(ID_VIEW_SIDEBAR_HISTORY, TRUE);
         tb.CheckButton(ID_VIEW_SIDEBAR_RESOURCE, FALSE);
     };
     reset();
     m_pMain->OnUiTimer();
-    EXPECT_FALSE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    EXPECT_FALSE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_HISTORY));
     EXPECT_TRUE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_RESOURCE));
 
     // Floating, the bar is no child of the frame, and still updated.
@@ -438,7 +459,7 @@ TEST_F(SideBarTest, TheUiTimerUpdatesThePagesOwnButtonsWhileTheBarShows)
     ASSERT_TRUE(Bar().IsFloating());
     reset();
     m_pMain->OnUiTimer();
-    EXPECT_FALSE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    EXPECT_FALSE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_HISTORY));
     EXPECT_TRUE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_RESOURCE));
 
     // Hidden, it is left alone.
@@ -446,7 +467,7 @@ TEST_F(SideBarTest, TheUiTimerUpdatesThePagesOwnButtonsWhileTheBarShows)
     ASSERT_FALSE(Shown());
     reset();
     m_pMain->OnUiTimer();
-    EXPECT_TRUE(tb.IsButtonEnabled(ID_VIEW_SIDEBAR_HISTORY));
+    EXPECT_TRUE(tb.IsButtonChecked(ID_VIEW_SIDEBAR_HISTORY));
     m_pMain->DockControlBar(&Bar(), AFX_IDW_DOCKBAR_LEFT);
 }
 
