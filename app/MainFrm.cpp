@@ -431,6 +431,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // ---- the History page
 
     // ---- the Folder page
+    ON_COMMAND(ID_VIEW_SIDEBAR_FOLDER, OnViewSidebarFolder)
 
     // ---- the monitor window
 

@@ -775,6 +775,7 @@ public:
     // ---- the History page
 
     // ---- the Folder page
+    afx_msg void OnViewSidebarFolder();   // chrome/FolderPanel.cpp
 
     // ---- the monitor window
 

@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 
 #include "app/Language.h"
+#include "chrome/FolderPanel.h"
 #include "chrome/ResourcePanel.h"
 #include "chrome/SideBarPanel.h"
 #include "chrome/core/SideBarRules.h"
@@ -37,7 +38,8 @@ CSideBarPanel* NewProgramPanel(UINT nCommand)
     switch (SideBarPageOf(nCommand)) {
     case SideBarPage::Favorites: return new (std::nothrow) CFavoritesPanel;
     case SideBarPage::Resource: return new (std::nothrow) CResourcePanel;
-    default: return nullptr;   // History and Folder have no page yet
+    case SideBarPage::Folder: return new (std::nothrow) CFolderPanel;
+    default: return nullptr;   // History has no page yet
     }
 }
 
@@ -140,7 +142,7 @@ void CMainFrame::OnViewSidebarResource()
 void CMainFrame::OnUpdateViewSidebar(CCmdUI* pCmdUI)
 {
     SideBarPage page = SideBarPageOf(pCmdUI->m_nID);
-    if (page == SideBarPage::History || page == SideBarPage::Folder) {
+    if (page == SideBarPage::History) {
         pCmdUI->Enable(FALSE);
         return;
     }

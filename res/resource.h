@@ -1314,6 +1314,8 @@
 // ---- the History page
 
 // ---- the Folder page
+#define IDB_FOLDER_PANE 177
+#define IDS_FOLDER_REFRESH 751
 
 // ---- the monitor window
 

@@ -95,6 +95,7 @@ CSideBarPanel* MakeFakePanel(UINT nCommand)
     switch (nCommand) {
     case ID_VIEW_SIDEBAR_FAVORITES: return new CFakePanel('F', IDS_BAND_FAVORITES);
     case ID_VIEW_SIDEBAR_RESOURCE: return new CFakePanel('R', IDS_SIDEBAR_RESOURCE);
+    case ID_VIEW_SIDEBAR_FOLDER: return new CFakePanel('O', IDS_SIDEBAR_FOLDER);
     default: return nullptr;
     }
 }
@@ -352,8 +353,9 @@ TEST_F(SideBarTest, ASavedCaptionReopensItsPageOnlyWhenATitleMatches)
     } cases[] = {
         {"Resource", "R Create"}, {"Favorites", "F Create"}, {"resource", ""},
         {"", ""},                 {"Bookmarks", ""},
-        // History and Folder have no page yet: nothing opens, no bar is made.
-        {"History", ""},          {"Folder", ""},
+        {"Folder", "O Create"},
+        // History has no page yet: nothing opens, no bar is made.
+        {"History", ""},
     };
     for (const Case& c : cases) {
         g_nMade = 0;
@@ -383,9 +385,9 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_RESOURCE).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nEnabled, 0);
-    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nEnabled, 0);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nChecked, -1);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nEnabled, -1);
     Command(ID_VIEW_SIDEBAR_HISTORY);
-    Command(ID_VIEW_SIDEBAR_FOLDER);
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_EQ(Bar().m_hWnd, nullptr);
 
@@ -398,6 +400,9 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_RESOURCE).m_nChecked, 0);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, 1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nEnabled, 0);
+    Command(ID_VIEW_SIDEBAR_FOLDER);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nChecked, 1);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, 0);
 
     // The View menu holds the four items under Side Bar, and Text Size and
     // Undo Close keep their places.
