@@ -423,7 +423,7 @@ void CFolderTreeCtrl::FillItem(HTREEITEM hItem)
     FillSome(hItem, nBudget, 0, FALSE);
 }
 
-void CFolderTreeCtrl::StartFill(const CString& strSelectPath, BOOL bReportMissing)
+void CFolderTreeCtrl::StartFill(const CString& strSelectPath, BOOL bReportMissing, BOOL bDefaultFolder)
 {
     StopFill();
     if (!m_hWnd)
@@ -433,6 +433,7 @@ void CFolderTreeCtrl::StartFill(const CString& strSelectPath, BOOL bReportMissin
     m_bRootFilled = FALSE;
     m_strSelectPath = strSelectPath;
     m_bReportMissing = bReportMissing;
+    m_bSelectDefaultFolder = bDefaultFolder;
     m_hWalkTarget = nullptr;
     m_walk = FolderPathWalk();
     m_nPhase = FillPhase::Desktop;
@@ -494,6 +495,8 @@ void CFolderTreeCtrl::FillStep()
                 Expand(hFirst, TVE_EXPAND);
                 SelectItem(hFirst);
             }
+            if (m_bSelectDefaultFolder)
+                m_strSelectPath = theApp.m_strDefaultDir;
             if (m_strSelectPath.IsEmpty()) {
                 EndFill();
                 break;
@@ -777,7 +780,7 @@ BOOL CFolderPanel::Fill()
     if (hImages)
         tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)hImages);
     m_wndPanel.m_wndFileTypes.SetWindowText(tree.m_strFileTypes);
-    tree.StartFill(theApp.m_strDefaultDir, TRUE);
+    tree.StartFill(CString(), TRUE, TRUE);
     return TRUE;
 }
 

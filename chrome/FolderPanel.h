@@ -65,7 +65,9 @@ public:
     // none). The work is done a slice at a time from a timer, so that the
     // window stays responsive; the tree is not redrawn until it is done.
     // bReportMissing: a path that does not exist is told once per tree.
-    void StartFill(const CString& strSelectPath, BOOL bReportMissing);
+    // bDefaultFolder: the path is the default save folder as it is when the
+    // walk begins (at start-up the page opens before that folder is read).
+    void StartFill(const CString& strSelectPath, BOOL bReportMissing, BOOL bDefaultFolder = FALSE);
     // Ends the fill where it is; the items added so far stay.
     void StopFill();
     BOOL IsFilling() const { return m_nPhase != FillPhase::Idle; }
@@ -124,6 +126,7 @@ private:
     HTREEITEM m_hWalkTarget = nullptr;
     CString m_strSelectPath;
     BOOL m_bReportMissing = FALSE;
+    BOOL m_bSelectDefaultFolder = FALSE;
     BOOL m_bMissingReported = FALSE;
     BOOL m_bRootFilled = FALSE;
     BOOL m_bInStep = FALSE;
