@@ -234,6 +234,8 @@ TEST_F(FolderPanelTest, TheDefaultFolderIsSelectedWithTheListedFilesOnly)
                   return s;
               }()),
               "Folder");
+    EXPECT_TRUE(m_pMain->m_wndSideBar.IsVisible());
+    EXPECT_TRUE(Tree().IsWindowVisible()) << "drawn again once filled";
     EXPECT_EQ(SelectedPath(), Root());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"C.TXT", "a.htm", "b.txt", "it's.htm", "sub"}));
     CString strBox;

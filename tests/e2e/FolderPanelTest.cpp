@@ -147,6 +147,7 @@ TEST_F(FolderPanelTest, TheDefaultFolderShowsAtStartOpensAPageAndFiltersByTheTyp
     ASSERT_TRUE(m_folder.WaitForStartUpEnd(hMain));
     HWND hBar = ::GetParent(::GetParent(hTree));
     EXPECT_EQ(WindowText(hBar), "Folder");
+    EXPECT_TRUE(::IsWindowVisible(hBar) && ::IsWindowVisible(hTree)) << "shown, and drawn once filled";
 
     // A click on the page opens it in a tab.
     HTREEITEM hFolder = tree.Selected();
