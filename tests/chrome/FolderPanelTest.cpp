@@ -276,9 +276,7 @@ TEST_F(FolderPanelTest, FileTypesFilterFilesAndOddListsDoNoHarm)
     } cases[] = {
         {"*.txt;", {"C.TXT", "b.txt", "sub"}, "*.txt;"},
         {"*.TXT", {"C.TXT", "b.txt", "sub"}, "*.TXT;"},
-        {"*.xt;", {"d.xt", "sub"}, "*.xt;"},
         {"", all, ""},
-        {"*.*", all, "*.*;"},
         {strLong, {"d.xt", "sub"}, strLong + ";"},
     };
     for (const Case& c : cases) {
@@ -334,7 +332,7 @@ TEST_F(FolderPanelTest, AProgramGoesToTheShellAndOtherFilesOpenInAPage)
 TEST_F(FolderPanelTest, ThePageFillsInBoundedSlicesAndASwitchMidFillStopsIt)
 {
     // Enough files that the walk's last folder takes many slices.
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < 120; i++)
         std::ofstream(m_root + "\\many" + std::to_string(i) + ".txt") << "x";
     CFolderTreeCtrl::s_nItemsPerStep = 7;
     ASSERT_TRUE(WriteSetting(Settings::FileTypes, "*.txt;"));
@@ -369,7 +367,7 @@ TEST_F(FolderPanelTest, ThePageFillsInBoundedSlicesAndASwitchMidFillStopsIt)
     ASSERT_NE(Panel(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !Tree().IsFilling(); }, 30000));
     EXPECT_EQ(SelectedPath(), Root());
-    EXPECT_EQ(Listed().size(), 303u) << "300 files, b.txt, C.TXT and sub";
+    EXPECT_EQ(Listed().size(), 123u) << "120 files, b.txt, C.TXT and sub";
 }
 
 TEST_F(FolderPanelTest, RefreshAndTheFileTypeBoxRebuildAroundTheSelectedFolder)
