@@ -381,7 +381,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TOOLS_AUTOSCROLL_ALL, OnUpdateToolsAutoScrollAll)
     ON_COMMAND_RANGE(ID_TOOLS_AUTOSCROLL_ONE_LINE, ID_TOOLS_AUTOSCROLL_ONE_PAGE, OnToolsAutoScrollPage)
 
-    // ---- the side bar (Folder has no page yet: disabled)
+    // ---- the side bar
     ON_WM_DESTROY()
     ON_COMMAND(ID_VIEW_SIDEBAR_FAVORITES, OnViewSidebarFavorites)
     ON_COMMAND(ID_VIEW_SIDEBAR_RESOURCE, OnViewSidebarResource)
@@ -432,6 +432,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_SIDEBAR_HISTORY, OnViewSidebarHistory)
 
     // ---- the Folder page
+    ON_COMMAND(ID_VIEW_SIDEBAR_FOLDER, OnViewSidebarFolder)
 
     // ---- the monitor window
 

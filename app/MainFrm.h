@@ -776,6 +776,7 @@ public:
     afx_msg void OnViewSidebarHistory();
 
     // ---- the Folder page
+    afx_msg void OnViewSidebarFolder();   // chrome/FolderPanel.cpp
 
     // ---- the monitor window
 

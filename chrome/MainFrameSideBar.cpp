@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 
 #include "app/Language.h"
+#include "chrome/FolderPanel.h"
 #include "chrome/HistoryPanel.h"
 #include "chrome/ResourcePanel.h"
 #include "chrome/SideBarPanel.h"
@@ -39,7 +40,8 @@ CSideBarPanel* NewProgramPanel(UINT nCommand)
     case SideBarPage::History: return new (std::nothrow) CHistoryPanel;
     case SideBarPage::Favorites: return new (std::nothrow) CFavoritesPanel;
     case SideBarPage::Resource: return new (std::nothrow) CResourcePanel;
-    default: return nullptr;   // Folder has no page yet
+    case SideBarPage::Folder: return new (std::nothrow) CFolderPanel;
+    default: return nullptr;
     }
 }
 
@@ -142,10 +144,6 @@ void CMainFrame::OnViewSidebarResource()
 void CMainFrame::OnUpdateViewSidebar(CCmdUI* pCmdUI)
 {
     SideBarPage page = SideBarPageOf(pCmdUI->m_nID);
-    if (page == SideBarPage::Folder) {
-        pCmdUI->Enable(FALSE);
-        return;
-    }
     CString strCaption;
     if (m_wndSideBar.m_hWnd)
         m_wndSideBar.GetWindowText(strCaption);

@@ -34,9 +34,7 @@ int ShowShellContextMenu(HWND hwnd, LPCTSTR pszFile, int x, int y, BOOL bRecurse
     IMalloc* pMalloc = nullptr;
     IShellFolder* pDesktop = nullptr;
     IShellFolder* pParent = nullptr;
-    IContextMenu* pContextMenu = nullptr;
     LPITEMIDLIST pidl = nullptr;
-    HMENU hMenu = nullptr;
     do {
         if (FAILED(::SHGetMalloc(&pMalloc)) || FAILED(::SHGetDesktopFolder(&pDesktop)))
             break;
@@ -45,16 +43,35 @@ int ShowShellContextMenu(HWND hwnd, LPCTSTR pszFile, int x, int y, BOOL bRecurse
         LPCITEMIDLIST pidlLast = nullptr;
         if (FAILED(::SHBindToParent(pidl, IID_IShellFolder, (void**)&pParent, &pidlLast)) || !pParent)
             break;
-        if (FAILED(pParent->GetUIObjectOf(hwnd, 1, &pidlLast, IID_IContextMenu, nullptr, (void**)&pContextMenu)) ||
+        POINT pt = {x, y};
+        ::ClientToScreen(hwnd, &pt);
+        nResult = ShowShellItemContextMenu(hwnd, pParent, pidlLast, pt, bRecurse);
+    } while (false);
+
+    Release(pParent);
+    Release(pDesktop);
+    if (pidl && pMalloc)
+        pMalloc->Free(pidl);
+    Release(pMalloc);
+    return nResult;
+}
+
+int ShowShellItemContextMenu(HWND hwnd, IShellFolder* pParent, LPCITEMIDLIST pidlChild, POINT ptScreen, BOOL bRecurse)
+{
+    if (!pParent || !pidlChild)
+        return 0;
+    int nResult = 0;
+    IContextMenu* pContextMenu = nullptr;
+    HMENU hMenu = nullptr;
+    do {
+        if (FAILED(pParent->GetUIObjectOf(hwnd, 1, &pidlChild, IID_IContextMenu, nullptr, (void**)&pContextMenu)) ||
             !pContextMenu)
             break;
         hMenu = ::CreatePopupMenu();
         if (!hMenu || FAILED(pContextMenu->QueryContextMenu(hMenu, 0, kFirstCommand, kLastCommand, CMF_EXPLORE)))
             break;
-        POINT pt = {x, y};
-        ::ClientToScreen(hwnd, &pt);
         UINT nFlags = TPM_RETURNCMD | TPM_RIGHTBUTTON | (bRecurse ? TPM_RECURSE : 0);
-        int nCommand = (int)::TrackPopupMenuEx(hMenu, nFlags, pt.x, pt.y, hwnd, nullptr);
+        int nCommand = (int)::TrackPopupMenuEx(hMenu, nFlags, ptScreen.x, ptScreen.y, hwnd, nullptr);
         if (nCommand <= 0)
             break;
         CMINVOKECOMMANDINFO ici = {};
@@ -69,10 +86,5 @@ int ShowShellContextMenu(HWND hwnd, LPCTSTR pszFile, int x, int y, BOOL bRecurse
     if (hMenu)
         ::DestroyMenu(hMenu);
     Release(pContextMenu);
-    Release(pParent);
-    Release(pDesktop);
-    if (pidl && pMalloc)
-        pMalloc->Free(pidl);
-    Release(pMalloc);
     return nResult;
 }

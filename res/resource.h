@@ -1319,6 +1319,8 @@
 #define IDS_MY_COMPUTER 759
 
 // ---- the Folder page
+#define IDB_FOLDER_PANE 177
+#define IDS_FOLDER_REFRESH 751
 
 // ---- the monitor window
 

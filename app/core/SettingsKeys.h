@@ -189,6 +189,8 @@ struct StringSetting : SettingRow {};
     /* the side-bar pane open at the last close, by its title */ \
     S(ExpBar, "Settings", "ExpBar", "", ReadAtLoad, 6, WrittenBySave, FRAME(m_strExpBar)) \
     I(ExpWidth, "Settings", "ExpWidth", 200, ReadAtLoad, 5, WrittenBySave, FRAME(m_nExpWidth)) \
+    /* the Folder page's file types, read and written by its tree */ \
+    S(FileTypes, "Settings", "FileTypes", "*.htm;*.html;*.shtm;*.shtml;*.mht;*.txt;", ReadByFeature, 0, WrittenByFeature, LOCAL) \
     I(CollectorTrans, "Settings", "CollectorTrans", 255, ReadAtLoad, 10, WrittenByOptions, FRAME(m_nCollectorTrans)) \
     I(MonitorTrans, "Settings", "MonitorTrans", 180, ReadAtLoad, 10, WrittenByOptions, FRAME(m_nMonitorTrans)) \
     /* favorites and groups */ \

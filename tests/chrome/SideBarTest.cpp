@@ -96,6 +96,7 @@ CSideBarPanel* MakeFakePanel(UINT nCommand)
     case ID_VIEW_SIDEBAR_HISTORY: return new CFakePanel('H', IDS_SIDEBAR_HISTORY);
     case ID_VIEW_SIDEBAR_FAVORITES: return new CFakePanel('F', IDS_BAND_FAVORITES);
     case ID_VIEW_SIDEBAR_RESOURCE: return new CFakePanel('R', IDS_SIDEBAR_RESOURCE);
+    case ID_VIEW_SIDEBAR_FOLDER: return new CFakePanel('O', IDS_SIDEBAR_FOLDER);
     default: return nullptr;
     }
 }
@@ -371,8 +372,7 @@ TEST_F(SideBarTest, ASavedCaptionReopensItsPageOnlyWhenATitleMatches)
         {"Resource", "R Create"}, {"Favorites", "F Create"}, {"resource", ""},
         {"", ""},                 {"Bookmarks", ""},
         {"History", "H Create"},
-        // Folder has no page yet: nothing opens, no bar is made.
-        {"Folder", ""},
+        {"Folder", "O Create"},
     };
     for (const Case& c : cases) {
         g_nMade = 0;
@@ -396,14 +396,14 @@ TEST_F(SideBarTest, ASavedCaptionReopensItsPageOnlyWhenATitleMatches)
     }
 }
 
-TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
+TEST_F(SideBarTest, TheMenuChecksThePageShownAndLeavesEveryPageEnabled)
 {
     // Without a bar window the items keep what they have.
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_RESOURCE).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, -1);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, -1);
-    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nEnabled, 0);
-    Command(ID_VIEW_SIDEBAR_FOLDER);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nChecked, -1);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nEnabled, -1);
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_EQ(Bar().m_hWnd, nullptr);
 
@@ -418,6 +418,9 @@ TEST_F(SideBarTest, TheMenuChecksThePageShownAndDisablesThoseNotBuilt)
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, 0);
     Command(ID_VIEW_SIDEBAR_HISTORY);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, 1);
+    Command(ID_VIEW_SIDEBAR_FOLDER);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FOLDER).m_nChecked, 1);
+    EXPECT_EQ(Update(ID_VIEW_SIDEBAR_HISTORY).m_nChecked, 0);
     EXPECT_EQ(Update(ID_VIEW_SIDEBAR_FAVORITES).m_nChecked, 0);
 
     // The View menu holds the four items under Side Bar, and Text Size and

@@ -142,6 +142,7 @@ const ExpectedKey kExpectedKeys[] = {
     {"Settings", "MenuSize", SettingType::Int, 50, nullptr},
     {"Settings", "ExpBar", SettingType::String, 0, ""},
     {"Settings", "ExpWidth", SettingType::Int, 200, nullptr},
+    {"Settings", "FileTypes", SettingType::String, 0, "*.htm;*.html;*.shtm;*.shtml;*.mht;*.txt;"},
     {"Settings", "CollectorTrans", SettingType::Int, 255, nullptr},
     {"Settings", "MonitorTrans", SettingType::Int, 180, nullptr},
     {"Settings", "UseDefaultFavPath", SettingType::Bool, 1, nullptr},
