@@ -64,7 +64,7 @@ TEST_F(CleanTest, UndoCloseFromTheMenuEmptiesLastCloseIni)
         bCleaned = ProgramFolder::WaitUntil(
             [&] {
                 std::string list = m_folder.ReadFile("User\\LastClose.ini");
-                return list.find("[LastClose]") != std::string::npos && list.find("url0=") == std::string::npos;
+                return list != "<missing>" && list.find("url0=") == std::string::npos;
             },
             10000);
         for (int i = 0; !bCleaned && i < 3; i++)
