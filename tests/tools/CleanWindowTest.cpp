@@ -2,7 +2,8 @@
 // seeded with a page, a cookie and a history entry; the typed addresses,
 // the default-browser keys and the program files folder under a scratch
 // key; the URL history and the side bar's History page as fakes; the Clean
-// All box and the questions driven by their controls.
+// All box and the questions driven by their controls. Clean Cache empties
+// the test prefix's cache of every page entry.
 // winsock2.h (the test server's) must come before windows.h.
 #include "pages/BarsPageSuite.h"
 
@@ -253,6 +254,7 @@ protected:
         m_pszOldProfile = AfxGetApp()->m_pszProfileName;
         AfxGetApp()->m_pszProfileName = _strdup((m_folder + "\\Korvalo.ini").c_str());
         m_nOldMode = m_pMain->m_nCleanAllMode;
+        m_bOldKeywordsLoaded = m_pMain->m_bSearchKeywordsLoaded;
         RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
         RegistryPlaces::s_pszScratchBase = kScratch;
         CMainFrame::s_pfnClearUrlHistory = FakeClearHistory;
@@ -278,6 +280,12 @@ protected:
         FillCombo(m_pMain->m_pSearchCombo, {});
         m_pMain->m_listSearchKey.RemoveAll();
         m_pMain->m_nCleanAllMode = m_nOldMode;
+        m_pMain->m_bSearchKeywordsLoaded = m_bOldKeywordsLoaded;
+        for (int i = 0; i < UNDO_CLOSE_SLOTS; i++) {
+            m_pMain->m_strUndoCloseUrl[i].Empty();
+            m_pMain->m_strUndoCloseTitle[i].Empty();
+        }
+        m_pMain->m_nUndoCloseFirst = m_pMain->m_nUndoCloseEnd = 0;
         IniFlush(nullptr);
         free((void*)AfxGetApp()->m_pszProfileName);
         AfxGetApp()->m_pszProfileName = m_pszOldProfile;
@@ -386,6 +394,7 @@ protected:
     CString m_strOldFormData;
     LPCTSTR m_pszOldProfile = nullptr;
     int m_nOldMode = 127;
+    BOOL m_bOldKeywordsLoaded = FALSE;
     std::string m_strExe;
     CModalScript m_script;
     bool (*m_pfnOldClear)() = CMainFrame::s_pfnClearUrlHistory;
