@@ -437,6 +437,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // ---- the monitor window
 
     // ---- clean-up and default browser
+    ON_COMMAND(ID_TOOLS_CLEAN_COOKIES, OnToolsCleanCookies)
+    ON_COMMAND(ID_TOOLS_CLEAN_CACHE, OnToolsCleanCache)
+    ON_COMMAND(ID_TOOLS_CLEAN_HISTORY, OnToolsCleanHistory)
+    ON_COMMAND(ID_TOOLS_CLEAN_TYPED_ADDRESS, OnToolsCleanTypedAddress)
+    ON_COMMAND(ID_TOOLS_CLEAN_TYPED_SEARCH, OnToolsCleanTypedSearch)
+    ON_COMMAND(ID_TOOLS_CLEAN_UNDO_CLOSE, OnToolsCleanUndoClose)
+    ON_COMMAND(ID_TOOLS_CLEAN_ALL, OnToolsCleanAll)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()

@@ -781,6 +781,23 @@ public:
     // ---- the monitor window
 
     // ---- clean-up and default browser
+    // (tools/MainFrameClean.cpp, tools/MainFrameDefaultBrowser.cpp)
+    afx_msg void OnToolsCleanCookies();
+    afx_msg void OnToolsCleanCache();
+    afx_msg void OnToolsCleanHistory();
+    afx_msg void OnToolsCleanTypedAddress();
+    afx_msg void OnToolsCleanTypedSearch();
+    afx_msg void OnToolsCleanUndoClose();
+    afx_msg void OnToolsCleanAll();
+    // Deletes the cache entries with (bInclude) or without a type bit of
+    // dwTypeMask, history entries never; 1 when every container's
+    // enumeration ended normally, else 0.
+    int CleanUrlCache(DWORD dwTypeMask, BOOL bInclude);
+    // Clears the system's URL history; false when its object cannot be
+    // made. Tests put their own here.
+    static bool (*s_pfnClearUrlHistory)();
+    // Deletes one typed address; tests put a failing one here.
+    static LONG (*s_pfnDeleteTypedUrl)(HKEY hKey, LPCTSTR lpszName);
 
     // ---- System Bar and drop-down menus (chrome/MainFrameSystemBar.cpp)
     CToolBar m_wndSystemBar;          // band 32870
@@ -1317,7 +1334,8 @@ private:
     void CleanCookies();
     void CleanFormData();
     void CleanHistory();
-    void CleanTypedAddress();
+    // FALSE when a typed address could not be deleted.
+    BOOL CleanTypedAddress();
     void CleanTypedSearch();
     void CleanUndoClose();
     void UnregisterFilterNameSpace();

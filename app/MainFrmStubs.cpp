@@ -16,23 +16,3 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
 
 // ---- the second half of the start-up
 void CMainFrame::ShowMonitorWindow() {}
-
-
-// ---- clean-up on exit
-void CMainFrame::CleanCache() {}
-void CMainFrame::CleanCookies() {}
-void CMainFrame::CleanFormData()
-{
-    OnCleanSavedFormData();
-}
-void CMainFrame::CleanHistory() {}
-void CMainFrame::CleanTypedAddress() {}
-void CMainFrame::CleanTypedSearch() {}
-void CMainFrame::CleanUndoClose() {}
-
-
-// ---- default browser: the button's call is noted, the registry is not touched
-void CMainFrame::SetDefaultBrowser()
-{
-    RecordStubCall("SetDefaultBrowser");
-}

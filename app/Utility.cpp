@@ -195,8 +195,12 @@ CString RegGetString(HKEY root, LPCTSTR subKey, LPCTSTR value)
 
 HKEY RegistryPlaceRoot(const RegistryPlace& place)
 {
-    return RegistryPlaces::EffectiveRoot(place) == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER
-                                                                             : HKEY_LOCAL_MACHINE;
+    switch (RegistryPlaces::EffectiveRoot(place)) {
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::ClassesRoot: break;
+    }
+    return HKEY_CLASSES_ROOT;
 }
 
 bool RegGetPlaceString(const RegistryPlace& place, CString& data)

@@ -1303,6 +1303,27 @@ TRANSLATIONS.update({
 # the monitor window
 
 # clean-up and default browser
+DIALOG_SECTIONS["IDD_CLEAN_ALL"] = "DialogCleanAll"
+TRANSLATIONS.update({
+    "Clean &Cookies": "清除 Cookies(&C)",
+    "Clean &History": "清除历史记录(&H)",
+    "Clean C&ache": "清除缓存(&A)",
+    "Clean &Typed Address": "清除输入的地址(&T)",
+    "Clean Typed &Search Keyword": "清除输入的搜索关键字(&S)",
+    "Clean &Undo Close": "清除撤消关闭列表(&U)",
+    "Clean System A&ll Data...": "清除系统全部数据(&L)...",
+    "Clean All": "全部清除",
+    "Select Clean Item": "选择清除项目",
+    "Cookies": "Cookies",
+    "Cache": "缓存",
+    "Saved Form Data": "保存的表单数据",
+    "Typed Address": "输入的地址",
+    "Typed Search Keyword": "输入的搜索关键字",
+    "Do you want to set Korvalo as the default Web Browser?\\n\\nYes, to set Korvalo as default Browser. \\nNo, to back to original setting.":
+        "是否将 Korvalo 设为默认浏览器？\\n\\n是，将 Korvalo 设为默认浏览器。\\n否，恢复原来的设置。",
+    "Some of the registry settings of the default Web browser could not be written.": "默认浏览器的部分注册表设置无法写入。",
+    "Fail to delete the typed addresses.": "无法删除输入的地址。",
+})
 
 def read_ids():
     ids = dict(SYSTEM_IDS)

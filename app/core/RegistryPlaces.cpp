@@ -25,6 +25,11 @@ const RegistryPlace FlashCompatibility{
 const RegistryPlace AutoRun{RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
                             "Pellbrook"};
 
+const RegistryPlace TypedUrls{RegistryRoot::CurrentUser, "Software\\Microsoft\\Internet Explorer\\TypedUrls", nullptr};
+const RegistryPlace ProgramFilesDir{RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                    "ProgramFilesDir"};
+const RegistryPlace ClassesRoot{RegistryRoot::ClassesRoot, "", nullptr};
+
 LPCTSTR s_pszScratchBase = nullptr;
 
 RegistryRoot EffectiveRoot(const RegistryPlace& place)
@@ -39,8 +44,12 @@ CString EffectiveSubKey(const RegistryPlace& place)
     CString strKey = s_pszScratchBase;
     if (!strKey.IsEmpty() && strKey.Right(1).Compare("\\") != 0)
         strKey += '\\';
-    strKey += place.root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\";
-    return strKey + place.pszSubKey;
+    strKey += place.root == RegistryRoot::CurrentUser ? "HKCU"
+              : place.root == RegistryRoot::LocalMachine ? "HKLM"
+                                                          : "HKCR";
+    if (*place.pszSubKey)
+        strKey += CString("\\") + place.pszSubKey;
+    return strKey;
 }
 
 } // namespace RegistryPlaces

@@ -49,6 +49,7 @@ const struct {
     {"DialogPageManager", IDD_PAGE_MANAGER}, {"DialogSearch", IDD_SEARCH},
     {"DialogSelectLang", IDD_SELECT_LANG}, {"DialogAbout", IDD_ABOUTBOX},
     {"DialogFormData", IDD_FORM_DATA},
+    {"DialogCleanAll", IDD_CLEAN_ALL},
     {"DialogOpenFile", IDD_OPEN_FILE},
     {"DialogKey", IDD_KEY}, {"DialogAlias", IDD_ALIAS}, {"DialogInputAlias", IDD_INPUT_ALIAS},
     {"DialogAddToFav", IDD_ADD_TO_FAV},

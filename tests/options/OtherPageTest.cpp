@@ -10,9 +10,9 @@
 #include "app/Language.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
+#include "app/Utility.h"
 #include "base/IniProfile.h"
 #include "pages/ModalScript.h"
-#include "pages/StubCalls.h"
 #include "res/resource.h"
 #include "support/CStringText.h"
 #include "support/TempFolder.h"
@@ -99,7 +99,6 @@ protected:
         AfxGetApp()->m_pszProfileName = _strdup(m_strIni.c_str());
         ASSERT_TRUE(m_host.CreateEx(WS_EX_CONTROLPARENT, nullptr, "pages", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500,
                                     m_pMain->m_hWnd, nullptr));
-        g_stubCalls.clear();
     }
     void TearDown() override
     {
@@ -361,12 +360,24 @@ TEST_F(OtherPageTest, AnEmptyKeyAsksAndYesLeavesNoHotKeyWhileNoPutsTheOldOneBack
     }
 }
 
-TEST_F(OtherPageTest, TheDefaultBrowserButtonRunsTheFramesCommandAtOnce)
+TEST_F(OtherPageTest, TheDefaultBrowserButtonAsksAtOnceAndYesWritesTheClasses)
 {
+    // The classes under a scratch key, not the prefix's own.
+    const char kScratch[] = "Software\\KorvaloTests\\OtherPage";
+    const std::string htm = std::string(kScratch) + "\\HKCR\\.htm";
+    RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
+    RegistryPlaces::s_pszScratchBase = kScratch;
+    ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, htm.c_str(), nullptr, "OtherHTML"));
+
     COtherProp page;
     Open(page);
-    ::SendMessageA(Item(page, IDC_OTHER_SET_DEFAULT_BROWSER), BM_CLICK, 0, 0);
-    EXPECT_EQ(g_stubCalls, std::vector<std::string>{"SetDefaultBrowser()"});
+    EXPECT_EQ(PressAndAnswer(page, IDC_OTHER_SET_DEFAULT_BROWSER, IDCANCEL), Lng(IDS_SET_DEFAULT_BROWSER));
+    EXPECT_EQ(Text(RegGetString(HKEY_CURRENT_USER, htm.c_str(), nullptr)), "OtherHTML");
+    EXPECT_EQ(PressAndAnswer(page, IDC_OTHER_SET_DEFAULT_BROWSER, IDYES), Lng(IDS_SET_DEFAULT_BROWSER));
+    EXPECT_EQ(Text(RegGetString(HKEY_CURRENT_USER, htm.c_str(), nullptr)), "htmlfile");
+
+    RegistryPlaces::s_pszScratchBase = nullptr;
+    RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 } // namespace
