@@ -206,8 +206,9 @@ TEST(OptionsBindingTable, EveryRowTheOptionsWriteIsCarriedByAPageAndRulesMatchTh
             ASSERT_NE(nullptr, b) << row.key << " is written by the options but no page carries it";
             EXPECT_NE(OptionRule::Set, b->rule) << row.key << ": the options write it, not the save";
         }
-        if (b && b->rule == OptionRule::Set)
+        if (b && b->rule == OptionRule::Set) {
             EXPECT_TRUE(row.nWriters & WrittenBySave) << row.key << " is only set: the save must write it";
+        }
     }
     size_t n = 0;
     const OptionBinding* p = OptionBindings(n);
