@@ -85,22 +85,6 @@ std::string Lng(UINT nID)
     return Text(str);
 }
 
-std::vector<std::string> ComboItems(CComboBoxEx* pCombo)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < pCombo->GetCount(); i++) {
-        char sz[512] = "";
-        COMBOBOXEXITEMA item = {};
-        item.mask = CBEIF_TEXT;
-        item.iItem = i;
-        item.pszText = sz;
-        item.cchTextMax = sizeof(sz);
-        pCombo->SendMessage(CBEM_GETITEMA, 0, (LPARAM)&item);
-        items.push_back(sz);
-    }
-    return items;
-}
-
 void FillCombo(CComboBoxEx* pCombo, const std::vector<std::string>& texts)
 {
     while (pCombo->GetCount() > 0)
