@@ -433,6 +433,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // ---- the Folder page
 
     // ---- the monitor window
+    ON_COMMAND(ID_TOOLS_MONITOR, OnToolsMonitor)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_MONITOR, OnUpdateToolsMonitor)
 
     // ---- clean-up and default browser
 END_MESSAGE_MAP()

@@ -777,6 +777,12 @@ public:
     // ---- the Folder page
 
     // ---- the monitor window
+    // (app/MainFrameMonitor.cpp; ShowMonitorWindow below shows it at start)
+    afx_msg void OnToolsMonitor();
+    afx_msg void OnUpdateToolsMonitor(CCmdUI* pCmdUI);
+    // Files dropped on the monitor: the main window shows, then they open
+    // as a drop on it does.
+    void OnMonitorDropFiles(HDROP hDropInfo);
 
     // ---- clean-up and default browser
 

@@ -14,9 +14,6 @@ void CMainFrame::SetSecureFlag(BOOL bSecure)
     m_bPageSecure = bSecure;
 }
 
-// ---- the second half of the start-up
-void CMainFrame::ShowMonitorWindow() {}
-
 
 // ---- clean-up on exit
 void CMainFrame::CleanCache() {}

@@ -1316,5 +1316,8 @@
 // ---- the Folder page
 
 // ---- the monitor window
+#define ID_TOOLS_MONITOR 33106
+#define IDD_MONITOR 268
+#define IDC_MONITOR_PERCENT 1253
 
 // ---- clean-up and default browser

@@ -157,8 +157,9 @@ TEST(PerfData, EveryCutOfTheBlockGivesAPrefixOfItsInstances)
         std::vector<std::string> names = Names(v);
         ASSERT_LE(names.size(), all.size()) << n;
         EXPECT_TRUE(std::equal(names.begin(), names.end(), all.begin())) << n;
-        if (n == good.size())
+        if (n == good.size()) {
             EXPECT_EQ(names, all);
+        }
     }
 }
 
