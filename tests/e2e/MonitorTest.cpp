@@ -118,11 +118,6 @@ TEST_F(MonitorTest, ItStaysShownUntilChosenAgainAndReopensInPlaceAtTheNextStart)
     // A slow page: its percentage shows on the window, and goes when it has
     // loaded; the window stays.
     HWND hPercent = ::GetDlgItem(hMonitor, kPercentStatic);
-    ::PostMessageA(hMain, WM_COMMAND, kMonitorCommand, 0);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsWindowVisible(hMonitor); }, 10000)) << "chosen again";
-    ::PostMessageA(hMain, WM_COMMAND, kMonitorCommand, 0);
-    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::IsWindowVisible(hMonitor) != FALSE; }, 10000));
-    EXPECT_EQ(FindMonitor(hMain), hMonitor) << "the same window";
     // Handed to this copy by a later one, as a user's second start does.
     ProgramFolder::Process later = m_folder.Start("\"" + m_server.Url("/slow.html") + "\"");
     EXPECT_TRUE(ProgramFolder::WaitForExit(later, 30000));
@@ -131,6 +126,13 @@ TEST_F(MonitorTest, ItStaysShownUntilChosenAgainAndReopensInPlaceAtTheNextStart)
     EXPECT_NE(WindowText(hPercent).find('%'), std::string::npos) << WindowText(hPercent);
     EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsWindowVisible(hPercent); }, 15000));
     EXPECT_TRUE(::IsWindowVisible(hMonitor)) << "the window stays when loading ends";
+
+    // Chosen again it hides, and the next choice shows the same window.
+    ::PostMessageA(hMain, WM_COMMAND, kMonitorCommand, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return !::IsWindowVisible(hMonitor); }, 10000));
+    ::PostMessageA(hMain, WM_COMMAND, kMonitorCommand, 0);
+    ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return ::IsWindowVisible(hMonitor) != FALSE; }, 10000));
+    EXPECT_EQ(FindMonitor(hMain), hMonitor) << "the same window";
 
     Close(hMain);
     EXPECT_EQ(m_folder.ReadSetting("Monitor", "ShowMonitor"), 1);
