@@ -4,6 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ChildFrm.h"
+#include "app/MonitorDlg.h"
 #include "win/Dialog.h"
 
 #include <cstdio>
@@ -66,8 +67,9 @@ void CMainFrame::OnUpdateIndicatorProgress(CCmdUI*)
             m_wndStatusBar.ShowProgress(FALSE);
             SetWindowText("Korvalo");
         }
-        if (m_pMonitorDlg && m_pMonitorDlg->m_hWnd && m_pMonitorDlg->IsWindowVisible())
-            m_pMonitorDlg->ShowWindow(SW_HIDE);
+        // The monitor window stays: only its percentage goes.
+        if (m_pMonitorDlg && m_pMonitorDlg->m_hWnd)
+            static_cast<CMonitorDlg*>(m_pMonitorDlg)->ShowPercent(-1);
         return;
     }
     if (!m_wndStatusBar.m_bProgressShown)
@@ -76,8 +78,8 @@ void CMainFrame::OnUpdateIndicatorProgress(CCmdUI*)
     char szText[32];
     std::snprintf(szText, sizeof(szText), "%d%%", g_nForegroundProgress);
     m_wndStatusBar.SetProgressText(szText);
-    if (m_pMonitorDlg && m_pMonitorDlg->m_hWnd && !m_pMonitorDlg->IsWindowVisible())
-        m_pMonitorDlg->ShowWindow(SW_SHOWNA);
+    if (m_pMonitorDlg && m_pMonitorDlg->m_hWnd)
+        static_cast<CMonitorDlg*>(m_pMonitorDlg)->ShowPercent(g_nForegroundProgress);
     char szTitle[48];
     std::snprintf(szTitle, sizeof(szTitle), "%d%%-Korvalo", g_nForegroundProgress);
     SetWindowText(szTitle);

@@ -435,6 +435,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_SIDEBAR_FOLDER, OnViewSidebarFolder)
 
     // ---- the monitor window
+    ON_COMMAND(ID_TOOLS_MONITOR, OnToolsMonitor)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_MONITOR, OnUpdateToolsMonitor)
 
     // ---- clean-up and default browser
     ON_COMMAND(ID_TOOLS_CLEAN_COOKIES, OnToolsCleanCookies)

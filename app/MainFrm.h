@@ -779,6 +779,12 @@ public:
     afx_msg void OnViewSidebarFolder();   // chrome/FolderPanel.cpp
 
     // ---- the monitor window
+    // (app/MainFrameMonitor.cpp; ShowMonitorWindow below shows it at start)
+    afx_msg void OnToolsMonitor();
+    afx_msg void OnUpdateToolsMonitor(CCmdUI* pCmdUI);
+    // Files dropped on the monitor: the main window shows, then they open
+    // as a drop on it does.
+    void OnMonitorDropFiles(HDROP hDropInfo);
 
     // ---- clean-up and default browser
     // (tools/MainFrameClean.cpp, tools/MainFrameDefaultBrowser.cpp)

@@ -3,16 +3,8 @@
 // off, until its feature takes it over in its own file.
 #include "app/MainFrm.h"
 
-#include "app/PellbrookApp.h"
-#include "app/core/FileUtil.h"
-#include "pages/PellbrookView.h"
-#include "pages/StubCalls.h"
-
 // ---- status bar, address box and the page actions after loading
 void CMainFrame::SetSecureFlag(BOOL bSecure)
 {
     m_bPageSecure = bSecure;
 }
-
-// ---- the second half of the start-up
-void CMainFrame::ShowMonitorWindow() {}

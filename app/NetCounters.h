@@ -1,11 +1,17 @@
 // The byte counters behind the network fields of the information pane: the
-// traffic of the first network interface and the bytes a dial-up connection
-// received. Reading the system's performance data is not in the program yet:
-// the named readers below answer as a system without those counters does
-// (Wine's): no traffic, and -999 (not available) for dial-up.
+// traffic of the first network interface, from the system's performance
+// data, and the bytes a dial-up connection received, through the
+// Performance Data Helper library (Windows NT) or the dynamic registry data
+// (Windows 9x). A system without them (Wine's) gives no traffic and -999,
+// not available, for dial-up.
 #pragma once
 
+#include "app/core/NetTraffic.h"
 #include "app/core/StatusInfo.h"
+
+#include <windows.h>
+
+#include <atomic>
 
 // What the information pane reads; tests put fakes in its place.
 class CNetCounters : public CDialUpSource {
@@ -17,19 +23,37 @@ public:
     virtual double GetTotal(int nCounter, int nInterface) = 0;
 };
 
-// Byte counts of the network interfaces from the system performance data.
-class CNetTraffic {
-public:
-    CNetTraffic() { EnumInterfaces(); }
-    virtual ~CNetTraffic() = default;
-    void SetCounterIndex(int nIndex) { m_nCounterIndex = nIndex; }
-    double GetTraffic(int nInterface);
-    unsigned long GetTotal(int nInterface);
-    BOOL EnumInterfaces();
+// One query of object 510 under HKEY_PERFORMANCE_DATA.
+PerfQueryResult QuerySystemNetInterfaces(BYTE* pBuffer, DWORD* pcbData);
 
-    int m_nLastInterface = -1;
-    int m_nCounterIndex = 388;
+// A Performance Data Helper query of one counter; the library loads on first use.
+class CPdhQuery {
+public:
+    BOOL Open();
+    void Close();
+    // The counter's index (the count of counters added before it), -1 on failure.
+    int AddCounter(LPCTSTR lpszPath);
+    BOOL RemoveCounter(int nIndex);
+    BOOL Collect();
+    // The counter as a long, -999 when it has no valid value.
+    long GetValue(int nIndex);
+
+    struct CCounter {
+        int nIndex = -1;
+        long nValue = 0;
+        void* hCounter = nullptr;
+    };
+    CCounter m_counter;
+    int m_nCounters = 0;
+
+private:
+    void* m_hQuery = nullptr;
 };
+
+extern CPdhQuery g_pdhDialUp;
+// Shared with the information pane's worker: the counter is open, or being opened.
+extern std::atomic<BOOL> g_bNetSpeedInited;
+extern std::atomic<BOOL> g_bNetSpeedIniting;
 
 // The dial-up received-bytes counter; -999 stands for a value not available.
 void OpenDialUpCounter();

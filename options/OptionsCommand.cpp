@@ -6,6 +6,7 @@
 #include "app/ChildFrm.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "app/MonitorDlg.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/Utility.h"
@@ -557,7 +558,8 @@ void CFrameOptionsTarget::Run(OptionAction action, const SettingRow* pRow, int n
             static_cast<CCollectorDlg*>(f->m_pCollectorDlg)->UpdateTransparency(nValue);
         break;
     case OptionAction::MonitorAlpha:
-        // No monitor window yet: the value is stored for it.
+        if (f->m_pMonitorDlg && f->m_pMonitorDlg->m_hWnd)
+            static_cast<CMonitorDlg*>(f->m_pMonitorDlg)->SetAlpha(nValue);
         break;
     case OptionAction::BandTitles:
         f->UpdateBandTitles();

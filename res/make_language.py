@@ -1301,6 +1301,11 @@ TRANSLATIONS.update({
 # the Folder page
 
 # the monitor window
+TRANSLATIONS.update({
+    "Monitor": "监视窗",
+})
+# A window of an icon and a number: nothing in it to translate.
+UNTRANSLATED_DIALOGS = {"IDD_MONITOR"}
 
 # clean-up and default browser
 DIALOG_SECTIONS["IDD_CLEAN_ALL"] = "DialogCleanAll"
@@ -1433,6 +1438,8 @@ def sections(ids):
     result.append(("StringTable", sorted(table, key=lambda kv: int(kv[0]))))
     general = {}
     for name, caption, controls in dialogs:
+        if name in UNTRANSLATED_DIALOGS:
+            continue
         section = DIALOG_SECTIONS[name]
         keys = [("Caption", caption)] if caption else []
         for nid, symbol, text in controls:

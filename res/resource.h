@@ -1323,6 +1323,9 @@
 #define IDS_FOLDER_REFRESH 751
 
 // ---- the monitor window
+#define ID_TOOLS_MONITOR 33106
+#define IDD_MONITOR 268
+#define IDC_MONITOR_PERCENT 1253
 
 // ---- clean-up and default browser
 #define IDD_CLEAN_ALL 315

@@ -24,8 +24,11 @@ inline bool AnswerLanguageDialog(const ProgramFolder::Process& process, DWORD dw
     return ::PostMessageA(hDlg, WM_COMMAND, IDOK, 0) != FALSE;
 }
 
-// No question at start or close: the exit questions are on by default.
-inline constexpr char kQuietSettings[] = "[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
+// No question at start or close (the exit questions are on by default), and
+// no monitor window (on by default) on top of what a test clicks. Tests
+// append [Settings] keys: that section comes last.
+inline constexpr char kQuietSettings[] =
+    "[Monitor]\r\nShowMonitor=0\r\n[Settings]\r\nUseLngFile=0\r\nConfirmExit=0\r\nConfirmExitDowning=0\r\n";
 
 // Asked of the window itself, so that a control of the program gives its
 // text too (GetWindowText gives only captions across processes).

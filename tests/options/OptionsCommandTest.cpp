@@ -5,6 +5,7 @@
 
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "app/MonitorDlg.h"
 #include "app/PellbrookApp.h"
 #include "app/SettingsAccess.h"
 #include "app/Utility.h"
@@ -300,6 +301,29 @@ TEST_F(OptionsFrameTest, CollectorTransparencyTakesAtOnce)
     EXPECT_TRUE(dwFlags & LWA_ALPHA);
     EXPECT_EQ(128, (int)bAlpha);
     EXPECT_NE(std::string::npos, ReadFile(m_strIni).find("CollectorTrans=128"));
+}
+
+TEST_F(OptionsFrameTest, MonitorTransparencyTakesAtOnce)
+{
+    m_pMain->m_nMonitorTrans = 180;
+    m_pMain->ShowMonitorWindow();
+    CMonitorDlg* pDlg = static_cast<CMonitorDlg*>(m_pMain->m_pMonitorDlg);
+    ASSERT_NE(nullptr, pDlg);
+    CFrameOptionsTarget target;
+    OptionValues filled = FillOptions(target);
+    OptionValues edited = filled;
+    edited[IndexOf(Settings::MonitorTrans)].nValue = 255;
+    Apply(filled, edited);
+    BYTE bAlpha = 0;
+    DWORD dwFlags = 0;
+    COLORREF key = 0;
+    EXPECT_TRUE(::GetLayeredWindowAttributes(pDlg->m_hWnd, &key, &bAlpha, &dwFlags) && (dwFlags & LWA_ALPHA));
+    EXPECT_EQ(255, (int)bAlpha) << "fully opaque";
+    EXPECT_NE(std::string::npos, ReadFile(m_strIni).find("MonitorTrans=255"));
+    pDlg->DestroyWindow();
+    delete pDlg;
+    m_pMain->m_pMonitorDlg = nullptr;
+    m_pMain->m_nMonitorTrans = 180;
 }
 
 TEST_F(OptionsFrameTest, NewWindowMakesItsItemTheBoldOneOfFileNew)
