@@ -32,7 +32,7 @@ public:
         return rc == ERROR_SUCCESS || rc == ERROR_ACCESS_DENIED;
     }
 
-    bool GetString(const CString& strKey, const CString& strName, CString& strValue) override
+    bool GetValue(const CString& strKey, const CString& strName, CString& strValue, bool* pbExpand) override
     {
         strValue.Empty();
         HKEY hKey = nullptr;
@@ -55,6 +55,8 @@ public:
         ::RegCloseKey(hKey);
         if (rc != ERROR_SUCCESS || (dwType != REG_SZ && dwType != REG_EXPAND_SZ))
             return false;
+        if (pbExpand)
+            *pbExpand = dwType == REG_EXPAND_SZ;
         int nLength = 0;
         while (nLength < (int)data.size() && data[nLength] != '\0')
             nLength++;
@@ -62,13 +64,14 @@ public:
         return true;
     }
 
-    bool SetString(const CString& strKey, const CString& strName, const CString& strValue) override
+    bool SetValue(const CString& strKey, const CString& strName, const CString& strValue, bool bExpand) override
     {
         HKEY hKey = nullptr;
         if (::RegCreateKeyExA(m_hRoot, Full(strKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
                               &hKey, nullptr) != ERROR_SUCCESS)
             return false;
-        LONG rc = ::RegSetValueExA(hKey, Name(strName), 0, REG_SZ, (const BYTE*)(LPCTSTR)strValue,
+        LONG rc = ::RegSetValueExA(hKey, Name(strName), 0, bExpand ? REG_EXPAND_SZ : REG_SZ,
+                                   (const BYTE*)(LPCTSTR)strValue,
                                    (DWORD)strValue.GetLength() + 1);
         ::RegCloseKey(hKey);
         return rc == ERROR_SUCCESS;

@@ -363,10 +363,18 @@ TEST_F(OtherPageTest, AnEmptyKeyAsksAndYesLeavesNoHotKeyWhileNoPutsTheOldOneBack
 TEST_F(OtherPageTest, TheDefaultBrowserButtonAsksAtOnceAndYesWritesTheClasses)
 {
     // The classes under a scratch key, not the prefix's own.
-    const char kScratch[] = "Software\\KorvaloTests\\OtherPage";
+    static const char kScratch[] = "Software\\KorvaloTests\\OtherPage";
     const std::string htm = std::string(kScratch) + "\\HKCR\\.htm";
     RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
     RegistryPlaces::s_pszScratchBase = kScratch;
+    // Put back however the test ends.
+    struct ScratchReset {
+        ~ScratchReset()
+        {
+            RegistryPlaces::s_pszScratchBase = nullptr;
+            RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
+        }
+    } reset;
     ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, htm.c_str(), nullptr, "OtherHTML"));
 
     COtherProp page;
@@ -375,9 +383,6 @@ TEST_F(OtherPageTest, TheDefaultBrowserButtonAsksAtOnceAndYesWritesTheClasses)
     EXPECT_EQ(Text(RegGetString(HKEY_CURRENT_USER, htm.c_str(), nullptr)), "OtherHTML");
     EXPECT_EQ(PressAndAnswer(page, IDC_OTHER_SET_DEFAULT_BROWSER, IDYES), Lng(IDS_SET_DEFAULT_BROWSER));
     EXPECT_EQ(Text(RegGetString(HKEY_CURRENT_USER, htm.c_str(), nullptr)), "htmlfile");
-
-    RegistryPlaces::s_pszScratchBase = nullptr;
-    RegDeleteKeyTree(HKEY_CURRENT_USER, kScratch);
 }
 
 } // namespace

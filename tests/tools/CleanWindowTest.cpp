@@ -587,7 +587,10 @@ TEST_F(CleanWindowTest, DefaultBrowserYesTakesTheClassesAndNoPutsThemBack)
     }
     // The classes root itself was never written.
     HKEY hKey = nullptr;
-    EXPECT_NE(::RegOpenKeyExA(HKEY_CLASSES_ROOT, "htmlfile\\shell\\Pellbrook", 0, KEY_READ, &hKey), ERROR_SUCCESS);
+    LONG rcOpen = ::RegOpenKeyExA(HKEY_CLASSES_ROOT, "htmlfile\\shell\\Pellbrook", 0, KEY_READ, &hKey);
+    EXPECT_NE(rcOpen, ERROR_SUCCESS);
+    if (rcOpen == ERROR_SUCCESS)
+        ::RegCloseKey(hKey);
 
     EXPECT_EQ(SetDefaultBrowserAnswering({IDNO}).size(), 1u);
     // What Yes wrote where nothing stood stays.

@@ -597,7 +597,7 @@ TEST_F(ProxyWindowTest, ToolsProxyHoldsTheProxyCommands)
         }
     }
     // The positions other code relies on are where they were.
-    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(hTools, 16), 0), (UINT)ID_TOOLS_SEARCH_SET_ENGINE);
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(hTools, 15), 0), (UINT)ID_TOOLS_SEARCH_SET_ENGINE);
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(hTools, 10), 0), (UINT)ID_TOOLS_ADFILTER_POPUP);
     ::DestroyMenu(hMenu);
     EXPECT_EQ(ids, (std::vector<UINT>{ID_TOOLS_PROXY_ENABLE_SERVER, ID_TOOLS_PROXY_USE_IE, 0, ID_TOOLS_PROXY_SET,

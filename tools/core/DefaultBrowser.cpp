@@ -14,18 +14,19 @@ bool Same(const CString& a, const CString& b)
     return a.CompareNoCase(b) == 0;
 }
 
-// Writes strValue, keeping what it replaces unless something is kept
-// already (a second Yes keeps the first one's). A missing key is skipped.
+// Writes strValue, keeping what it replaces, of the same registry type. A
+// value that is ours already is left with its copy: whatever stands there
+// otherwise is someone else's (set again after an earlier Yes) and is kept.
 bool WriteKeeping(ClassesRegistry& reg, const CString& strKey, const CString& strName, const CString& strValue)
 {
     CString strOld;
-    bool bHadValue = reg.GetString(strKey, strName, strOld);
+    bool bExpand = false;
+    bool bHadValue = reg.GetValue(strKey, strName, strOld, &bExpand);
     if (bHadValue && Same(strOld, strValue))
         return true;
     bool bOk = true;
-    CString strKept;
-    if (bHadValue && !reg.GetString(strKey, KeptName(strName), strKept))
-        bOk = reg.SetString(strKey, KeptName(strName), strOld);
+    if (bHadValue)
+        bOk = reg.SetValue(strKey, KeptName(strName), strOld, bExpand);
     // Without a copy of the old value it is not replaced.
     return bOk && reg.SetString(strKey, strName, strValue);
 }
@@ -37,11 +38,12 @@ enum class Restore { Nothing, Restored, Failed };
 Restore RestoreKept(ClassesRegistry& reg, const CString& strKey, const CString& strName, const CString& strOurs)
 {
     CString strKept;
-    if (!reg.GetString(strKey, KeptName(strName), strKept))
+    bool bExpand = false;
+    if (!reg.GetValue(strKey, KeptName(strName), strKept, &bExpand))
         return Restore::Nothing;
     CString strNow;
     bool bOurs = reg.GetString(strKey, strName, strNow) && Same(strNow, strOurs);
-    if (bOurs && !reg.SetString(strKey, strName, strKept))
+    if (bOurs && !reg.SetValue(strKey, strName, strKept, bExpand))
         return Restore::Failed;
     if (!reg.DeleteValue(strKey, KeptName(strName)))
         return Restore::Failed;

@@ -16,10 +16,20 @@ class ClassesRegistry {
 public:
     virtual ~ClassesRegistry() = default;
     virtual bool KeyExists(const CString& strKey) = 0;
-    // False when the value is missing or no string.
-    virtual bool GetString(const CString& strKey, const CString& strName, CString& strValue) = 0;
-    // Creates the key when missing; a REG_SZ with its terminating NUL.
-    virtual bool SetString(const CString& strKey, const CString& strName, const CString& strValue) = 0;
+    // False when the value is missing or no string; *pbExpand (when given)
+    // tells a REG_EXPAND_SZ from a REG_SZ.
+    virtual bool GetValue(const CString& strKey, const CString& strName, CString& strValue, bool* pbExpand) = 0;
+    // Creates the key when missing; a REG_SZ, or a REG_EXPAND_SZ when
+    // bExpand, with its terminating NUL.
+    virtual bool SetValue(const CString& strKey, const CString& strName, const CString& strValue, bool bExpand) = 0;
+    bool GetString(const CString& strKey, const CString& strName, CString& strValue)
+    {
+        return GetValue(strKey, strName, strValue, nullptr);
+    }
+    bool SetString(const CString& strKey, const CString& strName, const CString& strValue)
+    {
+        return SetValue(strKey, strName, strValue, false);
+    }
     // True also when the value or the key is missing.
     virtual bool DeleteValue(const CString& strKey, const CString& strName) = 0;
     // A key without subkeys; true also when it is missing.

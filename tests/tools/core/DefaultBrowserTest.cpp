@@ -24,6 +24,8 @@ public:
     // name "" is the default value.
     std::map<std::string, std::map<std::string, std::string>> keys;
     std::set<std::string> readOnly;
+    // "key|name" of the values stored as REG_EXPAND_SZ.
+    std::set<std::string> expand;
     int nWrites = 0;
 
     void Add(const std::string& key, const std::string& name = "", const char* value = nullptr)
@@ -46,7 +48,12 @@ public:
     }
 
     bool KeyExists(const CString& strKey) override { return Has((LPCTSTR)strKey); }
-    bool GetString(const CString& strKey, const CString& strName, CString& strValue) override
+    static std::string TypeKey(const std::string& key, const std::string& name) { return Lower(key) + "|" + Lower(name); }
+    bool Expands(const std::string& key, const std::string& name = "") const
+    {
+        return expand.count(TypeKey(key, name)) != 0;
+    }
+    bool GetValue(const CString& strKey, const CString& strName, CString& strValue, bool* pbExpand) override
     {
         auto k = keys.find(Lower((LPCTSTR)strKey));
         if (k == keys.end())
@@ -55,14 +62,20 @@ public:
         if (v == k->second.end())
             return false;
         strValue = v->second.c_str();
+        if (pbExpand)
+            *pbExpand = Expands((LPCTSTR)strKey, (LPCTSTR)strName);
         return true;
     }
-    bool SetString(const CString& strKey, const CString& strName, const CString& strValue) override
+    bool SetValue(const CString& strKey, const CString& strName, const CString& strValue, bool bExpand) override
     {
         nWrites++;
         if (readOnly.count(Lower((LPCTSTR)strKey)))
             return false;
         Add((LPCTSTR)strKey, (LPCTSTR)strName, strValue);
+        if (bExpand)
+            expand.insert(TypeKey((LPCTSTR)strKey, (LPCTSTR)strName));
+        else
+            expand.erase(TypeKey((LPCTSTR)strKey, (LPCTSTR)strName));
         return true;
     }
     bool DeleteValue(const CString& strKey, const CString& strName) override
@@ -141,6 +154,28 @@ TEST(DefaultBrowserTest, YesMakesOurVerbTheDefaultAndKeepsWhatItReplaced)
     EXPECT_EQ(Register(reg, "http\\shell", true), 1);
     EXPECT_EQ(reg.Value("http\\shell", "KorvaloPrevious"), "open");
     EXPECT_EQ(reg.Value("http\\shell\\open\\command", "KorvaloPrevious"), kForeign);
+}
+
+// What another program wrote after a Yes is what the next Yes keeps, and a
+// command the system stores to be expanded comes back as one.
+TEST(DefaultBrowserTest, EachYesKeepsTheValueItReplacesWithItsType)
+{
+    const char kExpanding[] = "\"%ProgramFiles%\\Other\\browser.exe\" %1";
+    TableRegistry reg;
+    AddClass(reg, "http", kForeign);
+    Register(reg, "http\\shell", true);
+    reg.Add("http\\shell\\open\\command", "", kExpanding);
+    reg.expand.insert(TableRegistry::TypeKey("http\\shell\\open\\command", ""));
+    Register(reg, "http\\shell", true);
+    EXPECT_EQ(reg.Value("http\\shell\\open\\command"), kOurs);
+    EXPECT_FALSE(reg.Expands("http\\shell\\open\\command"));
+    EXPECT_EQ(reg.Value("http\\shell\\open\\command", "KorvaloPrevious"), kExpanding);
+    EXPECT_TRUE(reg.Expands("http\\shell\\open\\command", "KorvaloPrevious"));
+
+    Register(reg, "http\\shell", false);
+    EXPECT_EQ(reg.Value("http\\shell\\open\\command"), kExpanding);
+    EXPECT_TRUE(reg.Expands("http\\shell\\open\\command"));
+    EXPECT_EQ(reg.Value("http\\shell\\open\\command", "KorvaloPrevious"), "<none>");
 }
 
 TEST(DefaultBrowserTest, NoAfterYesPutsBackWhatYesReplacedAndRemovesOurVerb)
