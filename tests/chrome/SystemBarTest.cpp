@@ -204,7 +204,7 @@ TEST_F(SystemBarTest, ArrowsOpenTheirMenusAndPositionsHoldingAnotherMenuOpenNoth
         UINT nButton;
         UINT nFirst;
     } const opening[] = {{32974u, (UINT)ID_TOOLS_AUTOSCROLL_CURRENT}, {33015u, (UINT)ID_TOOLS_FORM_FILL},
-                         {32991u, (UINT)ID_TOOLS_BKCOLOR_SET},        {32827u, (UINT)ID_TOOLS_CLEAN_FORM_DATA},
+                         {32991u, (UINT)ID_TOOLS_BKCOLOR_SET},        {32827u, (UINT)ID_TOOLS_CLEAN_COOKIES},
                          {33156u, (UINT)ID_TOOLS_EXTERNAL_SET},       {32799u, (UINT)ID_VIEW_ENCODE_AUTO_SELECT}};
     for (const auto& c : opening) {
         size_t nTracks = g_tracks.size();

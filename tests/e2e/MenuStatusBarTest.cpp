@@ -146,6 +146,7 @@ protected:
     // The program in front, above the other tests' windows.
     void BringToFront()
     {
+        ParkPointer();
         ::SetWindowPos(m_hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ProgramFolder::WaitUntil([&] {
             ::SetForegroundWindow(m_hMain);

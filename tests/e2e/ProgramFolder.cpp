@@ -107,7 +107,8 @@ BOOL CALLBACK MatchDialog(HWND hWnd, LPARAM lParam)
     char szCaption[256] = "";
     if (dwProcess == pData->dwProcessId && ::IsWindowVisible(hWnd) && ::GetClassNameA(hWnd, szClass, sizeof(szClass)) &&
         lstrcmpA(szClass, "#32770") == 0 && ::GetWindowTextA(hWnd, szCaption, sizeof(szCaption)) >= 0 &&
-        (!pData->caption || lstrcmpA(szCaption, pData->caption) == 0)) {
+        // Any box has a caption; the captionless one is the Monitor window.
+        (pData->caption ? lstrcmpA(szCaption, pData->caption) == 0 : szCaption[0] != '\0')) {
         pData->hFound = hWnd;
         return FALSE;
     }

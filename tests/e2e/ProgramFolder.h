@@ -44,8 +44,9 @@ public:
     // answer is waited for.
     bool WaitForStartUpEnd(HWND hMain, DWORD dwTimeoutMs = 30000) const;
     static HWND FindMainWindow(DWORD dwProcessId);
-    // A shown dialog box of the process with this caption (any caption when
-    // NULL: hidden ones, as the collector's, never count); NULL when none.
+    // A shown dialog box of the process with this caption (any caption but
+    // none when NULL: hidden ones, as the collector's, never count); NULL
+    // when none.
     static HWND FindDialog(DWORD dwProcessId, const char* caption);
     // TRUE when the process ended in time; its exit code in *pdwExitCode.
     // *pbSawWindow tells whether a main window showed meanwhile.
