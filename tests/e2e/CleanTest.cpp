@@ -51,6 +51,7 @@ TEST_F(CleanTest, UndoCloseFromTheMenuEmptiesLastCloseIni)
     bool bCleaned = false;
     for (int nTry = 0; nTry < 3 && !bCleaned; nTry++) {
         ASSERT_TRUE(BringToForeground(hMain));
+        ParkPointer();
         PressAltWith('T');
         ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 10000))
             << "Tools did not open";

@@ -94,6 +94,7 @@ TEST_F(GroupsTest, AGroupChosenFromTheGroupsMenuOpensItsSelectedMembers)
     // starts with "Add URL to this Group...", then "Open All Selected Group Member".
     ::SetWindowPos(hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ASSERT_TRUE(BringToForeground(hMain));
+    ParkPointer();
     PressAltWith('G');
     ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 5000)) << "no Groups menu";
     ::Sleep(200);

@@ -173,6 +173,7 @@ protected:
     HWND OpenOptions(HWND hMain)
     {
         EXPECT_TRUE(BringToForeground(hMain));
+        ParkPointer();
         PressAltWith('T');
         EXPECT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 10000))
             << "Tools did not open";
@@ -211,6 +212,7 @@ protected:
     // (More), a separator between them.
     void ChooseUtf8Encoding()
     {
+        ParkPointer();
         PressAltWith('V');
         ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return OpenPopups(m_process.dwProcessId) == 1; }, 10000))
             << "View did not open";

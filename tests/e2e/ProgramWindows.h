@@ -207,19 +207,18 @@ inline HWND ActivePage(HWND hMain)
     return hClient ? (HWND)::SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0) : nullptr;
 }
 
-// Puts the pointer in the screen's bottom right corner: a menu opened by
-// keys takes the item under a resting pointer as its selection, and an
-// earlier click may have left the pointer where the menu opens.
+// Puts the pointer in the screen's bottom right corner, before a menu is
+// opened by keys: the menu takes the item under a resting pointer as its
+// selection, and an earlier click may have left the pointer where it opens.
 inline void ParkPointer()
 {
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
-// Makes the main window the foreground window, for keys sent as input (the
-// pointer parked out of the way); false when it did not come in time.
+// Makes the main window the foreground window, for keys sent as input;
+// false when it did not come in time.
 inline bool BringToForeground(HWND hMain, DWORD dwTimeoutMs = 5000)
 {
-    ParkPointer();
     return ProgramFolder::WaitUntil([&] {
         ::SetForegroundWindow(hMain);
         return ::GetForegroundWindow() == hMain;

@@ -143,6 +143,7 @@ protected:
     void ChooseInSaveMenu(std::initializer_list<WORD> keys)
     {
         ASSERT_TRUE(BringToForeground(m_hMain));
+        ParkPointer();
         PressAltWith('F');
         ASSERT_TRUE(ProgramFolder::WaitUntil([&] { return PopupOpen(m_process.dwProcessId); }, 10000))
             << "File did not open";
