@@ -11,6 +11,8 @@
 #include "res/resource.h"
 #include "win/Controls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -273,4 +275,27 @@ void FillCommandCombo(CMenu* pMenu, CComboBox* pCombo)
         if (nIndex >= 0)
             pCombo->SetItemData(nIndex, entries[i].nID);
     }
+}
+
+BOOL FillLngToolTip(NMHDR* pNMHDR, CString& strTip, LRESULT* pResult)
+{
+    UINT nID = (UINT)pNMHDR->idFrom;
+    BOOL bIsHwnd = pNMHDR->code == TTN_NEEDTEXTA ? (((NMTTDISPINFOA*)pNMHDR)->uFlags & TTF_IDISHWND)
+                                                  : (((NMTTDISPINFOW*)pNMHDR)->uFlags & TTF_IDISHWND);
+    if (bIsHwnd || nID == 0 || !LoadLngString(strTip, nID))
+        return FALSE;
+    if (pNMHDR->code == TTN_NEEDTEXTW) {
+        auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+        int n = ::MultiByteToWideChar(CP_ACP, 0, strTip, -1, pInfo->szText,
+                                      (int)(sizeof(pInfo->szText) / sizeof(pInfo->szText[0])));
+        if (n == 0)
+            pInfo->szText[0] = 0;
+        pInfo->szText[sizeof(pInfo->szText) / sizeof(pInfo->szText[0]) - 1] = 0;
+        pInfo->lpszText = pInfo->szText;
+    } else {
+        reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->lpszText = const_cast<LPSTR>((LPCTSTR)strTip);
+    }
+    reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->hinst = nullptr;
+    *pResult = 0;
+    return TRUE;
 }

@@ -7,6 +7,7 @@
 class CComboBox;
 class CMenu;
 class CWnd;
+struct tagNMHDR;
 
 // The whole text of the active language file with a NUL after it; NULL when
 // none is loaded. Replaced only by CPellbrookApp::LoadLngFile.
@@ -23,6 +24,11 @@ BOOL LoadLngString(CString& text, UINT id);
 // lpszBuffer, and its length. Callers ask only while a file is active.
 DWORD GetLngProfileString(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszDefault, LPTSTR lpszBuffer,
                           DWORD nSize, LPCTSTR lpszFile);
+
+// Answers a tooltip's request for text with string idFrom of the button in
+// the user's language, kept in strTip while the tip shows; FALSE for a tool
+// named by its window or a string that is missing.
+BOOL FillLngToolTip(tagNMHDR* pNMHDR, CString& strTip, LRESULT* pResult);
 
 // Translates a dialog and its controls from the language file's section;
 // dialogs call it first in their initialisation while a file is active.

@@ -243,25 +243,7 @@ void CCollectorDlg::OnSize(UINT nType, int cx, int cy)
 
 BOOL CCollectorDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
-    UINT nID = (UINT)pNMHDR->idFrom;
-    BOOL bIsHwnd = pNMHDR->code == TTN_NEEDTEXTA ? (((NMTTDISPINFOA*)pNMHDR)->uFlags & TTF_IDISHWND)
-                                                  : (((NMTTDISPINFOW*)pNMHDR)->uFlags & TTF_IDISHWND);
-    if (bIsHwnd || nID == 0 || !LoadLngString(m_strTip, nID))
-        return FALSE;
-    if (pNMHDR->code == TTN_NEEDTEXTW) {
-        auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
-        int n = ::MultiByteToWideChar(CP_ACP, 0, m_strTip, -1, pInfo->szText,
-                                      (int)(sizeof(pInfo->szText) / sizeof(pInfo->szText[0])));
-        if (n == 0)
-            pInfo->szText[0] = 0;
-        pInfo->szText[sizeof(pInfo->szText) / sizeof(pInfo->szText[0]) - 1] = 0;
-        pInfo->lpszText = pInfo->szText;
-    } else {
-        reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->lpszText = const_cast<LPSTR>((LPCTSTR)m_strTip);
-    }
-    reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->hinst = nullptr;
-    *pResult = 0;
-    return TRUE;
+    return FillLngToolTip(pNMHDR, m_strTip, pResult);
 }
 
 void CCollectorDlg::OnClose()
